@@ -1,0 +1,12 @@
+#pragma once
+
+#include "driver/program.h"
+
+namespace bw {
+
+void handleBrowseKey(Program& p);
+bool confirmQuit(Program& p);
+bool confirmExecute(Program& p);
+void showBrowseHelp(Program& p);
+
+} // namespace bw

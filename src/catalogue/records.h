@@ -1,0 +1,14 @@
+#pragma once
+
+#include "driver/program.h"
+
+namespace bw {
+
+SongRecord makeRecord(const FileEntry& entry);
+void buildList(Program& p);
+void releaseAllRecords(Program& p);
+// After a later scan: each file keeps its own record wherever it now stands, new files get new
+// records, records of files that are gone are dropped.
+void matchRecords(Program& p);
+
+} // namespace bw

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdio>
+
+#include "driver/platform/program_exit.h"
+
+namespace bw {
+
+// Prints the lines the program wrote at its stop on the shell's screen; in colour only on a
+// terminal.
+void printExitLines(const ProgramExit& exit, std::FILE* out, bool colour);
+
+} // namespace bw

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "driver/program.h"
+
+namespace bw {
+
+// Fills p.settings from BLURBWRT.CFG, or ends the program with its message.
+void readSettings(Program& p);
+
+} // namespace bw

@@ -1,0 +1,39 @@
+#include "support/harness.h"
+
+#include <fstream>
+
+namespace bw::test {
+
+Harness::Harness() {
+    configDir = modules.path().string() + "-config";
+    std::filesystem::create_directories(configDir);
+    os.exePath = (configDir / "blurbwright").string();
+    os.env["XDG_CONFIG_HOME"] = (configDir / "xdg").string();
+    program = std::make_unique<Program>(os, terminal);
+}
+
+Harness::~Harness() {
+    std::error_code ec;
+    std::filesystem::remove_all(configDir, ec);
+}
+
+void Harness::writeSettings(std::string_view text) {
+    std::ofstream out(configDir / "BLURBWRT.CFG", std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void Harness::writeDefaultSettings(std::string_view archiver, std::string_view options) {
+    std::string text = "; archiver\r\n" + std::string(archiver) + "\r\n\r\n; options\r\n" +
+                       std::string(options) +
+                       "\r\n\r\n; patterns\r\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR\r\n"
+                       "\r\n; tail\r\n\r\n";
+    writeSettings(text);
+}
+
+std::string rowText(const Screen& screen, int row, int from, int to) {
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(screen.at(c, row).ch);
+    return s;
+}
+
+} // namespace bw::test
