@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,8 @@ class ScriptedTerminal : public Terminal {
     void suspend() override { ++suspends; }
     void resume() override { ++resumes; }
     void shutdown() override { shutDown = true; }
+    void suspendedMessage(std::string_view line) override { messages.emplace_back(line); }
+    void waitSuspendedKey() override { readStroke(); }
 
     // One stroke for a KeyCode: extended keys arrive as 0 and their scan code.
     void key(KeyCode k) {
@@ -50,6 +53,7 @@ class ScriptedTerminal : public Terminal {
 
     std::deque<std::vector<uint8_t>> strokes;
     Screen shown;
+    std::vector<std::string> messages; // lines written on the normal screen
     int presents = 0, bells = 0, suspends = 0, resumes = 0;
     bool started = false, shutDown = false;
 };

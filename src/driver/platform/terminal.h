@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "driver/platform/screen.h"
@@ -22,6 +23,10 @@ class Terminal {
     // Hands the terminal back in its normal mode while a child program runs.
     virtual void suspend() {}
     virtual void resume() {}
+    // While suspended: a line on the normal screen below what the child printed, in a visible
+    // colour, and a wait for one whole key stroke there.
+    virtual void suspendedMessage(std::string_view line) = 0;
+    virtual void waitSuspendedKey() = 0;
     // Gives the terminal back to the shell for good.
     virtual void shutdown() {}
 };
