@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace bw::test {
+
+// The default settings with another archiver and options.
+std::string settingsText(const std::string& archiver = "zip", const std::string& options = "-q",
+                         const std::string& patterns = "*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR");
+
+// A copy of the built program in a directory of its own, beside the settings a test gives it,
+// started in a real terminal in a directory of modules.
+class ProgramInTerminal {
+  public:
+    ProgramInTerminal();
+    ~ProgramInTerminal();
+
+    // BLURBWRT.CFG beside the program copy; without it the program finds none.
+    void writeSettings(const std::string& text);
+    // Writes a module file into the directory of modules.
+    void writeModule(const std::string& name, const std::string& bytes);
+    // Runs build/mkdemo into the directory of modules.
+    void writeDemo();
+
+    TmuxSession& start(TmuxOptions options = {});
+    TmuxSession& session() { return *session_; }
+    const std::filesystem::path& modules() const { return modules_.path(); }
+    const std::filesystem::path& programDir() const { return programDir_; }
+    bool moduleExists(const std::string& name) const;
+    std::string readModule(const std::string& name) const;
+
+  private:
+    TempDir modules_;
+    std::filesystem::path programDir_;
+    std::unique_ptr<TmuxSession> session_;
+};
+
+// Runs a command with the arguments as they are (no shell) and returns what it printed.
+std::string commandOutput(const std::vector<std::string>& args, int* status = nullptr);
+
+// A 1084-byte MOD with a title, sample names and the "M.K." mark (4 channels).
+std::string modModule(const std::string& title, const std::vector<std::string>& names);
+
+} // namespace bw::test
