@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "driver/program.h"
 
 namespace bw {
@@ -7,5 +9,9 @@ namespace bw {
 void drawMainScreen(Program& p);
 void drawTotals(Program& p);
 std::string groupDigits(int32_t value);
+
+// The current directory as row 2 shows it: a path longer than 72 bytes keeps its last 69
+// behind "...", so the row never wraps.
+std::string shownDirectory(const std::string& path);
 
 } // namespace bw

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "driver/platform/byte_view.h"
 #include "driver/program.h"
 
 namespace bw {
 
+// The entry's name, a point and its extension; the name alone when the extension is empty.
 std::string entryFileName(const FileEntry& entry);
-// Refills the song text buffer for the current file and sets songScroll to 8.
+
+// Blanks the buffer and fills it with the names of a module of kind `ext` held in `bytes`.
+// An extension of none of the eight kinds leaves it blank, without an end mark.
+void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf);
+
+// Refills the song text buffer for the current file and sets songScroll to 8. A module that
+// cannot be opened shows one line saying why.
 void loadSongText(Program& p);
 
 } // namespace bw

@@ -1,10 +1,21 @@
 #pragma once
 
+#include <string>
+
+#include "driver/platform/byte_view.h"
 #include "driver/program.h"
 
 namespace bw {
 
+// The record's name, a point and its extension; the name alone when the extension is empty.
 std::string moduleFileName(const SongRecord& record);
+
+// Sets the record's title (always 32 characters, blank-padded) and, where the kind has a rule
+// and the module holds the bytes it needs, its channel count, from the module's bytes.
+void probeHeader(ByteView bytes, SongRecord& record);
+
+// Opens the module by its real name and probes it. A module that cannot be opened gets a
+// blank title and keeps its channel count.
 void probeModuleHeader(Program& p, SongRecord& record);
 
 } // namespace bw

@@ -14,7 +14,8 @@ struct ShortName {
 // a long base cut to seven characters and '~'.
 ShortName shortName(std::string_view realName);
 
-// DOS-style wildcard match without regard to case: '*' any run, '?' one character, "*.*" all.
+// DOS-style wildcard match without regard to case: '*' any run, '?' one character, "*.*" all,
+// "*." only names without a point.
 bool matchesPattern(std::string_view pattern, std::string_view fileName);
 
 } // namespace bw

@@ -1,0 +1,29 @@
+# Registers fuzz/run.sh as the test "fuzz" when clang++ with libFuzzer is at hand; it builds
+# its own fuzz build inside this build directory and runs each target for 20 seconds.
+if(BW_FUZZ)
+  return() # this is the fuzz build itself
+endif()
+find_program(BW_CLANGXX NAMES clang++)
+if(NOT BW_CLANGXX)
+  return()
+endif()
+if(NOT DEFINED BW_HAVE_LIBFUZZER)
+  set(dir ${CMAKE_BINARY_DIR}/fuzz-check)
+  file(WRITE ${dir}/check.cpp
+    "#include <cstddef>\n#include <cstdint>\n"
+    "extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }\n")
+  execute_process(
+    COMMAND ${BW_CLANGXX} -std=c++20 -fsanitize=fuzzer,address,undefined ${dir}/check.cpp -o ${dir}/check
+    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(rc EQUAL 0)
+    set(BW_HAVE_LIBFUZZER ON CACHE INTERNAL "clang++ links libFuzzer")
+  else()
+    set(BW_HAVE_LIBFUZZER OFF CACHE INTERNAL "clang++ links libFuzzer")
+  endif()
+endif()
+if(BW_HAVE_LIBFUZZER)
+  add_test(NAME fuzz COMMAND sh ${CMAKE_SOURCE_DIR}/fuzz/run.sh)
+  set_tests_properties(fuzz PROPERTIES
+    ENVIRONMENT "FUZZ_SECONDS=20;FUZZ_BUILD=${CMAKE_BINARY_DIR}/fuzz-build;CXX=${BW_CLANGXX}"
+    TIMEOUT 600 LABELS fuzz)
+endif()

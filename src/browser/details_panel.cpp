@@ -1,0 +1,65 @@
+#include "browser/panels.h"
+#include "browser/text_out.h"
+
+namespace bw {
+namespace {
+
+struct FieldPlace {
+    int column, row, width;
+};
+
+// Author, SongStyle, Comment and Date, as edit fields 1 to 4.
+constexpr FieldPlace fieldPlaces[5] = {
+    {0, 0, 0}, {12, 22, 32}, {12, 23, 32}, {12, 24, 40}, {65, 23, 8}};
+
+void loadEditFields(Program& p) {
+    const SongRecord& r = p.current();
+    p.editFields[1].text = r.author.view();
+    p.editFields[2].text = r.style.view();
+    p.editFields[3].text = r.comment.view();
+    p.editFields[4].text = r.date.view();
+    for (int f = 1; f <= 4; ++f) {
+        p.editFields[f].column = static_cast<uint8_t>(fieldPlaces[f].column);
+        p.editFields[f].row = static_cast<uint8_t>(fieldPlaces[f].row);
+        p.editFields[f].maxLength = static_cast<uint8_t>(fieldPlaces[f].width);
+    }
+    p.currentField = 1;
+}
+
+} // namespace
+
+void drawProbedFields(Program& p, const SongRecord& record) {
+    Console& c = p.console;
+    c.moveCursor(12, 21);
+    c.write(record.title.view());
+    c.endLine();
+    c.moveCursor(65, 21);
+    writeRight(c, record.ext.view(), 3);
+    c.endLine();
+    c.moveCursor(65, 22);
+    c.writeNumber(record.channels, 3);
+    c.endLine();
+    c.moveCursor(12, 22);
+}
+
+void drawDetails(Program& p) {
+    Console& c = p.console;
+    loadEditFields(p);
+    c.attr = 75;
+    for (int f = 1; f <= 4; ++f) {
+        c.moveCursor(fieldPlaces[f].column, fieldPlaces[f].row);
+        writeRepeated(c, ' ', fieldPlaces[f].width);
+    }
+    c.endLine();
+    const SongRecord& r = p.current();
+    const std::string_view values[5] = {
+        {}, r.author.view(), r.style.view(), r.comment.view(), r.date.view()};
+    for (int f = 1; f <= 4; ++f) {
+        c.moveCursor(fieldPlaces[f].column, fieldPlaces[f].row);
+        c.write(values[f]);
+        c.endLine();
+    }
+    drawProbedFields(p, r);
+}
+
+} // namespace bw

@@ -1,0 +1,25 @@
+#include "browser/moves.h"
+
+#include "modules/loader.h"
+
+namespace bw {
+
+void goToFile(Program& p, int index) {
+    p.state.currentIndex = static_cast<int16_t>(index);
+    loadSongText(p);
+}
+
+void scrollSongUp(Program& p) {
+    if (p.state.songScroll > 8) --p.state.songScroll;
+}
+
+void scrollSongDown(Program& p) {
+    if (p.state.songScroll < 246 && !p.songText.endsAt(p.state.songScroll + 8))
+        ++p.state.songScroll;
+}
+
+void tagAllFiles(Program& p, TagMark tag) {
+    for (int i = 1; i <= p.state.fileCount; ++i) p.table[i].tag = tag;
+}
+
+} // namespace bw

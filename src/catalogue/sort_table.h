@@ -1,0 +1,11 @@
+#pragma once
+
+#include "driver/state.h"
+
+namespace bw {
+
+// Orders entries 1 to count by extension, then by name, byte-wise; equal entries keep their
+// scan order.
+void sortTable(FileTable& table, int count);
+
+} // namespace bw

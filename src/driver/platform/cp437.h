@@ -1,0 +1,19 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace bw {
+
+// The glyph of every code page 437 byte as a Unicode code point. Control bytes have glyphs too
+// (0x01 a smiling face, 0x1B a left arrow), so no byte reaches the terminal as a control.
+extern const std::array<char32_t, 256> cp437Glyphs;
+
+inline char32_t cp437Glyph(uint8_t byte) { return cp437Glyphs[byte]; }
+
+// The byte whose glyph is `glyph`, for characters typed on a Unicode keyboard; only glyphs of
+// the bytes 128 to 255 are looked up (below that the character is its own byte).
+std::optional<uint8_t> cp437ByteOf(char32_t glyph);
+
+} // namespace bw

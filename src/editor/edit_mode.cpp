@@ -1,0 +1,129 @@
+#include "editor/edit_mode.h"
+
+#include <initializer_list>
+
+#include "browser/console/console_layer.h"
+#include "browser/moves.h"
+#include "browser/panels.h"
+#include "editor/line_editor.h"
+
+namespace bw {
+namespace {
+
+ByteSet byteSet(std::initializer_list<int> values) {
+    ByteSet set;
+    for (int v : values) set.set(static_cast<std::size_t>(v));
+    return set;
+}
+
+ByteSet printableSet() {
+    ByteSet set;
+    for (int c = 32; c <= 126; ++c) set.set(static_cast<std::size_t>(c));
+    return set;
+}
+
+// F7 is left out on purpose: it does nothing and keeps the field.
+ByteSet editExitSet() {
+    return byteSet({key::tab, key::enter, key::esc, key::ctrlPgUp, key::altH, key::f1, key::f2,
+                    key::f3, key::f4, key::f5, key::f6, key::f8, key::f9, key::f10, key::up,
+                    key::pgUp, key::down, key::pgDn, key::ctrlPgDn});
+}
+
+// Stores what was typed, moves, and shows the new file from its Author field.
+void moveTo(Program& p, int index) {
+    storeEditFields(p);
+    p.state.currentIndex = static_cast<int16_t>(index);
+    drawFileList(p);
+    drawDetails(p);
+    goToFile(p, index);
+}
+
+void mark(Program& p, TagMark tag) {
+    p.currentEntry().tag = tag;
+    drawFileList(p);
+}
+
+void actOnEditKey(Program& p) {
+    ProgramState& s = p.state;
+    switch (s.lastKey) {
+    case key::enter:
+    case key::down:
+        p.currentField = p.currentField == 4 ? 1 : p.currentField + 1;
+        break;
+    case key::up:
+        p.currentField = p.currentField == 1 ? 4 : p.currentField - 1;
+        break;
+    case key::f1:
+        if (s.currentIndex > 1) moveTo(p, s.currentIndex - 1);
+        break;
+    case key::f2:
+        if (s.currentIndex < s.fileCount) moveTo(p, s.currentIndex + 1);
+        break;
+    case key::f3:
+        moveTo(p, s.currentIndex - 10 > 1 ? s.currentIndex - 10 : 1);
+        break;
+    case key::f4:
+        moveTo(p, s.currentIndex + 10 < s.fileCount ? s.currentIndex + 10 : s.fileCount);
+        break;
+    case key::f5:
+        moveTo(p, 1);
+        break;
+    case key::f6:
+        moveTo(p, s.fileCount);
+        break;
+    case key::f8:
+        mark(p, tagNone);
+        break;
+    case key::f9:
+        mark(p, tagCompress);
+        break;
+    case key::f10:
+        mark(p, tagCompressDelete);
+        break;
+    case key::pgUp:
+    case key::ctrlPgUp:
+        scrollSongUp(p);
+        break;
+    case key::pgDn:
+    case key::ctrlPgDn:
+        scrollSongDown(p);
+        break;
+    case key::altH:
+        toggleCursor(p);
+        showEditHelp(p);
+        // The whole stroke, so that an arrow's scan code is not typed into the field.
+        waitForStroke(p);
+        toggleCursor(p);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void storeEditFields(Program& p) {
+    SongRecord& r = p.current();
+    r.author = p.editFields[1].text.view();
+    r.style = p.editFields[2].text.view();
+    r.comment = p.editFields[3].text.view();
+    r.date = p.editFields[4].text.view();
+}
+
+void runEditMode(Program& p) {
+    const ByteSet accepted = printableSet(), exits = editExitSet();
+    setPaletteColour(p, 4, 24, 24, 40);
+    for (;;) {
+        EditField& f = p.editFields[p.currentField];
+        p.console.moveCursor(f.column, f.row);
+        editLine(p, f.text, f.maxLength, f.column, f.row, accepted, exits, p.state.lastKey);
+        actOnEditKey(p);
+        drawSongText(p);
+        if (p.state.lastKey == key::tab || p.state.lastKey == key::esc) break;
+    }
+    storeEditFields(p);
+    p.state.editMode = false;
+    setPaletteColour(p, 4, 12, 12, 20);
+}
+
+} // namespace bw

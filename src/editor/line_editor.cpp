@@ -1,0 +1,125 @@
+#include "editor/line_editor.h"
+
+#include "browser/console/console_layer.h"
+
+namespace bw {
+namespace {
+
+KeyCode exitMapped(KeyCode k) {
+    return k >= 'a' && k <= 'z' ? static_cast<KeyCode>(k - 'a' + 'A') : k;
+}
+
+void writeBlanks(Console& c, int count) {
+    for (int i = 0; i < count; ++i) c.writeChar(' ');
+}
+
+void writeFrom(Console& c, const BoundedString<255>& text, std::size_t from) {
+    c.write(text.view().substr(from));
+}
+
+struct Field {
+    Program& p;
+    BoundedString<255>& text;
+    int maxLength, column, row;
+    std::size_t offset = 0;
+    bool firstKey = true;
+
+    Console& console() { return p.console; }
+
+    void type(uint8_t ch) {
+        if (firstKey) {
+            writeBlanks(console(), maxLength);
+            text = "";
+            console().moveCursor(column, row);
+        }
+        if (static_cast<int>(text.size()) == maxLength) text.setLength(text.size() - 1);
+        text.insert(offset, static_cast<char>(ch));
+        writeFrom(console(), text, offset);
+        ++offset;
+    }
+
+    void deleteAtCursor() {
+        if (offset >= text.size()) return;
+        text.erase(offset);
+        writeFrom(console(), text, offset);
+        console().writeChar(' ');
+    }
+
+    void deleteBeforeCursor() {
+        if (offset == 0) return;
+        text.erase(offset - 1);
+        console().writeChar(8);
+        writeFrom(console(), text, offset - 1);
+        console().writeChar(' ');
+        --offset;
+    }
+
+    void cutAtCursor() {
+        text.setLength(offset);
+        writeBlanks(console(), maxLength - static_cast<int>(offset));
+    }
+
+    void act(KeyCode k, const ByteSet& acceptSet) {
+        if (k >= 32 && k <= 126) {
+            if (acceptSet[k] && static_cast<int>(offset) < maxLength)
+                type(k);
+            else
+                beep(p);
+            return;
+        }
+        switch (k) {
+        case key::ctrlS:
+        case key::left:
+            if (offset > 0) --offset;
+            break;
+        case key::ctrlD:
+        case key::right:
+            if (offset < text.size()) ++offset;
+            break;
+        case key::ctrlA:
+        case key::home:
+            offset = 0;
+            break;
+        case key::ctrlF:
+        case key::end:
+            offset = text.size();
+            break;
+        case key::ctrlG:
+        case key::del:
+            deleteAtCursor();
+            break;
+        case key::backspace:
+            deleteBeforeCursor();
+            break;
+        case key::ctrlY:
+            cutAtCursor();
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+} // namespace
+
+void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
+              const ByteSet& acceptSet, const ByteSet& exitSet, KeyCode& exitKey) {
+    Field field{p, text, maxLength, column, row};
+    Console& c = p.console;
+    c.moveCursor(column, row);
+    c.write(text.view());
+    for (;;) {
+        c.moveCursor(column + static_cast<int>(field.offset), row);
+        KeyCode k = readKeyCode(p);
+        if (exitSet[exitMapped(k)]) {
+            exitKey = exitMapped(k);
+            break;
+        }
+        field.act(k, acceptSet);
+        field.firstKey = false;
+    }
+    c.moveCursor(column + static_cast<int>(text.size()), row);
+    writeBlanks(c, maxLength - static_cast<int>(text.size()));
+}
+
+} // namespace bw

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <bitset>
+
+#include "driver/program.h"
+
+namespace bw {
+
+using ByteSet = std::bitset<256>;
+
+// Edits `text` in place in a field of `maxLength` cells at (column, row) of the whole screen,
+// in the current attribute, until a key of `exitSet` (a to z tested as A to Z) arrives; that
+// key, so mapped, goes into `exitKey`. Typing only inserts; the first typed character of a
+// call replaces the old value.
+void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
+              const ByteSet& acceptSet, const ByteSet& exitSet, KeyCode& exitKey);
+
+} // namespace bw

@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "modules/readers.h"
+#include "modules/song_text_lines.h"
+
+namespace bw {
+
+namespace {
+
+// The walks stop after this many names, so the end mark lands on line 256 at the latest.
+constexpr int mostNames = songTextLines - 1;
+
+constexpr std::size_t ultFirstRecord = 49;
+constexpr std::size_t ultRecordSize = 32;
+// A run of three padding bytes starting at any of bytes 16 to 30 (from 1) of a record ends
+// the names: the order list has begun.
+constexpr std::size_t ultRunFrom = 15, ultRunTo = 29; // from 0
+constexpr uint8_t ultPadding = 255;
+
+bool startsOrderList(const std::array<uint8_t, ultRecordSize>& record) {
+    for (std::size_t k = ultRunFrom; k <= ultRunTo; ++k)
+        if (record[k] == ultPadding && record[k + 1] == ultPadding && record[k + 2] == ultPadding)
+            return true;
+    return false;
+}
+
+constexpr std::size_t xmPatternCount = 70; // then the instrument count, both 16-bit
+constexpr std::size_t xmPatterns = 336;
+constexpr std::size_t xmPatternSizeField = 7; // the packed size follows 7 header bytes
+constexpr uint8_t xmInstrumentMark = 7;       // low byte of the usual header size 263
+constexpr uint8_t xmEmptyInstrumentMark = 33; // an instrument without samples
+constexpr std::size_t xmMarkRest = 3;         // the other bytes of the header size
+constexpr std::size_t xmNameLength = 22;
+constexpr std::size_t xmEmptyBody = 7;
+constexpr std::size_t xmSampleLengthField = 237; // from the end of the name
+constexpr std::size_t xmSampleHeaderRest = 38;
+constexpr std::size_t xmSearchChunk = 10000;
+constexpr std::array<uint8_t, 4> xmHeaderSize{7, 1, 0, 0};
+
+// Looks for the next instrument header from the position on, in chunks that follow each
+// other without overlap; as in each chunk no place among its last four bytes is tested, a
+// header there is not found. Found: the position is just after the four bytes. Not found: it
+// is the end of the module.
+bool searchNextInstrument(ByteView& bytes) {
+    for (;;) {
+        std::size_t chunkStart = bytes.pos();
+        auto rest = bytes.rest();
+        std::size_t n = std::min(rest.size(), xmSearchChunk);
+        bytes.skip(n);
+        if (n < xmHeaderSize.size()) return false;
+        const uint8_t* block = rest.data();
+        const std::size_t starts = n - xmHeaderSize.size(); // places 0 to n - 5
+        std::size_t i = 0;
+        while (i < starts) {
+            const void* hit = std::memchr(block + i, xmHeaderSize[0], starts - i);
+            if (!hit) break;
+            i = static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - block);
+            if (std::equal(xmHeaderSize.begin() + 1, xmHeaderSize.end(), block + i + 1)) {
+                bytes.seek(chunkStart + i + xmHeaderSize.size());
+                return true;
+            }
+            ++i;
+        }
+        if (n < xmSearchChunk) return false;
+    }
+}
+
+enum class Step { stop, instrument, emptyInstrument };
+
+// Finds where the instrument numbered `line` begins. A walk that has lost its place searches
+// forward, but not for the last instrument the header counts.
+Step nextInstrument(ByteView& bytes, int line, int instruments) {
+    uint8_t first;
+    if (!bytes.readByte(first)) return Step::stop;
+    if (first == xmInstrumentMark) {
+        bytes.skip(xmMarkRest);
+        return Step::instrument;
+    }
+    if (first == xmEmptyInstrumentMark) {
+        bytes.skip(xmMarkRest);
+        return Step::emptyInstrument;
+    }
+    if (line >= instruments) return Step::stop;
+    searchNextInstrument(bytes); // when nothing is found the walk is at the end and stops
+    return Step::instrument;
+}
+
+// Passes the instrument's body by its stored sizes; false when the module ends inside the
+// sample length.
+bool skipInstrumentBody(ByteView& bytes, Step step) {
+    if (step == Step::emptyInstrument) {
+        bytes.skip(xmEmptyBody);
+        return true;
+    }
+    bytes.skip(xmSampleLengthField);
+    uint16_t length;
+    if (!bytes.readU16(length)) return false;
+    bytes.skip(std::size_t{length} + xmSampleHeaderRest);
+    return true;
+}
+
+// Passes the pattern data; false when the module ends inside a pattern header.
+bool skipPatterns(ByteView& bytes, uint16_t patterns) {
+    bytes.seek(xmPatterns);
+    for (uint16_t i = 0; i < patterns; ++i) {
+        bytes.skip(xmPatternSizeField);
+        uint16_t size;
+        if (!bytes.readU16(size)) return false;
+        bytes.skip(size);
+    }
+    return true;
+}
+
+} // namespace
+
+void readUltText(ByteView& bytes, SongTextBuffer& buf) {
+    bytes.seek(ultFirstRecord);
+    int line = 1;
+    std::array<uint8_t, ultRecordSize> record;
+    while (line <= mostNames && bytes.readExact(record.data(), record.size()) &&
+           !startsOrderList(record))
+        writeName(buf, line++, record);
+    putEndMarks(buf, line);
+}
+
+void readXmText(ByteView& bytes, SongTextBuffer& buf) {
+    int line = 1;
+    uint16_t patterns = 0, instruments = 0;
+    bytes.seek(xmPatternCount);
+    if (bytes.readU16(patterns) && bytes.readU16(instruments) && skipPatterns(bytes, patterns)) {
+        std::array<uint8_t, xmNameLength> name;
+        while (line <= mostNames) {
+            Step step = nextInstrument(bytes, line, instruments);
+            if (step == Step::stop || bytes.atEnd()) break;
+            if (!bytes.readExact(name.data(), name.size())) break;
+            writeName(buf, line++, name);
+            if (!skipInstrumentBody(bytes, step)) break;
+        }
+    }
+    putEndMarks(buf, line);
+}
+
+} // namespace bw

@@ -1,0 +1,42 @@
+#include "modules/song_text_lines.h"
+
+#include <algorithm>
+
+namespace bw {
+
+uint8_t filterNameByte(uint8_t b) {
+    switch (b) {
+    case 0:
+    case 7:
+    case 8:
+    case 10:
+    case 13:
+        return ' ';
+    default:
+        return b;
+    }
+}
+
+void blankSongText(SongTextBuffer& buf) {
+    for (int i = 1; i <= songTextLines; ++i) {
+        for (std::size_t j = 0; j < BoundedString<32>::maxLength; ++j) buf[i].raw(j) = ' ';
+        buf[i].setLength(BoundedString<32>::maxLength);
+    }
+}
+
+void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name) {
+    std::size_t n = std::min(name.size(), BoundedString<32>::maxLength);
+    for (std::size_t j = 0; j < n; ++j)
+        buf[line].raw(j) = static_cast<char>(filterNameByte(name[j]));
+}
+
+void putEndMarks(SongTextBuffer& buf, int from, int to) {
+    for (int i = std::max(from, 1); i <= std::min(to, songTextLines); ++i) buf[i].raw(0) = endMark;
+}
+
+void writeText(SongTextBuffer& buf, int line, std::string_view text) {
+    std::size_t n = std::min(text.size(), BoundedString<32>::maxLength);
+    for (std::size_t j = 0; j < n; ++j) buf[line].raw(j) = text[j];
+}
+
+} // namespace bw

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "driver/state.h"
+
+namespace bw {
+
+// A name byte as the song text shows it: 0, 7, 8, 10 and 13 become a blank, so a name can
+// neither act on the screen nor carry the end mark.
+uint8_t filterNameByte(uint8_t b);
+
+// Every line 32 blanks long.
+void blankSongText(SongTextBuffer& buf);
+
+// Characters 1 to name.size() of line `line` become the filtered name bytes.
+void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name);
+
+// The end mark on lines `from` to `to` (a `from` past 256 marks nothing).
+void putEndMarks(SongTextBuffer& buf, int from, int to = songTextLines);
+
+// A line of plain text, the rest of its 32 characters left as they are.
+void writeText(SongTextBuffer& buf, int line, std::string_view text);
+
+} // namespace bw

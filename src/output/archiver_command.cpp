@@ -1,0 +1,74 @@
+#include "output/archiver_command.h"
+
+namespace bw {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string asFileArgument(const std::string& name) {
+    return !name.empty() && name[0] == '-' ? "./" + name : name;
+}
+
+} // namespace
+
+std::vector<std::string> splitWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true; // "" alone is an empty word
+        } else if (isBlank(c) && !quoted) {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+std::string baseName(const std::string& realName) {
+    auto dot = realName.rfind('.');
+    // A leading point starts the name rather than an extension.
+    if (dot == std::string::npos || dot == 0) return realName;
+    return realName.substr(0, dot);
+}
+
+std::vector<std::string> archiverArguments(std::string_view options, std::string_view tail,
+                                           const std::string& realName) {
+    std::vector<std::string> args = splitWords(options);
+    args.push_back(asFileArgument(baseName(realName)));
+    args.push_back(asFileArgument(realName));
+    args.push_back("FILE_ID.DIZ");
+    for (auto& word : splitWords(tail)) args.push_back(std::move(word));
+    return args;
+}
+
+std::string findProgram(Os& os, const std::string& program) {
+    if (program.empty()) return "";
+    if (program.find('/') != std::string::npos) return program;
+    std::string path = os.getEnv("PATH");
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = path.find(':', start);
+        std::string dir = path.substr(start, end == std::string::npos ? end : end - start);
+        // Empty and relative entries name the current directory, which holds files from
+        // anywhere: they are not searched.
+        if (!dir.empty() && dir[0] == '/') {
+            std::string candidate = dir.back() == '/' ? dir + program : dir + "/" + program;
+            if (os.isExecutableFile(candidate)) return candidate;
+        }
+        if (end == std::string::npos) return "";
+        start = end + 1;
+    }
+}
+
+} // namespace bw

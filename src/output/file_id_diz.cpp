@@ -1,0 +1,96 @@
+#include "output/file_id_diz.h"
+
+#include <algorithm>
+
+#include "driver/platform/program_exit.h"
+
+namespace bw {
+
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view indent = "         "; // nine blanks
+constexpr std::size_t titleWidth = 32;
+
+bool isVisible(char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 33 && b <= 126;
+}
+
+template <std::size_t N> void clearIfBlank(BoundedString<N>& field) {
+    auto v = field.view();
+    if (std::none_of(v.begin(), v.end(), isVisible)) field.setLength(0);
+}
+
+std::string channelText(uint8_t channels) {
+    if (channels < 10) return "0" + std::to_string(channels);
+    return std::to_string(channels);
+}
+
+std::string textOf(const SongRecord& r) {
+    std::string out;
+    out += r.ext.view();
+    out += '<';
+    out += channelText(r.channels);
+    out += ">: \"";
+    out += r.title.view();
+    out.append(titleWidth - r.title.size(), ' ');
+    out += '"';
+    out += lineEnd;
+    if (!r.author.empty()) {
+        out += indent;
+        out += "By ";
+        out += r.author.view();
+        out += lineEnd;
+    }
+    // The date goes out only with a style, and the style's line is left open so that a
+    // comment continues it.
+    if (!r.style.empty()) {
+        out += indent;
+        out += "Released : ";
+        out += r.date.view();
+        out += lineEnd;
+        out += indent;
+        out += r.style.view();
+    }
+    if (!r.comment.empty()) {
+        out += indent;
+        out += r.comment.view();
+        out += lineEnd;
+    }
+    return out;
+}
+
+const char* stepName(WriteResult::Step step) {
+    switch (step) {
+    case WriteResult::create:
+        return "creating FILE_ID.DIZ";
+    case WriteResult::close:
+        return "closing FILE_ID.DIZ";
+    default:
+        return "writing FILE_ID.DIZ";
+    }
+}
+
+} // namespace
+
+void clearBlankFields(SongRecord& record) {
+    clearIfBlank(record.author);
+    clearIfBlank(record.style);
+    clearIfBlank(record.comment);
+}
+
+std::string fileIdDizText(const SongRecord& record) {
+    SongRecord cleared = record;
+    clearBlankFields(cleared);
+    return textOf(cleared);
+}
+
+void writeFileIdDiz(Program& p, SongRecord& record) {
+    clearBlankFields(record);
+    WriteResult result = p.os.writeNewFile("FILE_ID.DIZ", textOf(record));
+    if (result.failedAt != WriteResult::done)
+        runtimeError(result.dosError, stepName(result.failedAt));
+}
+
+} // namespace bw

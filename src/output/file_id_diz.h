@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "driver/program.h"
+
+namespace bw {
+
+// Empties author, style and comment when they hold no visible character (33 to 126).
+void clearBlankFields(SongRecord& record);
+
+// The bytes of FILE_ID.DIZ for a record, as writeFileIdDiz writes them (blank fields left out).
+std::string fileIdDizText(const SongRecord& record);
+
+// Clears the record's blank fields, then writes FILE_ID.DIZ into the current directory; a
+// failure ends the program with the runtime error report.
+void writeFileIdDiz(Program& p, SongRecord& record);
+
+} // namespace bw

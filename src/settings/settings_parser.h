@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+#include "driver/state.h"
+
+namespace bw {
+
+// Reads the four items of BLURBWRT.CFG from its text. False when the file is malformed: no
+// archiver program or pattern line, or a pattern piece that is empty, longer than five
+// characters, or beyond the twentieth. `out` is changed only on success.
+bool parseSettings(std::string_view text, Settings& out);
+
+} // namespace bw

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "browser/browse_keys.h"
+#include "browser/main_screen.h"
+#include "driver/driver.h"
+#include "driver/platform/program_exit.h"
+#include "support/browse_fixture.h"
+
+namespace bw {
+namespace {
+
+using test::expectCells;
+
+struct QuestionTest : ::testing::Test {
+    test::Harness h;
+    Program& p = h.p();
+    ScriptedTerminal& t = h.terminal;
+    void SetUp() override {
+        test::fillFiles(p, 5);
+        test::fillSongText(p, 3);
+    }
+};
+
+TEST_F(QuestionTest, AnswersToBothQuestions) {
+    const struct {
+        std::vector<std::vector<uint8_t>> strokes;
+        bool quit, execute;
+    } cases[] = {
+        {{{'Y'}}, true, true},
+        {{{'y'}}, true, true},
+        {{{13}}, true, true},
+        {{{27}}, true, false},
+        {{{'N'}}, false, false},
+        {{{'n'}}, false, false},
+        // Ignored: other characters, Space, cursor and function keys, and an extended
+        // stroke whose scan code reads like "y" (Alt-2).
+        {{{'x'}, {' '}, {0, 80}, {0, 59}, {0, 121}, {0, 132}, {'n'}}, false, false},
+        {{{'x'}, {0, 72}, {'Y'}}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.strokes));
+        for (bool quit : {true, false}) {
+            t.strokes.assign(c.strokes.begin(), c.strokes.end());
+            t.strokes.push_back({'z'}); // stays for whoever reads next
+            bool answer = quit ? confirmQuit(p) : confirmExecute(p);
+            EXPECT_EQ(answer, quit ? c.quit : c.execute) << (quit ? "quit" : "execute");
+            EXPECT_EQ(t.strokes.size(), 1u);
+        }
+    }
+}
+
+TEST_F(QuestionTest, TheQuestionCoversTheHighlightBarAndLeavesTheWholeScreenAsWindow) {
+    t.type("Y");
+    confirmExecute(p);
+    expectCells(t.shown, 1, 12, "Are You Sure?(Y/n)" + std::string(24, ' '), 94);
+    EXPECT_EQ(t.shown.at(43, 12).attr, 0);
+    p.console.moveCursor(70, 24);
+    EXPECT_EQ(p.console.screen().cursorRow, 24);
+}
+
+TEST_F(QuestionTest, EscThenEscEndsTheProgramWithTheExitScreen) {
+    t.key(key::esc);
+    p.state.lastKey = key::esc;
+    try {
+        handleBrowseKey(p);
+        FAIL() << "the program did not end";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+        ASSERT_FALSE(e.lines.empty());
+        EXPECT_EQ(e.lines[0].text, "Blurbwright v1.1b");
+    }
+}
+
+TEST_F(QuestionTest, EscThenNoChangesNothing) {
+    p.table[2].tag = tagDizOnly;
+    p.state.currentIndex = 2;
+    p.state.songScroll = 9;
+    t.type("n");
+    p.state.lastKey = key::esc;
+    handleBrowseKey(p);
+    EXPECT_EQ(p.state.currentIndex, 2);
+    EXPECT_EQ(p.state.songScroll, 9);
+    EXPECT_EQ(p.table[2].tag, tagDizOnly);
+    EXPECT_EQ(p.records.size(), 5u);
+}
+
+TEST_F(QuestionTest, EnterAsksBeforeTheBatch) {
+    const struct {
+        std::vector<KeyCode> keys;
+        bool leaves;
+    } cases[] = {
+        {{key::enter, 'y'}, true},
+        {{key::enter, key::enter}, true},
+        {{key::enter, key::esc}, false},
+        {{key::enter, 'n'}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.keys[1]));
+        t.strokes.clear();
+        t.keys({key::down, key::f1});
+        for (KeyCode k : c.keys) t.key(k);
+        bool left = true;
+        try {
+            browseLoop(p);
+        } catch (const ScriptEnded&) {
+            left = false;
+        }
+        EXPECT_EQ(left, c.leaves);
+        EXPECT_EQ(p.table[p.state.currentIndex].tag, tagCompress);
+        p.state.currentIndex = 1;
+        p.table[2].tag = tagNone;
+    }
+}
+
+TEST_F(QuestionTest, BrowseHelpFillsTheSongTextPanel) {
+    const struct {
+        int attr;
+        std::string text;
+    } lines[] = {
+        {15, "Enter - Execute   | ESC - Quit"},    {15, "Space - Untag One | Del - Untag All "},
+        {7, "F1 -         Compress+Diz"},          {7, "F2 -     Compress+Diz+Del"},
+        {7, "F3 -     Make File_ID.Diz"},          {7, "F4 -            Untag One"},
+        {7, "F5 -     All Compress+Diz"},          {7, "F6 - All Compress+Diz+Del"},
+        {7, "F7 -            Untag All"},          {15, "F1 : \x01  F2 : \x02  F3 : \x03"},
+        {15, "F4 : \xFF  F5 : \x01  F6 : \x02"},   {7, "TAB       - Toggle Into Edit Mode"},
+        {7, "Ctrl+Pg\x18\x19 - Scroll Song Text"},
+    };
+    t.key(key::f1);
+    p.state.lastKey = key::altH;
+    handleBrowseKey(p);
+    for (int i = 0; i < 13; ++i) {
+        const auto& line = lines[i];
+        expectCells(t.shown, 44, 5 + i, line.text, line.attr);
+        expectCells(t.shown, 44 + line.text.size(), 5 + i, std::string(37 - line.text.size(), ' '),
+                    15);
+    }
+    expectCells(t.shown, 44, 18, std::string(37, ' '), 15);
+    EXPECT_FALSE(t.shown.cursorVisible);
+    EXPECT_TRUE(p.console.screen().cursorVisible);
+    EXPECT_FALSE(p.console.keyWaiting()); // F1 was taken whole
+}
+
+TEST_F(QuestionTest, ClosingTheHelpWithAnExtendedKeyLeavesNothingBehind) {
+    t.key(key::altH);
+    t.strokes.push_back({0, 32}); // Alt-D: its scan code alone would read as Space
+    EXPECT_THROW(browseLoop(p), ScriptEnded);
+    EXPECT_EQ(p.state.currentIndex, 1);
+    // The next pass painted the song text over the help.
+    expectCells(t.shown, 44, 5, "  1:", 8);
+    expectCells(t.shown, 48, 5, "NAME 1", 11);
+}
+
+} // namespace
+} // namespace bw

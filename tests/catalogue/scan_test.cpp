@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sys/time.h>
+
+#include "catalogue/catalogue_fixtures.h"
+#include "catalogue/records.h"
+#include "catalogue/scan.h"
+#include "driver/platform/dos_time.h"
+#include "support/harness.h"
+
+namespace bw {
+namespace {
+
+using test::exitFrom;
+using test::realNames;
+using test::usePatterns;
+
+struct Shown {
+    std::string name, ext, real;
+    bool operator==(const Shown&) const = default;
+};
+
+std::vector<Shown> tableOf(const Program& p) {
+    std::vector<Shown> out;
+    for (int k = 1; k <= p.state.fileCount; ++k)
+        out.push_back({p.table[k].name.str(), p.table[k].ext.str(), p.table[k].realName});
+    return out;
+}
+
+void PrintTo(const Shown& s, std::ostream* os) {
+    *os << "{" << s.name << " " << s.ext << " " << s.real << "}";
+}
+
+TEST(ScanDirectory, StoresShortNamesBesideRealNamesInTheirOrder) {
+    test::Harness h;
+    for (const char* name :
+         {"song.mod", "Second Reality.s3m", "my.song.xm", "-rf.mod", "a b;$(x) `y`.mod",
+          "\xC3\xA9t\xC3\xA9.mod", "README", "A.MoD", "tune.669", "notes.txt"})
+        h.modules.write(name, "x");
+    usePatterns(h.p(), "*.MOD,*.S3M,*.XM,*.669");
+    scanDirectory(h.p());
+    EXPECT_EQ(tableOf(h.p()), (std::vector<Shown>{
+                                  {"TUNE", "669", "tune.669"},
+                                  {"-RF", "MOD", "-rf.mod"},
+                                  {"A", "MOD", "A.MoD"},
+                                  {"A_B;$(X~", "MOD", "a b;$(x) `y`.mod"},
+                                  {"SONG", "MOD", "song.mod"},
+                                  {"__T__", "MOD", "\xC3\xA9t\xC3\xA9.mod"},
+                                  {"SECOND_~", "S3M", "Second Reality.s3m"},
+                                  {"MY_SONG", "XM", "my.song.xm"},
+                              }));
+    ASSERT_EQ(h.p().records.size(), 8u);
+    for (int k = 1; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        const SongRecord& r = h.p().records[k - 1];
+        EXPECT_EQ(r.realName, h.p().table[k].realName);
+        EXPECT_EQ(r.name, h.p().table[k].name);
+        EXPECT_EQ(r.ext, h.p().table[k].ext);
+        EXPECT_EQ(h.p().table[k].tag, tagNone);
+    }
+}
+
+TEST(ScanDirectory, AFileThatTwoPatternsMatchIsStoredTwiceWithTwoRecords) {
+    test::Harness h;
+    for (const char* name : {"song.mod", "other.mod", "sax.xm", "zap.s3m"})
+        h.modules.write(name, "x");
+    usePatterns(h.p(), "*.MOD,S*,*.FAR");
+    scanDirectory(h.p());
+    EXPECT_EQ(realNames(h.p()),
+              (std::vector<std::string>{"other.mod", "song.mod", "song.mod", "sax.xm"}));
+    EXPECT_EQ(h.p().state.fileCount, 4);
+    EXPECT_EQ(h.p().records.size(), 4u);
+}
+
+TEST(ScanDirectory, FilesWithoutExtensionComeFirst) {
+    test::Harness h;
+    for (const char* name : {"b.mod", "README", "a.669", "Makefile"}) h.modules.write(name, "x");
+    usePatterns(h.p(), "*.*");
+    scanDirectory(h.p());
+    EXPECT_EQ(realNames(h.p()), (std::vector<std::string>{"Makefile", "README", "a.669", "b.mod"}));
+}
+
+TEST(ScanDirectory, SumsSizesAndPacksTimeStamps) {
+    test::Harness h;
+    h.modules.write("a.mod", std::string(1000, 'a'));
+    h.modules.write("b.mod", std::string(234, 'b'));
+    std::tm tm{};
+    tm.tm_year = 2001 - 1900, tm.tm_mon = 1, tm.tm_mday = 3, tm.tm_hour = 4, tm.tm_min = 5,
+    tm.tm_sec = 6, tm.tm_isdst = -1;
+    timeval times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+    ASSERT_EQ(utimes("b.mod", times), 0);
+    usePatterns(h.p(), "*.MOD");
+    scanDirectory(h.p());
+    EXPECT_EQ(h.p().state.totalBytes, 1234);
+    EXPECT_EQ(h.p().table[2].size, 234);
+    DosTime t = unpackDosTime(h.p().table[2].stamp);
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              (std::vector<int>{2001, 2, 3, 4, 5, 6}));
+}
+
+// A listing of made-up files, for sizes no test should write to disk.
+class ListingOs : public test::TestOs {
+  public:
+    std::vector<DirHit> listDirectory() override { return hits; }
+    std::vector<DirHit> hits;
+};
+
+TEST(ScanDirectory, ClampsHugeSizesAndWrapsTheTotalAsA32BitSum) {
+    ListingOs os;
+    ScriptedTerminal terminal;
+    Program p(os, terminal);
+    os.hits = {{"a.mod", 5'000'000'000, 0}, {"b.mod", 2'147'483'647, 0}, {"c.mod", 3, 0}};
+    usePatterns(p, "*.MOD");
+    scanDirectory(p);
+    EXPECT_EQ(p.table[1].size, 2'147'483'647);
+    EXPECT_EQ(p.table[2].size, 2'147'483'647);
+    EXPECT_EQ(p.state.totalBytes, 1); // 2 * (2^31 - 1) + 3, modulo 2^32
+}
+
+TEST(ScanDirectory, APatternThatMatchesNothingIsPassedOver) {
+    test::Harness h;
+    h.modules.write("a.xm", "x");
+    usePatterns(h.p(), "*.MOD,*.XM,*.FAR");
+    scanDirectory(h.p());
+    EXPECT_EQ(realNames(h.p()), std::vector<std::string>{"a.xm"});
+}
+
+void writeFiles(const test::TempDir& dir, int n) {
+    for (int i = 0; i < n; ++i) dir.write("f" + std::to_string(10000 + i) + ".mod", "");
+}
+
+TEST(ScanDirectory, Takes1024FilesWithARecordEach) {
+    test::Harness h;
+    writeFiles(h.modules, 1024);
+    usePatterns(h.p(), "*.MOD");
+    scanDirectory(h.p());
+    EXPECT_EQ(h.p().state.fileCount, 1024);
+    ASSERT_EQ(h.p().records.size(), 1024u);
+    EXPECT_EQ(h.p().records.back().realName, "f11023.mod");
+    EXPECT_EQ(h.p().table[1024].realName, "f11023.mod");
+}
+
+TEST(ScanDirectory, The1025thFileEndsTheProgramBeforeAnyRecordIsBuilt) {
+    const struct {
+        std::string what;
+        int files;
+        std::string patterns;
+    } cases[] = {{"1025 files", 1025, "*.MOD"}, {"513 files found twice", 513, "*.MOD,F*"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Harness h;
+        writeFiles(h.modules, c.files);
+        usePatterns(h.p(), c.patterns);
+        h.p().console.attr = 79;
+        ProgramExit e = exitFrom([&] { scanDirectory(h.p()); });
+        EXPECT_EQ(e.code, 0);
+        ASSERT_EQ(e.lines.size(), 1u);
+        EXPECT_EQ(e.lines[0].text, "TOO MANY FILES ! ");
+        EXPECT_EQ(h.terminal.bells, 1);
+        EXPECT_TRUE(h.p().records.empty());
+        // Written on row 25, which the next line end scrolls up by one.
+        EXPECT_EQ(test::rowText(h.p().console.screen(), 24, 1, 18), "TOO MANY FILES !  ");
+        EXPECT_EQ(h.p().console.screen().at(1, 24).attr, 79);
+    }
+}
+
+TEST(ScanDirectory, NoMatchingFileEndsTheProgramAndReleasesTheRecords) {
+    const struct {
+        std::string what;
+        bool rescanning;
+        const char* file;
+    } cases[] = {{"first cycle, empty directory", false, nullptr},
+                 {"first cycle, nothing matches", false, "a.txt"},
+                 {"later cycle, every module gone", true, "a.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Harness h;
+        if (c.file) h.modules.write(c.file, "x");
+        usePatterns(h.p(), "*.MOD");
+        h.p().state.rescanning = c.rescanning;
+        if (c.rescanning) h.p().records.resize(3);
+        h.p().console.moveCursor(1, 4);
+        h.p().console.attr = 79;
+        ProgramExit e = exitFrom([&] { scanDirectory(h.p()); });
+        EXPECT_EQ(e.code, 0);
+        ASSERT_EQ(e.lines.size(), 1u);
+        EXPECT_EQ(e.lines[0].text, "No file(s) found. Aborting program...");
+        EXPECT_TRUE(h.p().records.empty());
+        EXPECT_EQ(test::rowText(h.p().console.screen(), 4, 1, 37),
+                  "No file(s) found. Aborting program...");
+        EXPECT_EQ(h.p().console.screen().at(1, 4).attr, 79);
+    }
+}
+
+TEST(ScanDirectory, AnUnreadableDirectoryHasNoMatchingFile) {
+    test::Harness h;
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(h.modules.path() / "gone");
+    usePatterns(h.p(), "*.*");
+    ProgramExit e = exitFrom([&] { scanDirectory(h.p()); });
+    EXPECT_EQ(e.lines.at(0).text, "No file(s) found. Aborting program...");
+}
+
+TEST(ScanDirectory, ALaterScanLeavesTheRecordsToTheMatching) {
+    test::Harness h;
+    h.modules.write("a.mod", "x");
+    usePatterns(h.p(), "*.MOD");
+    scanDirectory(h.p());
+    h.p().records[0].author = "kept";
+    h.p().state.rescanning = true;
+    h.modules.write("b.mod", "x");
+    scanDirectory(h.p());
+    EXPECT_EQ(h.p().state.fileCount, 2);
+    ASSERT_EQ(h.p().records.size(), 1u);
+    EXPECT_EQ(h.p().records[0].author, "kept");
+}
+
+} // namespace
+} // namespace bw

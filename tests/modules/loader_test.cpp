@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "driver/platform/scripted_terminal.h"
+#include "modules/loader.h"
+#include "modules/module_fixtures.h"
+#include "modules/probe.h"
+#include "modules/song_text_expect.h"
+#include "support/temp_dir.h"
+
+namespace bw::test {
+namespace {
+
+// A program over a directory holding one file, as the scan would have left it.
+struct OneFile {
+    OneFile(std::string realName, std::string_view name, std::string_view ext) {
+        FileEntry& e = p.table[1];
+        e.name = name;
+        e.ext = ext;
+        e.realName = realName;
+        SongRecord r;
+        r.name = name;
+        r.ext = ext;
+        r.realName = realName;
+        p.records.push_back(r);
+        p.state.fileCount = 1;
+        p.state.currentIndex = 1;
+    }
+    TempDir dir;
+    Os os;
+    ScriptedTerminal terminal;
+    Program p{os, terminal};
+};
+
+TEST(LoadSongText, ReadsTheFileByItsRealNameAndTheKindByItsExtension) {
+    for (const auto& f : everyKind()) {
+        SCOPED_TRACE(f.ext);
+        OneFile one("Neon Harbour (final)." + f.ext, "NEON_H~1", f.ext);
+        one.dir.write("Neon Harbour (final)." + f.ext, f.bytes.str());
+        for (int i = 1; i <= songTextLines; ++i) one.p.songText[i] = "\x08 left from the last file";
+        one.p.state.songScroll = 40;
+
+        loadSongText(one.p);
+        EXPECT_EQ(one.p.state.songScroll, 8);
+        EXPECT_EQ(songText(one.p.songText), f.lines);
+        for (int i = static_cast<int>(f.lines.size()) + 2; i <= songTextLines; ++i)
+            ASSERT_EQ(one.p.songText[i].view().substr(1), std::string(31, ' ')) << i;
+
+        probeModuleHeader(one.p, one.p.current());
+        EXPECT_EQ(one.p.current().title.view(), f.title);
+        EXPECT_EQ(one.p.current().channels, f.channels);
+    }
+}
+
+TEST(LoadSongText, FarShowsTheNoticeWithoutReadingTheFile) {
+    OneFile one("gone.far", "GONE", "FAR");
+    loadSongText(one.p);
+    const SongTextBuffer& buf = one.p.songText;
+    EXPECT_EQ(buf[1].view(), "     Farandole format");
+    EXPECT_EQ(buf[2].view(), "      not supported");
+    EXPECT_EQ(buf[3].view(), "    ( Sorry  Zeblin )");
+    EXPECT_TRUE(endMarksFrom(buf, 4));
+}
+
+TEST(LoadSongText, OtherExtensionsLeaveBlankLinesWithoutEndMark) {
+    for (const char* ext : {"TXT", "mod", ""}) {
+        SCOPED_TRACE(ext);
+        OneFile one("readme", "README", ext);
+        one.dir.write("readme", modFixture().bytes.str());
+        loadSongText(one.p);
+        for (int i = 1; i <= songTextLines; ++i)
+            ASSERT_EQ(one.p.songText[i].view(), shown("")) << i;
+    }
+}
+
+// A module that cannot be opened says so on one line; its probe leaves a blank title and the
+// channel count it had.
+TEST(LoadSongText, ModuleThatCannotBeOpened) {
+    enum How { vanished, directory, unreadable };
+    struct Case {
+        How how;
+        std::string line;
+    } cases[] = {{vanished, "(cannot open: No such file or d)"},
+                 {directory, "(cannot open: Is a directory)"},
+                 {unreadable, "(cannot open: Permission denied)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.how == unreadable && geteuid() == 0) continue; // root may read any file
+        OneFile one("song.mod", "SONG", "MOD");
+        one.dir.write("song.mod", modFixture().bytes.str());
+        if (c.how != unreadable) std::filesystem::remove("song.mod");
+        if (c.how == directory) std::filesystem::create_directory("song.mod");
+        if (c.how == unreadable)
+            std::filesystem::permissions("song.mod", std::filesystem::perms::none);
+        one.p.current().channels = 6;
+
+        loadSongText(one.p);
+        EXPECT_EQ(one.p.songText[1].view(), shown(c.line));
+        EXPECT_TRUE(one.p.songText.endsAt(2));
+        EXPECT_FALSE(one.p.songText.endsAt(3));
+
+        probeModuleHeader(one.p, one.p.current());
+        EXPECT_EQ(one.p.current().title.view(), shown(""));
+        EXPECT_EQ(one.p.current().channels, 6);
+    }
+}
+
+TEST(LoadSongText, EntryFileNameJoinsNameAndExtension) {
+    FileEntry e;
+    e.name = "SONG";
+    e.ext = "XM";
+    EXPECT_EQ(entryFileName(e), "SONG.XM");
+    e.ext = "";
+    EXPECT_EQ(entryFileName(e), "SONG");
+}
+
+} // namespace
+} // namespace bw::test

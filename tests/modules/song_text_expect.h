@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/state.h"
+
+namespace bw::test {
+
+// The song text as the panel shows it: the lines before the first end mark.
+inline std::vector<std::string> songText(const SongTextBuffer& buf) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= songTextLines && !buf.endsAt(i); ++i) lines.push_back(buf[i].str());
+    return lines;
+}
+
+// Lines from..256 all carry the end mark.
+inline ::testing::AssertionResult endMarksFrom(const SongTextBuffer& buf, int from) {
+    for (int i = from; i <= songTextLines; ++i)
+        if (!buf.endsAt(i)) return ::testing::AssertionFailure() << "line " << i << " has none";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace bw::test

@@ -1,0 +1,68 @@
+#include "batch_fixture.h"
+
+#include "driver/driver.h"
+
+namespace bw::test {
+namespace {
+
+using Words = std::vector<std::string>;
+
+// Whole cycles: scan, marks, Enter and yes, the batch, the rescan.
+class BatchCycle : public BatchTest {
+  protected:
+    BatchCycle() {
+        h.writeDefaultSettings("fakearc", "-a");
+        for (const char* name : {"one.mod", "two.mod", "three.mod"})
+            h.modules.write(name, std::string(1084, '\0'));
+    }
+    // Runs cycles until the key script runs out; the ProgramExit, if the program ended.
+    std::optional<ProgramExit> run() {
+        try {
+            runCycles(h.p());
+        } catch (const ProgramExit& e) {
+            return e;
+        } catch (const ScriptEnded&) {
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(BatchCycle, DeletedModulesLoseTheirRecordsAndTheOthersKeepTheirDescriptions) {
+    // In name order: one, three, two. Give "three" an author, mark "one" for deletion.
+    h.terminal.key(key::down);
+    h.terminal.key(key::tab);
+    h.terminal.type("Kept Author");
+    h.terminal.keys({key::tab, key::up, key::f2, key::enter, 'y'});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(runs(), (std::vector<Words>{{"-a", "one", "one.mod", "FILE_ID.DIZ"}}));
+    EXPECT_FALSE(exists("one.mod"));
+    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+    EXPECT_TRUE(program().state.rescanning);
+    EXPECT_EQ(recordFiles(), (Words{"three.mod", "two.mod"}));
+    EXPECT_EQ(program().records[0].author, "Kept Author");
+    EXPECT_EQ(program().state.fileCount, 2);
+    for (int k = 1; k <= 2; ++k) EXPECT_EQ(program().table[k].tag, tagNone);
+}
+
+TEST_F(BatchCycle, ASurvivorOfAFailedArchiverComesBackWithItsRecord) {
+    useArchiver("fakearc", "case \"$2\" in two*) exit 3;; esac");
+    h.terminal.keys({key::f6, key::enter, 'y', ' '});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(h.terminal.messages, (Words{"fakearc failed with exit code 3"}));
+    EXPECT_EQ(recordFiles(), (Words{"two.mod"}));
+    EXPECT_TRUE(exists("two.mod"));
+    EXPECT_FALSE(exists("one.mod"));
+}
+
+TEST_F(BatchCycle, EveryFileDeletedEndsWithTheExitScreen) {
+    h.terminal.keys({key::f6, key::enter, 'y'});
+    auto e = run();
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->code, 0);
+    ASSERT_FALSE(e->lines.empty());
+    EXPECT_EQ(e->lines[0].text, "Blurbwright v1.1b");
+    EXPECT_EQ(runs().size(), 3u);
+}
+
+} // namespace
+} // namespace bw::test

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/platform/dos_names.h"
+#include "driver/platform/program_exit.h"
+#include "output/batch.h"
+#include "support/harness.h"
+
+namespace bw::test {
+
+inline std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A program over a directory of modules, marked by hand, with archivers written as shell
+// scripts into a bin directory that is the whole PATH.
+class BatchTest : public ::testing::Test {
+  protected:
+    BatchTest() {
+        bin = h.configDir / "bin";
+        std::filesystem::create_directories(bin);
+        argsLog = h.configDir / "args.log";
+        dizLog = h.configDir / "diz.log";
+        h.os.env["PATH"] = bin.string();
+        useArchiver("fakearc", "");
+    }
+
+    // A module file and its table entry and record; the record's author names the file.
+    void addModule(const std::string& realName, TagMark tag) {
+        h.modules.write(realName, "module bytes of " + realName);
+        int k = ++h.p().state.fileCount;
+        ShortName shown = shortName(realName);
+        FileEntry& e = h.p().table[k];
+        e.name = shown.name;
+        e.ext = shown.ext;
+        e.realName = realName;
+        e.tag = tag;
+        SongRecord r;
+        r.name = shown.name;
+        r.ext = shown.ext;
+        r.realName = realName;
+        r.title = "Title of " + realName;
+        r.author = "Author of " + realName;
+        h.p().records.push_back(r);
+    }
+    void addModules(std::initializer_list<TagMark> tags) {
+        int n = 0;
+        for (TagMark t : tags) addModule("song" + std::to_string(++n) + ".mod", t);
+    }
+
+    // An archiver that logs its arguments and the FILE_ID.DIZ it finds, then runs `body`.
+    void writeArchiver(const std::string& name, const std::string& body) {
+        std::filesystem::path file = bin / name;
+        std::ofstream(file) << "#!/bin/sh\n"
+                            << "printf 'RUN\\0' >> '" << argsLog.string() << "'\n"
+                            << "printf '%s\\0' \"$@\" >> '" << argsLog.string() << "'\n"
+                            << "{ cat FILE_ID.DIZ; printf '\\0'; } >> '" << dizLog.string() << "'\n"
+                            << body << "\n";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+    void useArchiver(const std::string& name, const std::string& body,
+                     const std::string& options = "-a", const std::string& tail = "") {
+        writeArchiver(name, body);
+        h.p().settings.archiverProgram = name;
+        h.p().settings.archiverOptions = options;
+        h.p().settings.archiverTail = tail;
+    }
+
+    // Each run's argument vector, in order.
+    std::vector<std::vector<std::string>> runs() const {
+        std::vector<std::vector<std::string>> all;
+        for (const auto& word : split(fileBytes(argsLog))) {
+            if (word == "RUN")
+                all.emplace_back();
+            else if (!all.empty())
+                all.back().push_back(word);
+        }
+        return all;
+    }
+    // The FILE_ID.DIZ each run found.
+    std::vector<std::string> dizSeen() const { return split(fileBytes(dizLog)); }
+
+    std::vector<std::string> recordFiles() const {
+        std::vector<std::string> names;
+        for (const auto& r : program().records) names.push_back(r.realName);
+        return names;
+    }
+    bool exists(const std::string& name) const { return h.modules.exists(name); }
+
+    // Runs the batch; the ProgramExit it ends with, or none when it returned.
+    std::optional<ProgramExit> batch() {
+        try {
+            executeBatch(h.p());
+        } catch (const ProgramExit& e) {
+            return e;
+        }
+        return std::nullopt;
+    }
+
+    static std::vector<std::string> split(const std::string& text) {
+        std::vector<std::string> words;
+        std::size_t start = 0, end;
+        while ((end = text.find('\0', start)) != std::string::npos) {
+            words.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return words;
+    }
+    const Program& program() const { return *h.program; }
+
+    Harness h;
+    std::filesystem::path bin, argsLog, dizLog;
+};
+
+} // namespace bw::test

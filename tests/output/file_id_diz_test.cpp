@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "driver/platform/program_exit.h"
+#include "output/file_id_diz.h"
+#include "support/harness.h"
+
+namespace bw {
+namespace {
+
+const std::string nightDriveLine = "MOD<04>: \"Night Drive                     \"\r\n";
+
+SongRecord nightDrive() {
+    SongRecord r;
+    r.name = "NIGHT";
+    r.ext = "MOD";
+    r.realName = "night.mod";
+    r.channels = 4;
+    r.title = "Night Drive";
+    r.author = "A. Composer";
+    r.style = "Trance";
+    r.date = "01-15-96";
+    r.comment = "Enjoy";
+    return r;
+}
+
+SongRecord fresh() {
+    SongRecord r;
+    r.name = "SONG";
+    r.ext = "MOD";
+    r.realName = "song.mod";
+    return r;
+}
+
+TEST(FileIdDizText, BytesForEachShapeOfRecord) {
+    const struct {
+        const char* what;
+        SongRecord record;
+        std::string bytes;
+    } cases[] = {
+        {"the full example", nightDrive(),
+         nightDriveLine + "         By A. Composer\r\n"
+                          "         Released : 01-15-96\r\n"
+                          "         Trance         Enjoy\r\n"},
+        {"never edited: one line", fresh(), "MOD<00>: \" " + std::string(31, ' ') + "\"\r\n"},
+        {"channels 9",
+         [] {
+             auto r = fresh();
+             r.channels = 9;
+             r.title = "";
+             return r;
+         }(),
+         "MOD<09>: \"" + std::string(32, ' ') + "\"\r\n"},
+        {"channels 10",
+         [] {
+             auto r = fresh();
+             r.channels = 10;
+             r.title = "T";
+             return r;
+         }(),
+         "MOD<10>: \"T" + std::string(31, ' ') + "\"\r\n"},
+        {"channels 128",
+         [] {
+             auto r = fresh();
+             r.channels = 128;
+             r.title = "T";
+             return r;
+         }(),
+         "MOD<128>: \"T" + std::string(31, ' ') + "\"\r\n"},
+        {"channels 255",
+         [] {
+             auto r = fresh();
+             r.channels = 255;
+             r.title = "T";
+             return r;
+         }(),
+         "MOD<255>: \"T" + std::string(31, ' ') + "\"\r\n"},
+        {"a title of 32 with a quote",
+         [] {
+             auto r = fresh();
+             r.title = "\"Quoted\" and exactly 32 chars!!!";
+             return r;
+         }(),
+         "MOD<00>: \"\"Quoted\" and exactly 32 chars!!!\"\r\n"},
+        {"empty ext",
+         [] {
+             auto r = fresh();
+             r.ext = "";
+             r.title = "T";
+             return r;
+         }(),
+         "<00>: \"T" + std::string(31, ' ') + "\"\r\n"},
+        {"blank-only author, style and comment",
+         [] {
+             auto r = nightDrive();
+             r.author = "   ";
+             r.style = "\t";
+             r.comment = "\xB0\xDB\xFF";
+             return r;
+         }(),
+         nightDriveLine},
+        {"an author with blanks around a visible byte is kept whole",
+         [] {
+             auto r = nightDrive();
+             r.author = "  x  ";
+             r.style = "";
+             r.comment = "";
+             return r;
+         }(),
+         nightDriveLine + "         By   x  \r\n"},
+        {"code page 437 bytes go out as stored",
+         [] {
+             auto r = nightDrive();
+             r.author = "J\x94rg \xCD\xCD";
+             r.style = "";
+             r.comment = "";
+             return r;
+         }(),
+         nightDriveLine + "         By J\x94rg \xCD\xCD\r\n"},
+        {"style without comment ends the file on the style",
+         [] {
+             auto r = nightDrive();
+             r.comment = " ";
+             return r;
+         }(),
+         nightDriveLine + "         By A. Composer\r\n"
+                          "         Released : 01-15-96\r\n"
+                          "         Trance"},
+        {"style with the date never edited",
+         [] {
+             auto r = nightDrive();
+             r.author = "";
+             r.date = " ";
+             r.comment = "";
+             return r;
+         }(),
+         nightDriveLine + "         Released :  \r\n"
+                          "         Trance"},
+        {"date without style: no date anywhere",
+         [] {
+             auto r = nightDrive();
+             r.author = " ";
+             r.style = " ";
+             return r;
+         }(),
+         nightDriveLine + "         Enjoy\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fileIdDizText(c.record), c.bytes);
+    }
+}
+
+TEST(FileIdDizText, FirstLineIs43CharactersForThreeLetterExtAndTwoDigitChannels) {
+    std::string text = fileIdDizText(nightDrive());
+    EXPECT_EQ(text.find("\r\n"), 43u);
+}
+
+TEST(ClearBlankFields, EmptiesOnlyInvisibleAuthorStyleAndCommentInTheRecord) {
+    SongRecord r = nightDrive();
+    r.author = "   ";
+    r.style = "\x80\xFE";
+    r.comment = "ok";
+    r.title = " ";
+    r.date = " ";
+    clearBlankFields(r);
+    EXPECT_EQ(r.author, "");
+    EXPECT_EQ(r.style, "");
+    EXPECT_EQ(r.comment, "ok");
+    EXPECT_EQ(r.title, " ");
+    EXPECT_EQ(r.date, " ");
+}
+
+TEST(WriteFileIdDiz, WritesTheBytesAndEmptiesBlankFieldsInTheRecord) {
+    test::Harness h;
+    SongRecord r = nightDrive();
+    r.author = "   ";
+    writeFileIdDiz(h.p(), r);
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), nightDriveLine + "         Released : 01-15-96\r\n"
+                                                              "         Trance         Enjoy\r\n");
+    EXPECT_EQ(r.author, "");
+}
+
+TEST(WriteFileIdDiz, ReplacesAnOlderFileAndNeverWritesThroughALink) {
+    test::Harness h;
+    h.modules.write("other.txt", "keep me");
+    std::filesystem::create_symlink("other.txt", h.modules.path() / "FILE_ID.DIZ");
+    SongRecord r = fresh();
+    writeFileIdDiz(h.p(), r);
+    r = nightDrive();
+    writeFileIdDiz(h.p(), r);
+    EXPECT_EQ(h.modules.read("other.txt"), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(h.modules.path() / "FILE_ID.DIZ"));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(nightDrive()));
+}
+
+// An Os whose FILE_ID.DIZ cannot be written, as on a full disk or a read-only directory.
+class FailingWriteOs : public test::TestOs {
+  public:
+    WriteResult writeNewFile(const std::string&, std::string_view) override { return failure; }
+    WriteResult failure;
+};
+
+TEST(WriteFileIdDiz, AFailedStepEndsTheProgramWithTheRuntimeErrorReport) {
+    const struct {
+        WriteResult failure;
+        const char* report;
+    } cases[] = {
+        {{WriteResult::write, dos::writeError}, "Runtime error 101 at writing FILE_ID.DIZ."},
+        {{WriteResult::create, dos::accessDenied}, "Runtime error 5 at creating FILE_ID.DIZ."},
+        {{WriteResult::close, dos::writeError}, "Runtime error 101 at closing FILE_ID.DIZ."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.report);
+        test::TempDir dir;
+        FailingWriteOs os;
+        os.failure = c.failure;
+        ScriptedTerminal terminal;
+        Program p(os, terminal);
+        SongRecord r = fresh();
+        try {
+            writeFileIdDiz(p, r);
+            FAIL() << "the program went on";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.code, c.failure.dosError);
+            ASSERT_EQ(e.lines.size(), 1u);
+            EXPECT_EQ(e.lines[0].text, c.report);
+            EXPECT_TRUE(e.toStderr);
+        }
+    }
+}
+
+} // namespace
+} // namespace bw

@@ -1,0 +1,48 @@
+// Shows the KeyCode of every key stroke, for trying a terminal's keys; "q" ends it.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "browser/console/console_layer.h"
+#include "driver/platform/curses/curses_terminal.h"
+#include "driver/platform/program_exit.h"
+
+namespace {
+
+void writeRow(bw::Console& console, int row, const std::string& text) {
+    console.moveCursor(1, row);
+    std::string line = text.substr(0, bw::screenColumns);
+    line.resize(bw::screenColumns - (row == bw::screenRows ? 1 : 0), ' ');
+    console.write(line);
+}
+
+} // namespace
+
+int main() {
+    bw::Os os;
+    bw::CursesTerminal terminal;
+    auto program = std::make_unique<bw::Program>(os, terminal);
+    bw::Console& console = program->console;
+    int code = 0;
+    try {
+        terminal.start();
+        console.attr = 7;
+        console.clearWindow();
+        writeRow(console, 1, "keytest ready");
+        std::string recent;
+        for (int count = 1;; ++count) {
+            bw::KeyCode key = bw::readKeyCode(*program);
+            recent = std::to_string(key) + " " + recent;
+            writeRow(console, 2, "last: " + std::to_string(key));
+            writeRow(console, 3, "count: " + std::to_string(count));
+            writeRow(console, 4, recent);
+            console.moveCursor(1, 5);
+            if (key == 'q') break;
+        }
+    } catch (const bw::ProgramExit& e) {
+        code = e.code;
+    }
+    terminal.shutdown();
+    if (code == 0) std::puts("keytest done");
+    return code;
+}
