@@ -68,7 +68,6 @@ void drawMainScreen(Program& p) {
     std::string path = shownDirectory(p.os.currentDirectory());
     for (std::size_t i = 0; i < path.size(); ++i)
         c.cell(9 + static_cast<int>(i), 2) = {static_cast<uint8_t>(path[i]), 11};
-    c.attr = 11;
 
     c.moveCursor(1, 4);
     c.attr = 8;

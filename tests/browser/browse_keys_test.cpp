@@ -2,8 +2,6 @@
 
 #include "browser/browse_keys.h"
 #include "browser/panels.h"
-#include "driver/driver.h"
-#include "driver/platform/program_exit.h"
 #include "support/browse_fixture.h"
 
 namespace bw {
@@ -77,7 +75,7 @@ TEST_F(BrowseTest, MarkingKeys) {
         {{key::f5, key::end, key::f4}, {C, C, C, C, N}, 5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.tags.size() + 10 * c.current);
+        SCOPED_TRACE(::testing::PrintToString(c.keys));
         test::fillFiles(p, 5);
         p.state.currentIndex = 3;
         for (KeyCode k : c.keys) press(k);

@@ -73,7 +73,14 @@ TEST_F(FileListTest, MarksNamesAndKindColours) {
         {"F", "ULT", tagNone, 1, "    F        ULT           1  02-14-1980 ", 12},
         {"G", "FAR", tagNone, 1, "    G        FAR           1  02-14-1980 ", 5},
         {"H", "STM", tagNone, 1, "    H        STM           1  02-14-1980 ", 14},
-        {"NOEXT", "", tagCompressDelete, 1, "\x02   " "NOEXT   " " " "   " "           1" "  02-14-1980 ", 42},
+        {"NOEXT", "", tagCompressDelete, 1,
+         "\x02   "
+         "NOEXT   "
+         " "
+         "   "
+         "           1"
+         "  02-14-1980 ",
+         42},
         {"I", "IT", tagNone, 1, "    I        IT            1  02-14-1980 ", 42},
     };
     for (const auto& c : cases) {
@@ -97,7 +104,15 @@ TEST_F(FileListTest, TheCurrentRowIsAWhiteOnBlueBarWithTheMarker) {
     p.table[2].ext = "";
     p.state.currentIndex = 2;
     drawFileList(p);
-    expectCells(s(), 1, 12, "\x02   " "FILE0002" " " "   " "       2,000" "  02-14-1980 " "\x11", 31);
+    expectCells(s(), 1, 12,
+                "\x02   "
+                "FILE0002"
+                " "
+                "   "
+                "       2,000"
+                "  02-14-1980 "
+                "\x11",
+                31);
     for (int row : {11, 13}) EXPECT_EQ(s().at(42, row).ch, ' ');
 }
 

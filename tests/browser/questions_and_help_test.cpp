@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "browser/browse_keys.h"
-#include "browser/main_screen.h"
 #include "driver/driver.h"
 #include "driver/platform/program_exit.h"
 #include "support/browse_fixture.h"

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "driver/platform/curses/curses_terminal.h"
+#include "driver/platform/program_exit.h"
 
 namespace bw {
 namespace {
@@ -91,9 +96,10 @@ TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
     t.terminal->present(s);
     std::string out = t.sent();
     EXPECT_NE(out.find("☺•◘◙♪←⌂═║\u00A0"), std::string::npos);
+    // Only the terminal's own controls: escape sequences and cursor motion.
     for (char c : out) {
         unsigned char u = static_cast<unsigned char>(c);
-        EXPECT_FALSE(u < 32 && u != 0x1B && u != '\r' && u != '\n' && u != '\b' && u != 7 && u != 0x0F && u != 0x0E) << int{u};
+        if (u < 32) EXPECT_TRUE(u == 0x1B || u == '\r' || u == '\n' || u == '\b') << int{u};
     }
 }
 
@@ -151,8 +157,8 @@ TEST(CursesTerminal, TerminalKeySequencesBecomePcStrokes) {
         TerminalOnFiles t(c.term);
         EXPECT_FALSE(t.terminal->strokeWaiting());
         t.typeBytes(c.bytes);
-        t.typeBytes("z"); // what follows must stay a stroke of its own
         EXPECT_EQ(t.terminal->readStroke(), c.stroke);
+        t.typeBytes("z"); // nothing of the sequence is left behind
         EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'});
     }
 }
@@ -162,6 +168,56 @@ TEST(CursesTerminal, KeysWithoutAPcStrokeAreDropped) {
     t.typeBytes("\xe2\x82\xac"); // the euro sign: no cp437 glyph
     t.typeBytes("q");
     EXPECT_EQ(t.terminal->readStroke(), Stroke{'q'});
+}
+
+int exitCodeOfRead(CursesTerminal& terminal) {
+    try {
+        terminal.readStroke();
+    } catch (const ProgramExit& e) {
+        return e.code;
+    }
+    return -1;
+}
+
+TEST(CursesTerminal, ASignalThatCameBeforeTheReadEndsIt) {
+    TerminalOnFiles t("xterm-256color");
+    std::raise(SIGHUP);
+    t.typeBytes("a");
+    EXPECT_EQ(exitCodeOfRead(*t.terminal), 128 + SIGHUP);
+}
+
+TEST(CursesTerminal, ASignalEndsABlockedReadAndShutdownPutsTheHandlersBack) {
+    struct sigaction before {};
+    sigaction(SIGTERM, nullptr, &before);
+    {
+        TerminalOnFiles t("xterm-256color");
+        pthread_t reader = pthread_self();
+        std::thread sender([reader] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            pthread_kill(reader, SIGTERM);
+        });
+        EXPECT_EQ(exitCodeOfRead(*t.terminal), 128 + SIGTERM);
+        sender.join();
+        t.terminal->shutdown();
+    }
+    struct sigaction after {};
+    sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(CursesTerminal, WhileSuspendedAMessageShowsAndAWholeStrokeIsTaken) {
+    TerminalOnFiles t("xterm-256color");
+    t.terminal->present(busyScreen());
+    t.terminal->suspend();
+    t.sent();
+    t.terminal->suspendedMessage("zip failed with exit code 3\a");
+    EXPECT_EQ(t.sent(), "zip failed with exit code 3?\n") << "no control byte acts";
+    t.typeBytes("\033[5;5~");
+    t.terminal->waitSuspendedKey();
+    t.terminal->resume();
+    EXPECT_GT(t.sent().size(), 2000u) << "everything is drawn again";
+    t.typeBytes("z");
+    EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'}) << "no part of the stroke is left";
 }
 
 TEST(CursesTerminal, ShutdownIsSafeUnstartedAndTwice) {

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace bw::bench {
+
+// A directory of module files for one benchmark run, removed at the end.
+class BenchDir {
+  public:
+    BenchDir() {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "blurbwright-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    BenchDir(const BenchDir&) = delete;
+    BenchDir& operator=(const BenchDir&) = delete;
+
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::string file = (path_ / name).string();
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// After the usual table, prints how each measured benchmark compares with its floor.
+class RatioReporter : public ::benchmark::ConsoleReporter {
+  public:
+    struct Pair {
+        std::string measured, floor;
+        double target;
+    };
+    explicit RatioReporter(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& pair : pairs_) {
+            auto m = times_.find(pair.measured), f = times_.find(pair.floor);
+            if (m == times_.end() || f == times_.end() || f->second <= 0) continue;
+            double ratio = m->second / f->second;
+            std::printf("%s / %s = %.2f (target at most %.1f: %s)\n", pair.measured.c_str(),
+                        pair.floor.c_str(), ratio, pair.target,
+                        ratio <= pair.target ? "met" : "MISSED");
+        }
+    }
+
+  private:
+    std::vector<Pair> pairs_;
+    std::map<std::string, double> times_;
+};
+
+} // namespace bw::bench

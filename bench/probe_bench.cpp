@@ -1,0 +1,83 @@
+// The header probe over 1024 modules of mixed kinds on disk, beside the I/O floor: opening
+// each file, reading its first 2,048 bytes and closing it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <vector>
+
+#include "../tools/module_makers.h"
+#include "bench_files.h"
+#include "driver/platform/scripted_terminal.h"
+#include "modules/probe.h"
+
+namespace {
+
+using namespace bw;
+
+constexpr int moduleCount = 1024;
+
+// Module i: kind i mod 8, with samples of 1 to 32 KiB, so the files run from a few KiB to
+// a few hundred.
+std::vector<SongRecord> writeModules(const bench::BenchDir& dir) {
+    const std::array<std::pair<const char*, std::string (*)(const tools::Song&)>, 8> kinds{{
+        {"MOD", tools::makeMod},
+        {"S3M", tools::makeS3m},
+        {"STM", tools::makeStm},
+        {"669", tools::make669},
+        {"MTM", tools::makeMtm},
+        {"XM", tools::makeXm},
+        {"ULT", tools::makeUlt},
+        {"FAR", tools::makeFar},
+    }};
+    std::vector<SongRecord> records;
+    for (int i = 0; i < moduleCount; ++i) {
+        auto [ext, make] = kinds[i % kinds.size()];
+        tools::Song song{"Benchmark song " + std::to_string(i),
+                         {"kick", "snare", "hihat", "bass", "lead", "pad", "fx", "vox"},
+                         8,
+                         2,
+                         64,
+                         1024 * (1 + static_cast<std::size_t>(i * 37) % 32)};
+        SongRecord r;
+        r.ext = ext;
+        r.realName = dir.write("song" + std::to_string(i) + "." + ext, make(song));
+        records.push_back(r);
+    }
+    return records;
+}
+
+void probeAll(benchmark::State& state, std::vector<SongRecord>& records) {
+    Os os;
+    ScriptedTerminal terminal;
+    Program p(os, terminal);
+    for (auto _ : state)
+        for (auto& r : records) probeModuleHeader(p, r);
+    state.SetItemsProcessed(state.iterations() * moduleCount);
+}
+
+void readHeads(benchmark::State& state, const std::vector<SongRecord>& records) {
+    std::array<char, 2048> head;
+    for (auto _ : state)
+        for (const auto& r : records) {
+            int fd = open(r.realName.c_str(), O_RDONLY | O_CLOEXEC);
+            benchmark::DoNotOptimize(read(fd, head.data(), head.size()));
+            close(fd);
+        }
+    state.SetItemsProcessed(state.iterations() * moduleCount);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::BenchDir dir;
+    std::vector<SongRecord> records = writeModules(dir);
+    benchmark::RegisterBenchmark("probe_1024_modules", probeAll, std::ref(records))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("io_floor_open_read_2048_close", readHeads, std::cref(records))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter({{"probe_1024_modules", "io_floor_open_read_2048_close", 1.5}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}

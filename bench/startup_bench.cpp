@@ -1,0 +1,117 @@
+// From program start to the first presented frame on a directory of 1024 modules of mixed
+// kinds (settings, scan, sort, probe, first song text, first frame through the real terminal
+// back end into /dev/null), beside the I/O floor: open each file, read 2,048 bytes, close.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "../tools/demo_songs.h"
+#include "driver/driver.h"
+#include "driver/platform/curses/curses_terminal.h"
+#include "driver/platform/program_exit.h"
+#include "driver/platform/scripted_terminal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int fileCount = 1024;
+
+struct Directory {
+    fs::path modules, program;
+    std::vector<std::string> names;
+
+    Directory() {
+        std::string tmpl = (fs::temp_directory_path() / "bw-startup-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        modules = fs::path(tmpl) / "mods";
+        program = fs::path(tmpl) / "prog";
+        fs::create_directories(modules);
+        fs::create_directories(program);
+        std::ofstream(program / "BLURBWRT.CFG")
+            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR\n\n\n";
+        auto demo = bw::tools::demoFiles();
+        for (int i = 0; i < fileCount; ++i) {
+            const auto& d = demo[i % demo.size()];
+            std::string name = std::string(d.name);
+            name.insert(name.rfind('.'), std::to_string(i));
+            std::ofstream(modules / name, std::ios::binary) << d.make(d.song);
+            names.push_back(name);
+        }
+    }
+    ~Directory() { fs::remove_all(modules.parent_path()); }
+};
+
+Directory& directory() {
+    static Directory d;
+    return d;
+}
+
+class BenchOs : public bw::Os {
+  public:
+    std::string programPath() override { return (directory().program / "blurbwright").string(); }
+};
+
+// Presents through the real back end, then ends the run at the first key read.
+class FirstFrame : public bw::Terminal {
+  public:
+    explicit FirstFrame(bw::CursesTerminal& inner) : inner_(inner) {}
+    void start() override { inner_.start(); }
+    void present(const bw::Screen& s) override { inner_.present(s); }
+    std::vector<uint8_t> readStroke() override { throw bw::ScriptEnded{}; }
+    bool strokeWaiting() override { return false; }
+    void bell() override {}
+    void suspendedMessage(std::string_view) override {}
+    void waitSuspendedKey() override {}
+
+  private:
+    bw::CursesTerminal& inner_;
+};
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    auto& dir = directory();
+    fs::current_path(dir.modules);
+    std::FILE* out = std::fopen("/dev/null", "w");
+    std::FILE* in = std::fopen("/dev/null", "r");
+    for (auto _ : state) {
+        bw::CursesTerminal curses({out, in, "xterm-256color", 25, 80});
+        FirstFrame terminal(curses);
+        BenchOs os;
+        auto program = std::make_unique<bw::Program>(os, terminal);
+        try {
+            bw::runCycles(*program);
+        } catch (const bw::ScriptEnded&) {
+        }
+        if (program->state.fileCount != fileCount) state.SkipWithError("not every file listed");
+        curses.shutdown();
+    }
+    std::fclose(out);
+    std::fclose(in);
+    state.counters["per_file_us"] = benchmark::Counter(
+        fileCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_IoFloor(benchmark::State& state) {
+    auto& dir = directory();
+    char buf[2048];
+    for (auto _ : state) {
+        for (const auto& name : dir.names) {
+            int fd = open((dir.modules / name).c_str(), O_RDONLY);
+            benchmark::DoNotOptimize(read(fd, buf, sizeof buf));
+            close(fd);
+        }
+    }
+    state.counters["per_file_us"] = benchmark::Counter(
+        fileCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_IoFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
