@@ -1,7 +1,7 @@
 # Registers fuzz/run.sh as the test "fuzz" when clang++ with libFuzzer is at hand; it builds
 # its own fuzz build inside this build directory and runs each target for 20 seconds.
-if(BW_FUZZ)
-  return() # this is the fuzz build itself
+if(BW_FUZZ OR BW_SANITIZE)
+  return() # the fuzz build itself, or the sanitizer pass (the normal build runs the fuzzers)
 endif()
 find_program(BW_CLANGXX NAMES clang++)
 if(NOT BW_CLANGXX)

@@ -29,6 +29,8 @@ int main() {
         console.attr = 7;
         console.clearWindow();
         writeRow(console, 1, "keytest ready");
+        // A few code page 437 glyphs, to see that they come out as such.
+        writeRow(console, 6, "\x01\xCD\xBA\xCB\xCA\x10\x11\x18\x19\x1B\x7F\xFE");
         std::string recent;
         for (int count = 1;; ++count) {
             bw::KeyCode key = bw::readKeyCode(*program);
@@ -36,7 +38,7 @@ int main() {
             writeRow(console, 2, "last: " + std::to_string(key));
             writeRow(console, 3, "count: " + std::to_string(count));
             writeRow(console, 4, recent);
-            console.moveCursor(1, 5);
+            console.moveCursor(1, 5); // the cursor off the rows above
             if (key == 'q') break;
         }
     } catch (const bw::ProgramExit& e) {

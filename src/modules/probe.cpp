@@ -82,6 +82,12 @@ constexpr uint8_t six69Channels = 8;
 constexpr std::size_t ultScanStart = 1;
 constexpr uint8_t ultPadding = 255;
 constexpr std::size_t ultRunLength = 7; // bytes p + 2 to p + 8 after a padding byte at p
+constexpr std::size_t scanWindow = 1 << 20;
+
+// The probe reads only the head of a module: every rule but the ULT scan looks at the first
+// 1,081 bytes, and a sound ULT header puts its channel count within the first 25,296.
+constexpr std::size_t probeHead = 2048;
+constexpr std::size_t ultProbeHead = 32 * 1024;
 
 std::optional<uint8_t> byteAt(ByteView& bytes, std::size_t offset) {
     bytes.seek(offset);
@@ -127,25 +133,44 @@ std::optional<uint8_t> farChannels(ByteView& bytes) {
     return static_cast<uint8_t>(off - map.begin());
 }
 
+// The first place from `from` on whose byte is (`equal`) or is not `b`, else the size. The
+// scan goes a window at a time and lets a mapped file's pages behind it go.
+std::size_t findForward(ByteView& bytes, std::size_t from, uint8_t b, bool equal) {
+    bytes.seek(0);
+    std::span<const uint8_t> file = bytes.rest();
+    while (from < file.size()) {
+        std::size_t end = std::min(file.size(), from + scanWindow);
+        if (equal) {
+            if (const void* hit = std::memchr(file.data() + from, b, end - from))
+                return static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - file.data());
+        } else {
+            auto hit = std::find_if(file.begin() + from, file.begin() + end,
+                                    [b](uint8_t x) { return x != b; });
+            if (hit != file.begin() + end) return static_cast<std::size_t>(hit - file.begin());
+        }
+        from = end;
+        bytes.seek(from);
+        bytes.releaseBehind();
+    }
+    return file.size();
+}
+
 // The channel count stands after the padding of the order list: find a padding byte whose
 // second to eighth followers are padding too, pass the rest of the run, and take the byte
-// after it plus one. Each position is tested at most once, so the scan stays linear.
-std::optional<uint8_t> ultChannels(std::span<const uint8_t> file) {
-    const std::size_t size = file.size();
-    std::size_t p = ultScanStart;
-    while (p < size) {
-        const void* hit = std::memchr(file.data() + p, ultPadding, size - p);
-        if (!hit) return std::nullopt;
-        p = static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - file.data());
+// after it plus one. No byte is looked at more than eight times, so the scan stays linear.
+std::optional<uint8_t> ultChannels(ByteView& bytes) {
+    const std::size_t size = bytes.size();
+    bytes.seek(0);
+    std::span<const uint8_t> file = bytes.rest();
+    for (std::size_t p = findForward(bytes, ultScanStart, ultPadding, true); p < size;
+         p = findForward(bytes, p + 1, ultPadding, true)) {
         std::size_t runEnd = p + 2 + ultRunLength;
         if (runEnd <= size && std::all_of(file.begin() + p + 2, file.begin() + runEnd,
                                           [](uint8_t b) { return b == ultPadding; })) {
-            std::size_t q = runEnd;
-            while (q < size && file[q] == ultPadding) ++q;
+            std::size_t q = findForward(bytes, runEnd, ultPadding, false);
             if (q == size) return std::nullopt;
             return static_cast<uint8_t>(file[q] + 1);
         }
-        ++p;
     }
     return std::nullopt;
 }
@@ -165,8 +190,7 @@ std::optional<uint8_t> channelsOf(ByteView& bytes, ModuleKind kind) {
     case ModuleKind::xm:
         return byteAt(bytes, xmChannelCount);
     case ModuleKind::ult:
-        bytes.seek(0);
-        return ultChannels(bytes.rest());
+        return ultChannels(bytes);
     case ModuleKind::far:
         return farChannels(bytes);
     case ModuleKind::none:
@@ -182,24 +206,35 @@ std::string moduleFileName(const SongRecord& record) {
     return record.name.str() + "." + record.ext.str();
 }
 
-void probeHeader(ByteView bytes, SongRecord& record) {
+bool probeHeader(ByteView bytes, SongRecord& record) {
     ModuleKind kind = moduleKind(record.ext.view());
     record.title = readTitle(bytes, kind);
-    if (auto channels = channelsOf(bytes, kind)) record.channels = *channels;
+    auto channels = channelsOf(bytes, kind);
+    if (channels) record.channels = *channels;
+    TitleField field = titleField(kind);
+    bool titleHeld = bytes.size() >= field.offset + field.length;
+    if (kind == ModuleKind::mod) return titleHeld && bytes.size() > modChannelTag;
+    return titleHeld && (channels || kind == ModuleKind::none);
 }
 
 void probeModuleHeader(Program& p, SongRecord& record) {
-    if (moduleKind(record.ext.view()) == ModuleKind::none) {
+    ModuleKind kind = moduleKind(record.ext.view());
+    if (kind == ModuleKind::none) {
         record.title = std::string(titleWidth, ' ');
         return;
     }
     // A record made by hand rather than by the scan may lack a real name.
-    auto file = p.os.openModule(record.realName.empty() ? moduleFileName(record) : record.realName);
+    std::string name = record.realName.empty() ? moduleFileName(record) : record.realName;
+    std::size_t head = kind == ModuleKind::ult ? ultProbeHead : probeHead;
+    auto file = p.os.openModuleHead(name, head);
     if (!file->ok()) {
         record.title = std::string(titleWidth, ' ');
         return;
     }
-    probeHeader(file->view(), record);
+    if (probeHeader(file->view(), record) || file->bytes().size() < head) return;
+    // Only a broken ULT header reaches here: its channel count lies further on.
+    auto whole = p.os.openModule(name);
+    if (whole->ok()) probeHeader(whole->view(), record);
 }
 
 } // namespace bw

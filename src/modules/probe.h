@@ -12,7 +12,9 @@ std::string moduleFileName(const SongRecord& record);
 
 // Sets the record's title (always 32 characters, blank-padded) and, where the kind has a rule
 // and the module holds the bytes it needs, its channel count, from the module's bytes.
-void probeHeader(ByteView bytes, SongRecord& record);
+// Answers false when the bytes end before all that the probe looks for, so that more of the
+// same file could probe otherwise.
+bool probeHeader(ByteView bytes, SongRecord& record);
 
 // Opens the module by its real name and probes it. A module that cannot be opened gets a
 // blank title and keeps its channel count.

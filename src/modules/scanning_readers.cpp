@@ -37,14 +37,22 @@ constexpr std::size_t xmEmptyBody = 7;
 constexpr std::size_t xmSampleLengthField = 237; // from the end of the name
 constexpr std::size_t xmSampleHeaderRest = 38;
 constexpr std::size_t xmSearchChunk = 10000;
+// The searches of one walk look through at most this many chunks (32 MB) in all, so a huge
+// module, or one that is mostly a hole, costs bounded time and memory to show.
+constexpr int xmSearchChunks = 3200;
 constexpr std::array<uint8_t, 4> xmHeaderSize{7, 1, 0, 0};
 
 // Looks for the next instrument header from the position on, in chunks that follow each
 // other without overlap; as in each chunk no place among its last four bytes is tested, a
 // header there is not found. Found: the position is just after the four bytes. Not found: it
-// is the end of the module.
-bool searchNextInstrument(ByteView& bytes) {
+// is the end of the module, also when the walk's chunks are used up.
+bool searchNextInstrument(ByteView& bytes, int& chunksLeft) {
     for (;;) {
+        if (chunksLeft == 0) {
+            bytes.seek(bytes.size());
+            return false;
+        }
+        --chunksLeft;
         std::size_t chunkStart = bytes.pos();
         auto rest = bytes.rest();
         std::size_t n = std::min(rest.size(), xmSearchChunk);
@@ -64,6 +72,7 @@ bool searchNextInstrument(ByteView& bytes) {
             ++i;
         }
         if (n < xmSearchChunk) return false;
+        bytes.releaseBehind();
     }
 }
 
@@ -71,7 +80,7 @@ enum class Step { stop, instrument, emptyInstrument };
 
 // Finds where the instrument numbered `line` begins. A walk that has lost its place searches
 // forward, but not for the last instrument the header counts.
-Step nextInstrument(ByteView& bytes, int line, int instruments) {
+Step nextInstrument(ByteView& bytes, int line, int instruments, int& searchChunksLeft) {
     uint8_t first;
     if (!bytes.readByte(first)) return Step::stop;
     if (first == xmInstrumentMark) {
@@ -83,7 +92,8 @@ Step nextInstrument(ByteView& bytes, int line, int instruments) {
         return Step::emptyInstrument;
     }
     if (line >= instruments) return Step::stop;
-    searchNextInstrument(bytes); // when nothing is found the walk is at the end and stops
+    searchNextInstrument(
+        bytes, searchChunksLeft); // when nothing is found the walk is at the end and stops
     return Step::instrument;
 }
 
@@ -109,6 +119,7 @@ bool skipPatterns(ByteView& bytes, uint16_t patterns) {
         uint16_t size;
         if (!bytes.readU16(size)) return false;
         bytes.skip(size);
+        bytes.releaseBehind();
     }
     return true;
 }
@@ -131,8 +142,9 @@ void readXmText(ByteView& bytes, SongTextBuffer& buf) {
     bytes.seek(xmPatternCount);
     if (bytes.readU16(patterns) && bytes.readU16(instruments) && skipPatterns(bytes, patterns)) {
         std::array<uint8_t, xmNameLength> name;
+        int searchChunksLeft = xmSearchChunks;
         while (line <= mostNames) {
-            Step step = nextInstrument(bytes, line, instruments);
+            Step step = nextInstrument(bytes, line, instruments, searchChunksLeft);
             if (step == Step::stop || bytes.atEnd()) break;
             if (!bytes.readExact(name.data(), name.size())) break;
             writeName(buf, line++, name);

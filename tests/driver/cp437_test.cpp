@@ -9,12 +9,12 @@ TEST(Cp437, KnownBytesShowTheirGlyphs) {
     const struct {
         uint8_t byte;
         char32_t glyph;
-    } cases[] = {{0x00, U' '},   {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'},      {0x07, U'•'},
-                 {0x08, U'◘'},   {0x0A, U'◙'}, {0x0D, U'♪'}, {0x10, U'►'},      {0x11, U'◄'},
-                 {0x18, U'↑'},   {0x19, U'↓'}, {0x1B, U'←'}, {'A', U'A'},       {0x7F, U'⌂'},
-                 {0x80, U'Ç'},   {0xB0, U'░'}, {0xBA, U'║'}, {0xC4, U'─'},      {0xCA, U'╩'},
-                 {0xCB, U'╦'},   {0xCD, U'═'}, {0xDB, U'█'}, {0xE1, U'ß'},      {0xE6, U'µ'},
-                 {0xF9, U'∙'},   {0xFA, U'·'}, {0xFE, U'■'}, {0xFF, U'\u00A0'}};
+    } cases[] = {{0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'},     {0x07, U'•'},
+                 {0x08, U'◘'}, {0x0A, U'◙'}, {0x0D, U'♪'}, {0x10, U'►'},     {0x11, U'◄'},
+                 {0x18, U'↑'}, {0x19, U'↓'}, {0x1B, U'←'}, {'A', U'A'},      {0x7F, U'⌂'},
+                 {0x80, U'Ç'}, {0xB0, U'░'}, {0xBA, U'║'}, {0xC4, U'─'},     {0xCA, U'╩'},
+                 {0xCB, U'╦'}, {0xCD, U'═'}, {0xDB, U'█'}, {0xE1, U'ß'},     {0xE6, U'µ'},
+                 {0xF9, U'∙'}, {0xFA, U'·'}, {0xFE, U'■'}, {0xFF, U'\u00A0'}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.byte});
         EXPECT_EQ(cp437Glyph(c.byte), c.glyph);

@@ -57,7 +57,8 @@ Screen busyScreen() {
     Screen s;
     for (int r = 1; r <= screenRows; ++r)
         for (int c = 1; c <= screenColumns; ++c)
-            s.at(c, r) = {static_cast<uint8_t>('A' + (c + r) % 26), static_cast<uint8_t>(r % 2 ? 0x2F : 0x4E)};
+            s.at(c, r) = {static_cast<uint8_t>('A' + (c + r) % 26),
+                          static_cast<uint8_t>(r % 2 ? 0x2F : 0x4E)};
     return s;
 }
 
@@ -99,7 +100,9 @@ TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
     // Only the terminal's own controls: escape sequences and cursor motion.
     for (char c : out) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32) EXPECT_TRUE(u == 0x1B || u == '\r' || u == '\n' || u == '\b') << int{u};
+        if (u < 32) {
+            EXPECT_TRUE(u == 0x1B || u == '\r' || u == '\n' || u == '\b') << int{u};
+        }
     }
 }
 
@@ -137,20 +140,34 @@ TEST(CursesTerminal, TerminalKeySequencesBecomePcStrokes) {
         const char* bytes;
         Stroke stroke;
     } cases[] = {
-        {"xterm-256color", "\033OP", {0, 59}},      {"xterm-256color", "\033[21~", {0, 68}},
-        {"xterm-256color", "\033[5;5~", {0, 132}},  {"xterm-256color", "\033[6;5~", {0, 118}},
-        {"screen-256color", "\033[5;5~", {0, 132}}, {"screen-256color", "\033[6;5~", {0, 118}},
-        {"xterm-256color", "\033[1~", {0, 71}},     {"xterm-256color", "\033[7~", {0, 71}},
-        {"xterm-256color", "\033[H", {0, 71}},      {"xterm-256color", "\033OH", {0, 71}},
-        {"tmux-256color", "\033OH", {0, 71}},       {"screen-256color", "\033[H", {0, 71}},
-        {"xterm-256color", "\033[4~", {0, 79}},     {"xterm-256color", "\033[8~", {0, 79}},
-        {"xterm-256color", "\033[F", {0, 79}},      {"tmux-256color", "\033OF", {0, 79}},
-        {"xterm-256color", "\033[5~", {0, 73}},     {"xterm-256color", "\033[3~", {0, 83}},
-        {"xterm-256color", "\033OA", {0, 72}},      {"xterm-256color", "\x7f", {8}},
-        {"xterm-256color", "\b", {8}},              {"xterm-256color", "\r", {13}},
-        {"xterm-256color", "\t", {9}},              {"xterm-256color", "\x13", {19}},
-        {"xterm-256color", "\033h", {0, 35}},       {"xterm-256color", "\033H", {0, 35}},
-        {"xterm-256color", "\033", {27}},           {"xterm-256color", "\xc3\xa9", {0x82}},
+        {"xterm-256color", "\033OP", {0, 59}},
+        {"xterm-256color", "\033[21~", {0, 68}},
+        {"xterm-256color", "\033[5;5~", {0, 132}},
+        {"xterm-256color", "\033[6;5~", {0, 118}},
+        {"screen-256color", "\033[5;5~", {0, 132}},
+        {"screen-256color", "\033[6;5~", {0, 118}},
+        {"xterm-256color", "\033[1~", {0, 71}},
+        {"xterm-256color", "\033[7~", {0, 71}},
+        {"xterm-256color", "\033[H", {0, 71}},
+        {"xterm-256color", "\033OH", {0, 71}},
+        {"tmux-256color", "\033OH", {0, 71}},
+        {"screen-256color", "\033[H", {0, 71}},
+        {"xterm-256color", "\033[4~", {0, 79}},
+        {"xterm-256color", "\033[8~", {0, 79}},
+        {"xterm-256color", "\033[F", {0, 79}},
+        {"tmux-256color", "\033OF", {0, 79}},
+        {"xterm-256color", "\033[5~", {0, 73}},
+        {"xterm-256color", "\033[3~", {0, 83}},
+        {"xterm-256color", "\033OA", {0, 72}},
+        {"xterm-256color", "\x7f", {8}},
+        {"xterm-256color", "\b", {8}},
+        {"xterm-256color", "\r", {13}},
+        {"xterm-256color", "\t", {9}},
+        {"xterm-256color", "\x13", {19}},
+        {"xterm-256color", "\033h", {0, 35}},
+        {"xterm-256color", "\033H", {0, 35}},
+        {"xterm-256color", "\033", {27}},
+        {"xterm-256color", "\xc3\xa9", {0x82}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " " + (c.bytes + (c.bytes[0] == 27)));

@@ -9,8 +9,12 @@ namespace {
 
 constexpr ExtendedKeyCodes codes{600, 601};
 
-RawKey ch(uint32_t c) { return {false, c}; }
-RawKey code(int k) { return {true, static_cast<uint32_t>(k)}; }
+RawKey ch(uint32_t c) {
+    return {false, c};
+}
+RawKey code(int k) {
+    return {true, static_cast<uint32_t>(k)};
+}
 
 TEST(DecodeKey, GivesThePcStroke) {
     const struct {
@@ -67,8 +71,8 @@ TEST(DecodeAlt, LettersInEitherCaseGiveAltScanCodes) {
         RawKey next;
         std::optional<Stroke> stroke;
     } cases[] = {
-        {ch('h'), Stroke{0, 35}}, {ch('H'), Stroke{0, 35}}, {ch('q'), Stroke{0, 16}},
-        {ch('m'), Stroke{0, 50}}, {ch('a'), Stroke{0, 30}}, {ch('1'), std::nullopt},
+        {ch('h'), Stroke{0, 35}}, {ch('H'), Stroke{0, 35}},     {ch('q'), Stroke{0, 16}},
+        {ch('m'), Stroke{0, 50}}, {ch('a'), Stroke{0, 30}},     {ch('1'), std::nullopt},
         {ch(27), std::nullopt},   {code(KEY_UP), std::nullopt},
     };
     for (const auto& c : cases) {

@@ -10,7 +10,7 @@ namespace {
 
 const std::string keytest = std::string(BW_BINARY_DIR) + "/keytest";
 
-#define SKIP_WITHOUT_TMUX()                                                                       \
+#define SKIP_WITHOUT_TMUX()                                                                        \
     if (!test::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed"
 
 TEST(TerminalBackEnd, ASmallTerminalShowsTheNoticeAndKeepsTheKeysUntilItIsResized) {
@@ -64,6 +64,22 @@ TEST(TerminalBackEnd, ASignalWhileAKeyIsAwaitedGivesTheTerminalBack) {
         EXPECT_NE(session.screenText().find("echo hel''lo"), std::string::npos);
         EXPECT_EQ(session.screenText().find("keytest ready"), std::string::npos);
     }
+}
+
+TEST(TerminalBackEnd, Cp437GlyphsShowUnderEveryTermAndWithoutAUtf8Locale) {
+    SKIP_WITHOUT_TMUX();
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color"})
+        for (const char* lang : {"C.UTF-8", "C"}) {
+            SCOPED_TRACE(std::string(term) + " " + lang);
+            test::TmuxOptions options;
+            options.term = term;
+            options.lang = lang;
+            test::TmuxSession session({keytest}, options);
+            ASSERT_TRUE(session.waitForRow(1, "keytest ready")) << session.screenText();
+            EXPECT_EQ(session.row(6), "☺═║╦╩►◄↑↓←⌂■");
+            session.sendKey("q");
+            EXPECT_EQ(session.exitCode(), 0);
+        }
 }
 
 TEST(TerminalBackEnd, ColoursComeFromTheProgramsOwnEntries) {

@@ -107,6 +107,37 @@ TEST(LoadSongText, ModuleThatCannotBeOpened) {
     }
 }
 
+// Large modules are mapped rather than read, and the probe reads only their head; what they
+// show is the same.
+TEST(LoadSongText, LargeModulesThroughTheFileSystem) {
+    Bytes xm = xmHeader(0, 3);
+    addXmInstrument(xm, "big sample", 100000); // its length's low 16 bits lose the walk
+    addXmInstrument(xm, "found again", 10);
+    struct Case {
+        const char* ext;
+        Bytes bytes;
+        uint8_t channels;
+        std::size_t lines;
+    } cases[] = {
+        // The padding run lies far beyond any sound header.
+        {"ULT", Bytes(49).add(marked("one", 32)).addFill(70000, 'u').addFill(9, 255).add({5}), 6,
+         255},
+        {"XM", xm, 4, 2},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.ext);
+        OneFile one(std::string("big.") + c.ext, "BIG", c.ext);
+        one.dir.write(std::string("big.") + c.ext, c.bytes.str());
+        probeModuleHeader(one.p, one.p.current());
+        EXPECT_EQ(one.p.current().channels, c.channels);
+        loadSongText(one.p);
+        SongTextBuffer expected;
+        readSongText(c.ext, c.bytes.view(), expected);
+        EXPECT_EQ(songText(one.p.songText), songText(expected));
+        EXPECT_EQ(songText(one.p.songText).size(), c.lines);
+    }
+}
+
 TEST(LoadSongText, EntryFileNameJoinsNameAndExtension) {
     FileEntry e;
     e.name = "SONG";

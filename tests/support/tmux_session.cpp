@@ -96,6 +96,11 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
+std::string withoutTrailingNewline(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
 size_t utf8Length(unsigned char lead) {
     if (lead >= 0xF0) return 4;
     if (lead >= 0xE0) return 3;
@@ -121,17 +126,28 @@ void applySgr(SgrState& s, const std::string& params) {
     }
     for (size_t i = 0; i < codes.size(); ++i) {
         int c = codes[i];
-        if (c == 0) s = SgrState{};
-        else if (c == 1) s.bold = true;
-        else if (c == 22) s.bold = false;
-        else if (c == 7) s.reverse = true;
-        else if (c == 27) s.reverse = false;
-        else if (c >= 30 && c <= 37) s.fg = c - 30;
-        else if (c == 39) s.fg = -1;
-        else if (c >= 40 && c <= 47) s.bg = c - 40;
-        else if (c == 49) s.bg = -1;
-        else if (c >= 90 && c <= 97) s.fg = c - 90 + 8;
-        else if (c >= 100 && c <= 107) s.bg = c - 100 + 8;
+        if (c == 0)
+            s = SgrState{};
+        else if (c == 1)
+            s.bold = true;
+        else if (c == 22)
+            s.bold = false;
+        else if (c == 7)
+            s.reverse = true;
+        else if (c == 27)
+            s.reverse = false;
+        else if (c >= 30 && c <= 37)
+            s.fg = c - 30;
+        else if (c == 39)
+            s.fg = -1;
+        else if (c >= 40 && c <= 47)
+            s.bg = c - 40;
+        else if (c == 49)
+            s.bg = -1;
+        else if (c >= 90 && c <= 97)
+            s.fg = c - 90 + 8;
+        else if (c >= 100 && c <= 107)
+            s.bg = c - 100 + 8;
         else if ((c == 38 || c == 48) && i + 1 < codes.size()) {
             if (codes[i + 1] == 5 && i + 2 < codes.size()) {
                 (c == 38 ? s.fg : s.bg) = codes[i + 2];
@@ -145,7 +161,9 @@ void applySgr(SgrState& s, const std::string& params) {
 
 } // namespace
 
-bool tmuxAvailable() { return run({"tmux", "-V"}).status == 0; }
+bool tmuxAvailable() {
+    return run({"tmux", "-V"}).status == 0;
+}
 
 TmuxSession::TmuxSession(std::vector<std::string> command, TmuxOptions options)
     : socket_(uniqueSocketName()), controlDir_(makeControlDir()) {
@@ -187,7 +205,11 @@ TmuxSession::TmuxSession(std::vector<std::string> command, TmuxOptions options)
 }
 
 TmuxSession::~TmuxSession() {
+    // The server leaves its socket behind.
+    std::string socketPath = withoutTrailingNewline(
+        tmux({"display-message", "-p", "-t", "main", "#{socket_path}"}, false));
     tmux({"kill-server"}, false);
+    if (socketPath.find(socket_) != std::string::npos) unlink(socketPath.c_str());
     std::error_code ec;
     std::filesystem::remove_all(controlDir_, ec);
 }
@@ -206,7 +228,9 @@ void TmuxSession::sendKeys(const std::vector<std::string>& names) {
     tmux(args);
 }
 
-void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "main", "-l", text}); }
+void TmuxSession::type(const std::string& text) {
+    tmux({"send-keys", "-t", "main", "-l", text});
+}
 
 PaneRows TmuxSession::rows() const {
     return splitLines(tmux({"capture-pane", "-p", "-N", "-t", "main"}));
@@ -259,8 +283,8 @@ bool TmuxSession::waitForRow(int row, const std::string& text,
 }
 
 void TmuxSession::resize(int columns, int rows) {
-    tmux({"resize-window", "-t", "main", "-x", std::to_string(columns), "-y",
-          std::to_string(rows)});
+    tmux(
+        {"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
 std::optional<std::string> TmuxSession::readControlFile(const char* name) const {

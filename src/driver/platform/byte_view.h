@@ -8,12 +8,23 @@
 
 namespace bw {
 
+// Whoever holds the bytes of a view, told when those before a place will not be read again:
+// a mapped file lets their pages go, so a long walk through a huge file stays small.
+class ByteKeeper {
+  public:
+    virtual void releaseBefore(std::size_t pos) const = 0;
+
+  protected:
+    ~ByteKeeper() = default;
+};
+
 // A read position over a module's bytes that can never pass the end. Short reads report how
 // much arrived and leave the rest of the destination untouched.
 class ByteView {
   public:
     ByteView() = default;
-    explicit ByteView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit ByteView(std::span<const uint8_t> bytes, const ByteKeeper* keeper = nullptr)
+        : bytes_(bytes), keeper_(keeper) {}
 
     std::size_t size() const { return bytes_.size(); }
     std::size_t pos() const { return pos_; }
@@ -52,8 +63,15 @@ class ByteView {
         return pos_ < bytes_.size() ? bytes_.subspan(pos_) : std::span<const uint8_t>{};
     }
 
+    // A hint for walks that only go forward: the bytes before the position are done with.
+    // Reading them again still works.
+    void releaseBehind() const {
+        if (keeper_) keeper_->releaseBefore(std::min(pos_, bytes_.size()));
+    }
+
   private:
     std::span<const uint8_t> bytes_;
+    const ByteKeeper* keeper_ = nullptr;
     std::size_t pos_ = 0;
 };
 

@@ -10,7 +10,9 @@ namespace bw {
 // (0x01 a smiling face, 0x1B a left arrow), so no byte reaches the terminal as a control.
 extern const std::array<char32_t, 256> cp437Glyphs;
 
-inline char32_t cp437Glyph(uint8_t byte) { return cp437Glyphs[byte]; }
+inline char32_t cp437Glyph(uint8_t byte) {
+    return cp437Glyphs[byte];
+}
 
 // The byte whose glyph is `glyph`, for characters typed on a Unicode keyboard; only glyphs of
 // the bytes 128 to 255 are looked up (below that the character is its own byte).

@@ -14,12 +14,16 @@ constexpr uint8_t f1 = 59, home = 71, up = 72, pgUp = 73, left = 75, right = 77,
                   ctrlPgUp = 132, ctrlPgDn = 118;
 }
 
-Stroke extended(uint8_t scanCode) { return {0, scanCode}; }
+Stroke extended(uint8_t scanCode) {
+    return {0, scanCode};
+}
 
 Stroke decodeCharacter(uint32_t ch) {
     switch (ch) {
-    case 127: return {8}; // Backspace sent as DEL
-    default: break;
+    case 127:
+        return {8}; // Backspace sent as DEL
+    default:
+        break;
     }
     if (ch < 128) return {static_cast<uint8_t>(ch)};
     if (auto byte = cp437ByteOf(static_cast<char32_t>(ch))) return {*byte};
@@ -32,26 +36,42 @@ Stroke decodeKeyCode(int code, const ExtendedKeyCodes& codes) {
     if (code == codes.ctrlPgUp) return extended(scan::ctrlPgUp);
     if (code == codes.ctrlPgDn) return extended(scan::ctrlPgDn);
     switch (code) {
-    case KEY_F(11): return extended(scan::f11);
-    case KEY_F(12): return extended(scan::f12);
+    case KEY_F(11):
+        return extended(scan::f11);
+    case KEY_F(12):
+        return extended(scan::f12);
     case KEY_HOME:
-    case KEY_A1: return extended(scan::home);
-    case KEY_UP: return extended(scan::up);
+    case KEY_A1:
+        return extended(scan::home);
+    case KEY_UP:
+        return extended(scan::up);
     case KEY_PPAGE:
-    case KEY_A3: return extended(scan::pgUp);
-    case KEY_LEFT: return extended(scan::left);
-    case KEY_RIGHT: return extended(scan::right);
+    case KEY_A3:
+        return extended(scan::pgUp);
+    case KEY_LEFT:
+        return extended(scan::left);
+    case KEY_RIGHT:
+        return extended(scan::right);
     case KEY_END:
-    case KEY_C1: return extended(scan::end);
-    case KEY_DOWN: return extended(scan::down);
+    case KEY_C1:
+        return extended(scan::end);
+    case KEY_DOWN:
+        return extended(scan::down);
     case KEY_NPAGE:
-    case KEY_C3: return extended(scan::pgDn);
-    case KEY_IC: return extended(scan::ins);
-    case KEY_DC: return extended(scan::del);
-    case KEY_BTAB: return extended(scan::shiftTab);
-    case KEY_BACKSPACE: return {8};
-    case KEY_ENTER: return {13};
-    default: return {};
+    case KEY_C3:
+        return extended(scan::pgDn);
+    case KEY_IC:
+        return extended(scan::ins);
+    case KEY_DC:
+        return extended(scan::del);
+    case KEY_BTAB:
+        return extended(scan::shiftTab);
+    case KEY_BACKSPACE:
+        return {8};
+    case KEY_ENTER:
+        return {13};
+    default:
+        return {};
     }
 }
 

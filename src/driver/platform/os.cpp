@@ -53,6 +53,17 @@ ModuleFile::~ModuleFile() {
     if (map_) munmap(const_cast<uint8_t*>(map_), mapLength_);
 }
 
+// Pages are let go in steps of this many bytes, so a walk costs few system calls.
+constexpr std::size_t releaseStep = 8 << 20;
+
+void ModuleFile::releaseBefore(std::size_t pos) const {
+    if (!map_ || pos < released_ + releaseStep) return;
+    std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t end = pos / page * page;
+    madvise(const_cast<uint8_t*>(map_) + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
+}
+
 std::span<const uint8_t> ModuleFile::bytes() const {
     if (map_) return {map_, mapLength_};
     return {buffer_.data(), buffer_.size()};
@@ -115,6 +126,14 @@ int Os::readWholeFile(const std::string& path, std::string& out) {
 }
 
 std::unique_ptr<ModuleFile> Os::openModule(const std::string& realName) {
+    return loadModule(realName, SIZE_MAX);
+}
+
+std::unique_ptr<ModuleFile> Os::openModuleHead(const std::string& realName, std::size_t limit) {
+    return loadModule(realName, limit);
+}
+
+std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::size_t limit) {
     auto file = std::make_unique<ModuleFile>();
     // O_NONBLOCK: a pipe put in place of a module after the scan must not hang the program.
     int fd = open(realName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -127,16 +146,17 @@ std::unique_ptr<ModuleFile> Os::openModule(const std::string& realName) {
         file->error_ = errno;
     } else if (!S_ISREG(st.st_mode)) {
         file->error_ = EISDIR;
-    } else if (static_cast<std::size_t>(st.st_size) > wholeReadLimit) {
-        void* p = mmap(nullptr, st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    } else if (std::size_t length = std::min(static_cast<std::size_t>(st.st_size), limit);
+               length > wholeReadLimit) {
+        void* p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED)
             file->error_ = errno;
         else {
             file->map_ = static_cast<const uint8_t*>(p);
-            file->mapLength_ = st.st_size;
+            file->mapLength_ = length;
         }
     } else {
-        file->buffer_.resize(st.st_size);
+        file->buffer_.resize(length);
         std::size_t got = 0;
         while (got < file->buffer_.size()) {
             ssize_t n = read(fd, file->buffer_.data() + got, file->buffer_.size() - got);
@@ -201,7 +221,8 @@ RunResult Os::runProgram(const std::string& path, const std::vector<std::string>
     argv.push_back(nullptr);
 
     // As system() does: the child takes Ctrl-C, the program waits for it and lives on.
-    struct sigaction ignore {}, oldInt{}, oldQuit{};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &oldInt);

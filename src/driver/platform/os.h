@@ -19,7 +19,7 @@ struct DirHit {
 };
 
 // A module's bytes, opened by its real name; small files are read whole, large ones mapped.
-class ModuleFile {
+class ModuleFile : private ByteKeeper {
   public:
     ModuleFile() = default;
     ModuleFile(const ModuleFile&) = delete;
@@ -28,15 +28,17 @@ class ModuleFile {
 
     bool ok() const { return error_ == 0; }
     int error() const { return error_; } // errno of the failed open or read
-    ByteView view() const { return ByteView(bytes()); }
+    ByteView view() const { return ByteView(bytes(), map_ ? this : nullptr); }
     std::span<const uint8_t> bytes() const;
 
   private:
     friend class Os;
+    void releaseBefore(std::size_t pos) const override;
     int error_ = 0;
     std::vector<uint8_t> buffer_;
     const uint8_t* map_ = nullptr;
     std::size_t mapLength_ = 0;
+    mutable std::size_t released_ = 0; // pages of the mapping before this were let go
 };
 
 struct RunResult {
@@ -64,6 +66,10 @@ class Os {
     // The whole file, or a DOS error code.
     virtual int readWholeFile(const std::string& path, std::string& out);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
+    // Only the first `limit` bytes of a module (all of it when shorter): a look at a header
+    // of a large module costs a short read instead of a mapping.
+    virtual std::unique_ptr<ModuleFile> openModuleHead(const std::string& realName,
+                                                       std::size_t limit);
     // Creates or truncates a file in the current directory, never through a symbolic link.
     virtual WriteResult writeNewFile(const std::string& name, std::string_view bytes);
     virtual int deleteFile(const std::string& name); // DOS error code, 0 when deleted
@@ -72,6 +78,9 @@ class Os {
     virtual bool isExecutableFile(const std::string& path);
     // Runs a program from an argument vector and waits for it; never through a shell.
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
+
+  private:
+    std::unique_ptr<ModuleFile> loadModule(const std::string& realName, std::size_t limit);
 };
 
 } // namespace bw

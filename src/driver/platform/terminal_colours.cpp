@@ -10,7 +10,9 @@ struct Rgb8 {
     int r, g, b;
 };
 
-Rgb8 toRgb8(Rgb c) { return {(c.r * 255 + 31) / 63, (c.g * 255 + 31) / 63, (c.b * 255 + 31) / 63}; }
+Rgb8 toRgb8(Rgb c) {
+    return {(c.r * 255 + 31) / 63, (c.g * 255 + 31) / 63, (c.b * 255 + 31) / 63};
+}
 
 int distance(Rgb8 a, Rgb8 b) {
     int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
@@ -41,7 +43,7 @@ int nearestFixedColour(Rgb rgb) {
 
 int nearestBasicColour(Rgb rgb, int colours) {
     // The VGA colours in curses order: the basic terminal colours are meant to look like them.
-    static constexpr std::array<int, 16> vgaOfCurses{0, 4, 2, 6, 1, 5, 3, 7,
+    static constexpr std::array<int, 16> vgaOfCurses{0, 4,  2,  6,  1, 5,  3,  7,
                                                      8, 12, 10, 14, 9, 13, 11, 15};
     Rgb8 want = toRgb8(rgb);
     int count = colours >= 16 ? 16 : 8;

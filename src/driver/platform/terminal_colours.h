@@ -7,7 +7,9 @@
 namespace bw {
 
 // A DAC intensity (0 to 63) on the terminal library's colour scale (0 to 1000).
-inline short dacToPermille(uint8_t v) { return static_cast<short>((v > 63 ? 63 : v) * 1000 / 63); }
+inline short dacToPermille(uint8_t v) {
+    return static_cast<short>((v > 63 ? 63 : v) * 1000 / 63);
+}
 
 // The fixed entry of the xterm 256-colour palette (the cube and the grey ramp, 16 to 255) that
 // comes nearest to a DAC colour; the first 16 follow the user's theme and are never chosen.

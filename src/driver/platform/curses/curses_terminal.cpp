@@ -8,9 +8,9 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <optional>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,7 +26,9 @@ namespace {
 // everything else lives in the terminal object.
 volatile std::sig_atomic_t pendingSignal = 0;
 
-extern "C" void noteSignal(int signal) { pendingSignal = signal; }
+extern "C" void noteSignal(int signal) {
+    pendingSignal = signal;
+}
 
 // A blocked read wakes this often to look for a signal that came just before it began.
 constexpr int readWakeMs = 500;
@@ -108,7 +110,9 @@ std::optional<uint8_t> readByte(int fd, int waitMs, bool& interrupted) {
 
 CursesTerminal::CursesTerminal(CursesOptions options) : options_(std::move(options)) {}
 
-CursesTerminal::~CursesTerminal() { shutdown(); }
+CursesTerminal::~CursesTerminal() {
+    shutdown();
+}
 
 void CursesTerminal::takeSignals() {
     pendingSignal = 0;
@@ -140,8 +144,11 @@ void CursesTerminal::start() {
                       options_.output, options_.input);
     if (screen_ == nullptr) {
         releaseSignals();
-        const char* term = options_.termName.empty() ? std::getenv("TERM") : options_.termName.c_str();
-        throw ProgramExit{1, {{7, std::string("Cannot use the terminal TERM=") + (term ? term : "")}}};
+        const char* term =
+            options_.termName.empty() ? std::getenv("TERM") : options_.termName.c_str();
+        throw ProgramExit{
+            1,
+            {{7, std::string("Blurbwright cannot use the terminal TERM=") + (term ? term : "")}}};
     }
     started_ = true;
     set_term(screen_);
@@ -177,7 +184,9 @@ void CursesTerminal::chooseColourMode() {
     }
 }
 
-bool CursesTerminal::tooSmall() const { return LINES < screenRows || COLS < screenColumns; }
+bool CursesTerminal::tooSmall() const {
+    return LINES < screenRows || COLS < screenColumns;
+}
 
 void CursesTerminal::showSizeNotice() {
     std::string notice = "Blurbwright needs 80x25, this terminal is " + std::to_string(COLS) + "x" +
@@ -192,24 +201,32 @@ void CursesTerminal::showSizeNotice() {
 
 int CursesTerminal::colourOf(int index, const Screen& screen) const {
     switch (colourMode_) {
-    case ColourMode::changeable: return 16 + index;
-    case ColourMode::fixed: return nearestFixedColour(screen.palette[index]);
-    case ColourMode::basic: return nearestBasicColour(screen.palette[index], COLORS);
-    case ColourMode::none: break;
+    case ColourMode::changeable:
+        return 16 + index;
+    case ColourMode::fixed:
+        return nearestFixedColour(screen.palette[index]);
+    case ColourMode::basic:
+        return nearestBasicColour(screen.palette[index], COLORS);
+    case ColourMode::none:
+        break;
     }
     return 0;
 }
 
-short CursesTerminal::pairFor(uint8_t attr, const Screen& screen, bool& bold) {
+short CursesTerminal::pairFor(uint8_t attr, bool& bold) {
     int fg = attr & 15, bg = (attr >> 4) & 7; // bit 7 (blink) is ignored
     bold = false;
     switch (colourMode_) {
-    case ColourMode::none: bold = fg >= 8; return 0;
-    case ColourMode::changeable: return static_cast<short>(1 + fg + 16 * bg);
+    case ColourMode::none:
+        bold = fg >= 8;
+        return 0;
+    case ColourMode::changeable:
+        return static_cast<short>(1 + fg + 16 * bg);
     case ColourMode::fixed:
-    case ColourMode::basic: break;
+    case ColourMode::basic:
+        break;
     }
-    int f = colourOf(fg, screen), b = colourOf(bg, screen);
+    int f = colours_[fg], b = colours_[bg];
     if (f >= COLORS) { // a bright colour on an 8-colour terminal
         f -= 8;
         bold = true;
@@ -224,9 +241,9 @@ short CursesTerminal::pairFor(uint8_t attr, const Screen& screen, bool& bold) {
     return pair;
 }
 
-void CursesTerminal::drawCell(int column, int row, Cell cell, const Screen& screen) {
+void CursesTerminal::drawCell(int column, int row, Cell cell) {
     bool bold = false;
-    short pair = pairFor(cell.attr, screen, bold);
+    short pair = pairFor(cell.attr, bold);
     wchar_t glyph[2] = {static_cast<wchar_t>(cp437Glyph(cell.ch)), 0};
     cchar_t cc;
     setcchar(&cc, glyph, bold ? A_BOLD : A_NORMAL, pair, nullptr);
@@ -250,7 +267,9 @@ void CursesTerminal::draw(const Screen& screen, bool everything) {
             init_color(static_cast<short>(16 + i), dacToPermille(c.r), dacToPermille(c.g),
                        dacToPermille(c.b));
         } else {
-            recoloured[i] = !everything && colourOf(i, screen) != colourOf(i, last_);
+            int colour = colourOf(i, screen);
+            recoloured[i] = colour != colours_[i];
+            colours_[i] = colour;
         }
     }
     for (int row = 1; row <= screenRows; ++row)
@@ -258,7 +277,7 @@ void CursesTerminal::draw(const Screen& screen, bool everything) {
             Cell cell = screen.at(column, row);
             if (everything || cell != last_.at(column, row) || recoloured[cell.attr & 15] ||
                 recoloured[(cell.attr >> 4) & 7])
-                drawCell(column, row, cell, screen);
+                drawCell(column, row, cell);
         }
     int cursor = screen.cursorVisible ? 1 : 0;
     if (cursor != cursorState_) {
@@ -283,10 +302,10 @@ void CursesTerminal::repaintAll() {
 }
 
 void CursesTerminal::present(const Screen& screen) {
-    if (!started_ || ended_ || suspended_) return;
-    if (tooSmall()) {
-        // Kept, and drawn once the terminal is large enough.
-        if (!showingNotice_) showSizeNotice();
+    if (!started_ || ended_) return;
+    if (suspended_ || tooSmall()) {
+        // Kept, and drawn once the terminal is ours again and large enough.
+        if (!suspended_ && !showingNotice_) showSizeNotice();
         last_ = screen;
         havePresented_ = true;
         return;
@@ -294,13 +313,11 @@ void CursesTerminal::present(const Screen& screen) {
     draw(screen, needsFullRepaint_ || !havePresented_);
 }
 
-void CursesTerminal::handleResize() { repaintAll(); }
-
 void CursesTerminal::pump(bool wait) {
     auto accept = [this](int result, wint_t value) {
         RawKey key{result == KEY_CODE_YES, static_cast<uint32_t>(value)};
         if (key.isKey && value == KEY_RESIZE) {
-            handleResize();
+            repaintAll();
             return;
         }
         Stroke stroke = decodeKey(key, codes_);
@@ -324,7 +341,8 @@ void CursesTerminal::pump(bool wait) {
             int nextResult = get_wch(&next);
             if (nextResult == ERR) {
                 strokes_.push_back({27});
-            } else if (auto alt = decodeAlt({nextResult == KEY_CODE_YES, static_cast<uint32_t>(next)})) {
+            } else if (auto alt =
+                           decodeAlt({nextResult == KEY_CODE_YES, static_cast<uint32_t>(next)})) {
                 strokes_.push_back(std::move(*alt));
             } else {
                 strokes_.push_back({27});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -56,12 +57,11 @@ class CursesTerminal : public Terminal {
     void showSizeNotice();
     void repaintAll();
     void draw(const Screen& screen, bool everything);
-    void drawCell(int column, int row, Cell cell, const Screen& screen);
-    short pairFor(uint8_t attr, const Screen& screen, bool& bold);
+    void drawCell(int column, int row, Cell cell);
+    short pairFor(uint8_t attr, bool& bold);
     int colourOf(int index, const Screen& screen) const;
     // Reads what the terminal sends, queueing strokes; waits for one when `wait`.
     void pump(bool wait);
-    void handleResize();
 
     CursesOptions options_;
     ::screen* screen_ = nullptr;
@@ -71,10 +71,12 @@ class CursesTerminal : public Terminal {
     std::deque<Stroke> strokes_;
     Screen last_;
     bool havePresented_ = false, needsFullRepaint_ = true, showingNotice_ = false;
-    int cursorState_ = -1; // what curs_set was last given
-    std::map<std::pair<int, int>, short> pairs_;
+    int cursorState_ = -1;          // what curs_set was last given
+    std::array<int, 16> colours_{}; // terminal colour of each of the 16, where they are fixed
+    std::map<std::pair<int, int>, short> pairs_; // pair of each foreground and background
     short nextPair_ = 1;
-    struct sigaction savedTerm_ {}, savedHup_{}, savedInt_{};
+    struct sigaction savedTerm_ {
+    }, savedHup_{}, savedInt_{};
 };
 
 } // namespace bw

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "driver/platform/os.h"
+#include "modules/loader.h"
+#include "modules/module_fixtures.h"
+#include "modules/probe.h"
+#include "modules/song_text_expect.h"
+#include "support/temp_dir.h"
+
+namespace bw::test {
+namespace {
+
+constexpr off_t megabyte = off_t{1} << 20;
+constexpr off_t twoGigabytes = off_t{2} << 30;
+
+// Peak resident memory of this process so far, in kilobytes.
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A file of `size` bytes that holds `head` at its start, `tail` at `tailAt` and a hole
+// everywhere else: it costs no disk, but each page a reader touches costs memory.
+bool writeSparse(const std::string& name, const Bytes& head, off_t size, const Bytes& tail,
+                 off_t tailAt) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ftruncate(fd, size) == 0 &&
+              pwrite(fd, head.span().data(), head.size(), 0) == static_cast<ssize_t>(head.size());
+    if (ok && tail.size() > 0)
+        ok = pwrite(fd, tail.span().data(), tail.size(), tailAt) ==
+             static_cast<ssize_t>(tail.size());
+    close(fd);
+    return ok;
+}
+
+// An XM of two gigabytes that counts 255 instruments but has none where the first should be:
+// the walk searches forward through the zeros. Wherever an instrument header is put, it is
+// found only within the first 32 MB the searches look through.
+TEST(HugeModule, AnXmOfTwoGigabytesOfZerosLoadsInBoundedTimeAndMemory) {
+    TempDir dir;
+    const struct {
+        const char* what;
+        std::optional<off_t> instrumentAt;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"nothing but zeros", std::nullopt, {}},
+        {"an instrument 20 MB on", 20 * megabyte, {shown("far away lead")}},
+        {"an instrument past the search's reach", 40 * megabyte, {}},
+    };
+    const long before = peakKilobytes();
+    double slowest = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes instrument;
+        if (c.instrumentAt) addXmInstrument(instrument, "far away lead", 0);
+        Bytes head = xmHeader(0, 255);
+        head.put(17, "Deep Silence");
+        if (!writeSparse("huge.xm", head, twoGigabytes, instrument,
+                         c.instrumentAt.value_or(0)))
+            GTEST_SKIP() << "this file system refuses a sparse file of 2 GB";
+
+        Os os;
+        auto start = std::chrono::steady_clock::now();
+        auto file = os.openModule("huge.xm");
+        ASSERT_TRUE(file->ok()) << file->error();
+        SongRecord record;
+        record.ext = "XM";
+        probeHeader(file->view(), record);
+        SongTextBuffer buf;
+        readSongText("XM", file->view(), buf);
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        slowest = std::max(slowest, seconds);
+
+        EXPECT_EQ(record.title.str(), shown("Deep Silence"));
+        EXPECT_EQ(record.channels, 4);
+        EXPECT_EQ(songText(buf), c.lines);
+        EXPECT_TRUE(endMarksFrom(buf, static_cast<int>(c.lines.size()) + 1));
+        EXPECT_LT(seconds, 1.0);
+    }
+    const long grewKb = peakKilobytes() - before;
+    EXPECT_LT(grewKb, 50 * 1000);
+    RecordProperty("slowest_seconds", std::to_string(slowest));
+    RecordProperty("peak_memory_growth_kb", std::to_string(grewKb));
+    std::printf("2 GB XM: slowest load %.3f s, peak memory growth %ld kB\n", slowest, grewKb);
+}
+
+} // namespace
+} // namespace bw::test
