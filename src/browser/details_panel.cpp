@@ -1,5 +1,6 @@
 #include "browser/panels.h"
 #include "browser/text_out.h"
+#include "modules/song_text_lines.h"
 
 namespace bw {
 namespace {
@@ -31,7 +32,10 @@ void loadEditFields(Program& p) {
 void drawProbedFields(Program& p, const SongRecord& record) {
     Console& c = p.console;
     c.moveCursor(12, 21);
-    c.write(record.title.view());
+    // A title comes from the file: its bell, backspace, line feed and return bytes are shown
+    // as blanks, as in the song text, so that they cannot move the cursor off the field and
+    // scroll the screen.
+    for (char ch : record.title.view()) c.writeChar(filterNameByte(static_cast<uint8_t>(ch)));
     c.endLine();
     c.moveCursor(65, 21);
     writeRight(c, record.ext.view(), 3);

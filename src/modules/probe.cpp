@@ -82,10 +82,13 @@ constexpr uint8_t six69Channels = 8;
 constexpr std::size_t ultScanStart = 1;
 constexpr uint8_t ultPadding = 255;
 constexpr std::size_t ultRunLength = 7; // bytes p + 2 to p + 8 after a padding byte at p
+// A sound ULT header puts its channel count within its first 25,296 bytes; past this reach
+// the scan looks no further, so a huge broken file costs bounded time.
+constexpr std::size_t ultScanReach = 32 << 20;
 constexpr std::size_t scanWindow = 1 << 20;
 
 // The probe reads only the head of a module: every rule but the ULT scan looks at the first
-// 1,081 bytes, and a sound ULT header puts its channel count within the first 25,296.
+// 1,081 bytes, and the ULT scan seldom goes further than a sound header.
 constexpr std::size_t probeHead = 2048;
 constexpr std::size_t ultProbeHead = 32 * 1024;
 
@@ -133,13 +136,14 @@ std::optional<uint8_t> farChannels(ByteView& bytes) {
     return static_cast<uint8_t>(off - map.begin());
 }
 
-// The first place from `from` on whose byte is (`equal`) or is not `b`, else the size. The
-// scan goes a window at a time and lets a mapped file's pages behind it go.
-std::size_t findForward(ByteView& bytes, std::size_t from, uint8_t b, bool equal) {
+// The first place from `from` up to `limit` whose byte is (`equal`) or is not `b`, else
+// `limit`. The scan goes a window at a time and lets a mapped file's pages behind it go.
+std::size_t findForward(ByteView& bytes, std::size_t from, std::size_t limit, uint8_t b,
+                        bool equal) {
     bytes.seek(0);
     std::span<const uint8_t> file = bytes.rest();
-    while (from < file.size()) {
-        std::size_t end = std::min(file.size(), from + scanWindow);
+    while (from < limit) {
+        std::size_t end = std::min(limit, from + scanWindow);
         if (equal) {
             if (const void* hit = std::memchr(file.data() + from, b, end - from))
                 return static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - file.data());
@@ -152,22 +156,22 @@ std::size_t findForward(ByteView& bytes, std::size_t from, uint8_t b, bool equal
         bytes.seek(from);
         bytes.releaseBehind();
     }
-    return file.size();
+    return limit;
 }
 
 // The channel count stands after the padding of the order list: find a padding byte whose
 // second to eighth followers are padding too, pass the rest of the run, and take the byte
 // after it plus one. No byte is looked at more than eight times, so the scan stays linear.
 std::optional<uint8_t> ultChannels(ByteView& bytes) {
-    const std::size_t size = bytes.size();
+    const std::size_t size = std::min(bytes.size(), ultScanReach);
     bytes.seek(0);
     std::span<const uint8_t> file = bytes.rest();
-    for (std::size_t p = findForward(bytes, ultScanStart, ultPadding, true); p < size;
-         p = findForward(bytes, p + 1, ultPadding, true)) {
+    for (std::size_t p = findForward(bytes, ultScanStart, size, ultPadding, true); p < size;
+         p = findForward(bytes, p + 1, size, ultPadding, true)) {
         std::size_t runEnd = p + 2 + ultRunLength;
         if (runEnd <= size && std::all_of(file.begin() + p + 2, file.begin() + runEnd,
                                           [](uint8_t b) { return b == ultPadding; })) {
-            std::size_t q = findForward(bytes, runEnd, ultPadding, false);
+            std::size_t q = findForward(bytes, runEnd, size, ultPadding, false);
             if (q == size) return std::nullopt;
             return static_cast<uint8_t>(file[q] + 1);
         }
@@ -214,6 +218,7 @@ bool probeHeader(ByteView bytes, SongRecord& record) {
     TitleField field = titleField(kind);
     bool titleHeld = bytes.size() >= field.offset + field.length;
     if (kind == ModuleKind::mod) return titleHeld && bytes.size() > modChannelTag;
+    if (kind == ModuleKind::ult) return titleHeld && (channels || bytes.size() >= ultScanReach);
     return titleHeld && (channels || kind == ModuleKind::none);
 }
 
@@ -232,9 +237,9 @@ void probeModuleHeader(Program& p, SongRecord& record) {
         return;
     }
     if (probeHeader(file->view(), record) || file->bytes().size() < head) return;
-    // Only a broken ULT header reaches here: its channel count lies further on.
-    auto whole = p.os.openModule(name);
-    if (whole->ok()) probeHeader(whole->view(), record);
+    // Only a broken ULT header reaches here: its channel count, if any, lies further on.
+    auto more = p.os.openModuleHead(name, ultScanReach);
+    if (more->ok()) probeHeader(more->view(), record);
 }
 
 } // namespace bw

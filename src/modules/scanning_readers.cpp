@@ -92,8 +92,8 @@ Step nextInstrument(ByteView& bytes, int line, int instruments, int& searchChunk
         return Step::emptyInstrument;
     }
     if (line >= instruments) return Step::stop;
-    searchNextInstrument(
-        bytes, searchChunksLeft); // when nothing is found the walk is at the end and stops
+    // When nothing is found the walk is at the end and stops.
+    searchNextInstrument(bytes, searchChunksLeft);
     return Step::instrument;
 }
 

@@ -146,6 +146,17 @@ TEST(Probe, UltChannelsFollowTheRunOfPadding) {
     }
 }
 
+// A sound header puts the count within its first 25,296 bytes; past 32 MiB none is sought.
+TEST(Probe, UltScanLooksThrough32MiBAtMost) {
+    constexpr std::size_t reach = 32 << 20;
+    for (std::size_t runAt : {reach - 20, reach - 5}) {
+        SCOPED_TRACE(runAt);
+        Bytes b(reach + 100);
+        b.fill(runAt, 9, 255).put(runAt + 9, {3});
+        EXPECT_EQ(probed("ULT", b, 99).channels, runAt + 10 <= reach ? 4 : 99);
+    }
+}
+
 TEST(Probe, OtherExtensionsGetBlankTitleAndKeepChannels) {
     for (const char* ext : {"", "TXT", "mod", "Xm", "MO"}) {
         SCOPED_TRACE(ext);

@@ -80,7 +80,10 @@ std::filesystem::path makeControlDir() {
 // The shell script around the program: it records the program's pid (the inner shell execs
 // it) and, once it ends, its exit code, written whole by a rename.
 std::string wrapperScript(bool shellAfter) {
-    std::string script = "c=$1; shift\n"
+    // Like a user's shell, the wrapper lives on when Ctrl-C reaches the program's process
+    // group; a caught signal is the default again in the programs it starts.
+    std::string script = "trap : INT QUIT\n"
+                         "c=$1; shift\n"
                          "sh -c 'echo $$ > \"$0/pid\"; exec \"$@\"' \"$c\" \"$@\"\n"
                          "s=$?\n"
                          "echo $s > \"$c/exit.tmp\" && mv \"$c/exit.tmp\" \"$c/exit\"\n";

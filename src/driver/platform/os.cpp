@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "driver/platform/bus_guard.h"
 #include "driver/platform/program_exit.h"
 
 extern char** environ;
@@ -50,7 +51,9 @@ int dosErrorFromErrno(int err) {
 }
 
 ModuleFile::~ModuleFile() {
-    if (map_) munmap(const_cast<uint8_t*>(map_), mapLength_);
+    if (!map_) return;
+    unguardMapping(map_);
+    munmap(const_cast<uint8_t*>(map_), mapLength_);
 }
 
 // Pages are let go in steps of this many bytes, so a walk costs few system calls.
@@ -154,6 +157,7 @@ std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::siz
         else {
             file->map_ = static_cast<const uint8_t*>(p);
             file->mapLength_ = length;
+            guardMapping(p, length);
         }
     } else {
         file->buffer_.resize(length);

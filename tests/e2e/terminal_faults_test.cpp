@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "e2e/program_in_terminal.h"
+
+namespace bw::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool anyRowIs(const PaneRows& rows, const std::string& text) {
+    for (const auto& r : rows)
+        if (withoutTrailingBlanks(r) == text) return true;
+    return false;
+}
+
+// The full program in a real terminal, with the programs a test writes on its PATH.
+class TerminalFaults : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    }
+    TmuxSession& start(bool shellAfter = false) {
+        TmuxOptions options;
+        options.shellAfter = shellAfter;
+        options.env.emplace_back("PATH", program.programDir().string() + ":/usr/bin:/bin");
+        return program.start(options);
+    }
+    void writeProgram(const std::string& name, const std::string& body) {
+        const fs::path file = program.programDir() / name;
+        std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    bool rowHas(int row, const std::string& text) {
+        return program.session().waitFor(
+            [&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+    }
+    // Waits until a file beside the program holds a line, and returns it.
+    std::string waitForLine(const std::string& name) {
+        std::string line;
+        program.session().waitFor([&](const PaneRows&) {
+            std::ifstream in(program.programDir() / name);
+            return static_cast<bool>(std::getline(in, line)) && !line.empty();
+        });
+        return line;
+    }
+    // After the program: the shell in the pane echoes, takes whole lines and is in its usual
+    // modes again.
+    void expectSaneShell(TmuxSession& s) {
+        s.type("echo hel''lo");
+        s.sendKey("Enter");
+        EXPECT_TRUE(s.waitFor([](const PaneRows& rows) { return anyRowIs(rows, "hello"); }))
+            << s.screenText();
+        EXPECT_TRUE(s.waitForText("echo hel''lo")) << "typed keys are echoed\n" << s.screenText();
+        s.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e isig | tr '\\n' ,");
+        s.sendKey("Enter");
+        EXPECT_TRUE(s.waitForText("isig,icanon,echo,")) << s.screenText();
+    }
+    void quit() {
+        auto& s = program.session();
+        s.sendKey("Escape");
+        ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+        s.type("y");
+        EXPECT_EQ(s.exitCode(), 0);
+    }
+
+    ProgramInTerminal program;
+};
+
+// One batch in which the archiver crashes, is interrupted by Ctrl-C typed in the terminal,
+// is ended by a signal from elsewhere, and once works: each failure is reported, its module
+// stays, and Blurbwright goes on to the next one.
+TEST_F(TerminalFaults, AnArchiverThatCrashesOrIsInterruptedKeepsItsModule) {
+    const std::string pidFile = (program.programDir() / "archiver.pid").string();
+    writeProgram("fakearc", "ulimit -c 0\n"
+                            "case \"$2\" in\n"
+                            "a.mod) kill -SEGV $$ ;;\n"
+                            "b.mod|c.mod) echo $$ > '" + pidFile + "'; exec sleep 30 ;;\n"
+                            "esac\n"
+                            "cat -- \"$2\" FILE_ID.DIZ > \"$1.arc\"\n");
+    program.writeSettings(settingsText("fakearc", ""));
+    const std::string song = modModule("Song", {"kick"});
+    for (const char* name : {"a.mod", "b.mod", "c.mod", "d.mod", "keep.mod"})
+        program.writeModule(name, song);
+    auto& s = start();
+    ASSERT_TRUE(rowHas(12, "A        MOD")) << s.screenText();
+    s.sendKeys({"F2", "Down", "F2", "Down", "F2", "Down", "F2", "Enter"});
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+
+    ASSERT_TRUE(s.waitForText("fakearc was ended by signal 11")) << s.screenText();
+    s.sendKey("Space");
+
+    const auto sleeping = 3s;
+    EXPECT_FALSE(waitForLine("archiver.pid").empty());
+    fs::remove(pidFile);
+    s.sendKey("C-c");
+    ASSERT_TRUE(s.waitForText("fakearc was ended by signal 2", sleeping)) << s.screenText();
+    s.sendKey("Space");
+
+    std::string pid = waitForLine("archiver.pid");
+    ASSERT_FALSE(pid.empty());
+    kill(static_cast<pid_t>(std::stol(pid)), SIGTERM);
+    ASSERT_TRUE(s.waitForText("fakearc was ended by signal 15", sleeping)) << s.screenText();
+    s.sendKey("Space");
+
+    // The browser again, with the three failed modules and the one never marked.
+    ASSERT_TRUE(rowHas(3, "Files :      4")) << s.screenText();
+    EXPECT_TRUE(rowHas(12, "    A        MOD"));
+    for (const char* name : {"a.mod", "b.mod", "c.mod", "keep.mod"}) {
+        EXPECT_TRUE(program.moduleExists(name)) << name;
+        EXPECT_EQ(program.readModule(name), song) << name;
+    }
+    EXPECT_FALSE(program.moduleExists("d.mod"));
+    EXPECT_TRUE(program.moduleExists("d.arc"));
+    EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ"));
+    EXPECT_FALSE(program.moduleExists("core"));
+    quit();
+}
+
+// The program ends by a signal in the middle of a batch: a hangup that reaches the archiver
+// and Blurbwright together while the archiver runs, or SIGTERM while a failure waits for its
+// key. The terminal is given back and the module is still there.
+TEST_F(TerminalFaults, ASignalInTheMiddleOfABatchEndsTheProgramAndKeepsTheModule) {
+    const struct {
+        const char* what;
+        int signal;
+        bool whileRunning;
+        int code;
+    } cases[] = {{"hangup while the archiver runs", SIGHUP, true, 129},
+                 {"SIGTERM while a failure waits for its key", SIGTERM, false, 143}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramInTerminal fresh;
+        const std::string pidFile = (fresh.programDir() / "archiver.pid").string();
+        const fs::path script = fresh.programDir() / "fakearc";
+        std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pidFile << "'\n"
+                              << (c.whileRunning ? "exec sleep 30\n" : "exit 4\n");
+        fs::permissions(script, fs::perms::owner_all);
+        fresh.writeSettings(settingsText("fakearc", ""));
+        const std::string song = modModule("Song", {"kick"});
+        fresh.writeModule("song.mod", song);
+        TmuxOptions options;
+        options.shellAfter = true;
+        options.env.emplace_back("PATH", fresh.programDir().string() + ":/usr/bin:/bin");
+        auto& s = fresh.start(options);
+        ASSERT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
+        s.sendKeys({"F2", "Enter"});
+        ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+        s.type("y");
+        std::string pid;
+        ASSERT_TRUE(s.waitFor([&](const PaneRows&) {
+            std::ifstream in(pidFile);
+            return static_cast<bool>(std::getline(in, pid)) && !pid.empty();
+        }));
+        if (c.whileRunning) {
+            kill(static_cast<pid_t>(std::stol(pid)), c.signal);
+        } else {
+            ASSERT_TRUE(s.waitForText("fakearc failed with exit code 4")) << s.screenText();
+        }
+        s.signal(c.signal);
+        EXPECT_EQ(s.exitCode(), c.code) << s.screenText();
+        ASSERT_TRUE(s.waitForText("done-" + std::to_string(c.code))) << s.screenText();
+        EXPECT_EQ(fresh.readModule("song.mod"), song);
+        EXPECT_FALSE(fresh.moduleExists("song.arc"));
+        expectSaneShell(s);
+    }
+}
+
+// FILE_ID.DIZ cannot be created (here a directory holds the name, which even root cannot
+// write as a file): the runtime error is printed on the shell's screen, the exit code is
+// the error's, the module stays and the shell works as before.
+TEST_F(TerminalFaults, AFileIdDizThatCannotBeCreatedEndsWithARuntimeErrorOnTheShellScreen) {
+    writeProgram("fakearc", "touch RAN");
+    program.writeSettings(settingsText("fakearc", ""));
+    const std::string song = modModule("Song", {"kick"});
+    program.writeModule("song.mod", song);
+    fs::create_directory(program.modules() / "FILE_ID.DIZ");
+    auto& s = start(true);
+    ASSERT_TRUE(rowHas(12, "SONG")) << s.screenText();
+    s.sendKeys({"F2", "Enter"});
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    EXPECT_EQ(s.exitCode(), 5);
+    ASSERT_TRUE(s.waitForText("done-5")) << s.screenText();
+    EXPECT_TRUE(s.waitFor([](const PaneRows& rows) {
+        return anyRowIs(rows, "Runtime error 5 at creating FILE_ID.DIZ.");
+    })) << s.screenText();
+    EXPECT_FALSE(s.waitForText("Files :", 0ms)) << "the program's screen is gone";
+    EXPECT_EQ(program.readModule("song.mod"), song);
+    EXPECT_FALSE(program.moduleExists("RAN"));
+    expectSaneShell(s);
+}
+
+// A terminal made too small, while browsing and while editing: the notice, keys typed
+// meanwhile kept, and the screen drawn again with the text and position kept once it is
+// large enough.
+TEST_F(TerminalFaults, ResizedTooSmallWhileBrowsingAndEditingKeepsKeysAndText) {
+    program.writeSettings(settingsText());
+    program.writeModule("one.mod", modModule("First", {"a"}));
+    program.writeModule("two.mod", modModule("Second", {"b"}));
+    auto& s = start();
+    ASSERT_TRUE(rowHas(21, "Title    : First")) << s.screenText();
+
+    s.resize(60, 20);
+    ASSERT_TRUE(s.waitForRow(1, "Blurbwright needs 80x25, this terminal is 60x20"))
+        << s.screenText();
+    s.sendKey("Down");
+    s.resize(80, 25);
+    ASSERT_TRUE(rowHas(21, "Title    : Second")) << s.screenText();
+    EXPECT_TRUE(rowHas(12, "    TWO      MOD"));
+    EXPECT_TRUE(rowHas(1, "Blurbwright v1.1b"));
+    EXPECT_TRUE(rowHas(5, "  1:b"));
+
+    s.sendKey("Tab");
+    s.type("Abc");
+    ASSERT_TRUE(rowHas(22, "Author   : Abc")) << s.screenText();
+    s.resize(60, 20);
+    ASSERT_TRUE(s.waitForRow(1, "Blurbwright needs 80x25, this terminal is 60x20"))
+        << s.screenText();
+    s.type("de");
+    s.sendKeys({"Left", "Left"});
+    s.type("X");
+    s.resize(80, 25);
+    ASSERT_TRUE(rowHas(22, "Author   : AbcXde")) << s.screenText();
+    EXPECT_TRUE(rowHas(21, "Title    : Second"));
+    EXPECT_TRUE(rowHas(25, "Press Alt-H for help"));
+    // What was typed is the file's: away to the first file and back, still in the field.
+    s.sendKey("F1");
+    ASSERT_TRUE(rowHas(21, "Title    : First")) << s.screenText();
+    s.sendKey("F2");
+    ASSERT_TRUE(rowHas(21, "Title    : Second")) << s.screenText();
+    EXPECT_TRUE(rowHas(22, "Author   : AbcXde")) << s.screenText();
+    s.sendKey("Tab");
+    quit();
+}
+
+struct SignalCase {
+    const char* what;
+    int signal;
+    int code;
+    bool editing;
+};
+
+class SignalsWhileBrowsing : public TerminalFaults,
+                             public ::testing::WithParamInterface<SignalCase> {};
+
+// SIGTERM and SIGHUP end the program with 128 + the signal and give the terminal back: the
+// shell's screen, echo and line mode. No file is touched.
+TEST_P(SignalsWhileBrowsing, EndTheProgramAndGiveTheTerminalBack) {
+    const SignalCase& c = GetParam();
+    program.writeSettings(settingsText());
+    program.writeModule("song.mod", modModule("Song", {"kick"}));
+    auto& s = start(true);
+    ASSERT_TRUE(rowHas(21, "Title    : Song")) << s.screenText();
+    if (c.editing) {
+        s.sendKey("Tab");
+        s.type("Half typed");
+        ASSERT_TRUE(rowHas(22, "Author   : Half typed")) << s.screenText();
+    }
+    s.signal(c.signal);
+    EXPECT_EQ(s.exitCode(), c.code);
+    ASSERT_TRUE(s.waitForText("done-" + std::to_string(c.code))) << s.screenText();
+    EXPECT_FALSE(contains(s.screenText(), "Title    :")) << "the normal screen is back";
+    expectSaneShell(s);
+    EXPECT_TRUE(program.moduleExists("song.mod"));
+    EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalsWhileBrowsing,
+                         ::testing::Values(SignalCase{"TermBrowsing", SIGTERM, 143, false},
+                                           SignalCase{"HupBrowsing", SIGHUP, 129, false},
+                                           SignalCase{"TermEditing", SIGTERM, 143, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace bw::test
