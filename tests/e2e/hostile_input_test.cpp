@@ -34,16 +34,15 @@ std::string fileText(const fs::path& file) {
 TEST(HostileInput, ControlBytesInTitlesNamesAndFileNamesNeverReachTheTerminal) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script is not installed";
+    const std::string esc = "\x1b", bel = "\x07";
+    const std::string csi8 = "\x9b", dcs8 = "\x90", st8 = "\x9c"; // the 8-bit controls
     ProgramInTerminal program;
     program.writeSettings(settingsText());
-    program.writeModule("evil.mod", modModule("\x1b]2;PWNED\x07\x1b[6n",
-                                              {"\x1b[31mRED\x1b[0m", "\x9b"
-                                                                     "2J\x90q\x9c",
-                                               "\x1b"
-                                               "c reset",
-                                               "\x07\x08\x0d\x0a"
-                                               "bells"}));
-    program.writeModule("\x1b[2J\x1b]0;FN\x07.mod", modModule("plain", {"x"}));
+    program.writeModule("evil.mod",
+                        modModule(esc + "]2;PWNED" + bel + esc + "[6n",
+                                  {esc + "[31mRED" + esc + "[0m", csi8 + "2J" + dcs8 + "q" + st8,
+                                   esc + "c reset", bel + "\b\r\nbells"}));
+    program.writeModule(esc + "[2J" + esc + "]0;FN" + bel + ".mod", modModule("plain", {"x"}));
     ASSERT_EQ(mkfifo((program.modules() / "pipe.mod").c_str(), 0644), 0);
     fs::create_symlink("loop.mod", program.modules() / "loop.mod");
 
@@ -51,8 +50,8 @@ TEST(HostileInput, ControlBytesInTitlesNamesAndFileNamesNeverReachTheTerminal) {
     TmuxOptions options;
     options.directory = program.modules();
     options.env.emplace_back("XDG_CONFIG_HOME", (program.programDir() / "xdg").string());
-    TmuxSession s({"script", "-q", "-f", "-e", "-c", (program.programDir() / "blurbwright").string(),
-                   log.string()},
+    TmuxSession s({"script", "-q", "-f", "-e", "-c",
+                   (program.programDir() / "blurbwright").string(), log.string()},
                   options);
 
     ASSERT_TRUE(s.waitForText("Files :      2")) << s.screenText();
@@ -72,27 +71,28 @@ TEST(HostileInput, ControlBytesInTitlesNamesAndFileNamesNeverReachTheTerminal) {
 
     const std::string sent = fileText(log);
     ASSERT_TRUE(contains(sent, "]2;PWNED")) << "the title was drawn";
-    for (const char* control :
-         {"\x1b]2;PWNED", "\x1b[6n", "\x1b[31mRED", "\x1b"
-                                                    "c reset",
-          "\x1b[2J\x1b]0;FN", "\x1b]0;FN", "\x9b"
-                                           "2J",
-          "\x90q", "PWNED\x07", "\x08\x0d\x0a"
-                           "bells"})
+    for (const std::string& control :
+         {esc + "]2;PWNED", esc + "[6n", esc + "[31mRED", esc + "c reset",
+          esc + "[2J" + esc + "]0;FN", esc + "]0;FN", csi8 + "2J", dcs8 + "q", "PWNED" + bel,
+          std::string("\b\r\nbells")})
         EXPECT_FALSE(contains(sent, control)) << "sent raw: " << testing::PrintToString(control);
     // The only bell byte ends the terminal library's own colour reset.
     auto count = [&](const std::string& part) {
         std::size_t n = 0;
-        for (std::size_t at = sent.find(part); at != std::string::npos; at = sent.find(part, at + 1))
+        for (std::size_t at = sent.find(part); at != std::string::npos;
+             at = sent.find(part, at + 1))
             ++n;
         return n;
     };
     EXPECT_EQ(count("\x07"), count("\x1b]104\x07"));
     // Each is drawn behind the glyph of its escape byte.
+    const std::string escGlyph = "\u2190";
     for (const char* drawn : {"]2;PWNED", "[6n", "[31mRED", "c reset"})
         for (std::size_t at = sent.find(drawn); at != std::string::npos;
              at = sent.find(drawn, at + 1))
-            EXPECT_EQ(sent.substr(at - 3, 3), "\u2190") << drawn;
+            EXPECT_TRUE(at >= escGlyph.size() &&
+                        sent.compare(at - escGlyph.size(), escGlyph.size(), escGlyph) == 0)
+                << drawn;
     EXPECT_TRUE(program.moduleExists("evil.mod"));
 }
 

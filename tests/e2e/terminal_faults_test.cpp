@@ -81,12 +81,15 @@ class TerminalFaults : public ::testing::Test {
 // stays, and Blurbwright goes on to the next one.
 TEST_F(TerminalFaults, AnArchiverThatCrashesOrIsInterruptedKeepsItsModule) {
     const std::string pidFile = (program.programDir() / "archiver.pid").string();
-    writeProgram("fakearc", "ulimit -c 0\n"
-                            "case \"$2\" in\n"
-                            "a.mod) kill -SEGV $$ ;;\n"
-                            "b.mod|c.mod) echo $$ > '" + pidFile + "'; exec sleep 30 ;;\n"
-                            "esac\n"
-                            "cat -- \"$2\" FILE_ID.DIZ > \"$1.arc\"\n");
+    // a.mod crashes; b.mod and c.mod sleep until a signal ends them; d.mod is packed.
+    const std::string sleepUntilEnded = "echo $$ > '" + pidFile + "'; exec sleep 30";
+    std::string body = "ulimit -c 0\n";
+    body += "case \"$2\" in\n";
+    body += "a.mod) kill -SEGV $$ ;;\n";
+    body += "b.mod|c.mod) " + sleepUntilEnded + " ;;\n";
+    body += "esac\n";
+    body += "cat -- \"$2\" FILE_ID.DIZ > \"$1.arc\"\n";
+    writeProgram("fakearc", body);
     program.writeSettings(settingsText("fakearc", ""));
     const std::string song = modModule("Song", {"kick"});
     for (const char* name : {"a.mod", "b.mod", "c.mod", "d.mod", "keep.mod"})

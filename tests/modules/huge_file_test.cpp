@@ -64,8 +64,7 @@ TEST(HugeModule, AnXmOfTwoGigabytesOfZerosLoadsInBoundedTimeAndMemory) {
         if (c.instrumentAt) addXmInstrument(instrument, "far away lead", 0);
         Bytes head = xmHeader(0, 255);
         head.put(17, "Deep Silence");
-        if (!writeSparse("huge.xm", head, twoGigabytes, instrument,
-                         c.instrumentAt.value_or(0)))
+        if (!writeSparse("huge.xm", head, twoGigabytes, instrument, c.instrumentAt.value_or(0)))
             GTEST_SKIP() << "this file system refuses a sparse file of 2 GB";
 
         Os os;

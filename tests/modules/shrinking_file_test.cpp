@@ -4,8 +4,8 @@
 
 #include "driver/platform/os.h"
 #include "modules/loader.h"
-#include "modules/probe.h"
 #include "modules/module_fixtures.h"
+#include "modules/probe.h"
 #include "modules/song_text_expect.h"
 #include "support/temp_dir.h"
 

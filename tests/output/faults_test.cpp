@@ -125,11 +125,20 @@ TEST_F(FaultCycle, FileIdDizThatCannotBeWrittenEndsTheProgramAndNoModuleGoes) {
         int code;
         const char* line;
     } cases[] = {
-        {"read-only directory", key::f1, {WriteResult::create, dos::accessDenied}, 5,
+        {"read-only directory",
+         key::f1,
+         {WriteResult::create, dos::accessDenied},
+         5,
          "Runtime error 5 at creating FILE_ID.DIZ."},
-        {"full disk", key::f3, {WriteResult::write, dos::writeError}, 101,
+        {"full disk",
+         key::f3,
+         {WriteResult::write, dos::writeError},
+         101,
          "Runtime error 101 at writing FILE_ID.DIZ."},
-        {"failed close", key::f2, {WriteResult::close, dos::writeError}, 101,
+        {"failed close",
+         key::f2,
+         {WriteResult::close, dos::writeError},
+         101,
          "Runtime error 101 at closing FILE_ID.DIZ."},
     };
     const std::string song = modModule("Song", {"kick"});
@@ -201,8 +210,7 @@ TEST_F(FaultCycle, AModuleThatChangesAfterTheScanShowsWhyAndNothingEnds) {
              fs::create_directory(f);
          },
          "(cannot open: "},
-        {"made unreadable",
-         [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
+        {"made unreadable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
          "(cannot open: Permission denied)", true},
     };
     for (const auto& c : cases) {
