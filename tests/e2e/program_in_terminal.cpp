@@ -1,17 +1,10 @@
 #include "e2e/program_in_terminal.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
-#include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "support/module_builder.h"
-
-extern char** environ;
+#include "support/run_command.h"
 
 namespace bw::test {
 
@@ -67,39 +60,9 @@ std::string ProgramInTerminal::readModule(const std::string& name) const {
 }
 
 std::string commandOutput(const std::vector<std::string>& args, int* status) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    if (err == 0) {
-        char buf[4096];
-        for (;;) {
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            out.append(buf, static_cast<size_t>(n));
-        }
-    }
-    close(fds[0]);
-    int st = 0;
-    if (err == 0)
-        while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-        }
-    if (status) *status = (err == 0 && WIFEXITED(st)) ? WEXITSTATUS(st) : -1;
-    return out;
+    CommandOutput result = runCommand(args);
+    if (status) *status = result.status;
+    return result.output;
 }
 
 std::string modModule(const std::string& title, const std::vector<std::string>& names) {

@@ -1,5 +1,7 @@
 #include "support/tmux_session.h"
 
+#include "support/run_command.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -21,50 +23,6 @@ namespace bw::test {
 namespace {
 
 constexpr std::chrono::milliseconds pollInterval{10};
-
-struct RunOutput {
-    int status = -1;
-    std::string output; // standard output and error
-};
-
-// Runs a program found along PATH with its arguments as they are (no shell), collecting what
-// it prints.
-RunOutput run(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    RunOutput result;
-    if (err != 0) {
-        close(fds[0]);
-        return result;
-    }
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        result.output.append(buffer, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 std::string uniqueSocketName() {
     static std::atomic<int> counter{0};
@@ -165,7 +123,7 @@ void applySgr(SgrState& s, const std::string& params) {
 } // namespace
 
 bool tmuxAvailable() {
-    return run({"tmux", "-V"}).status == 0;
+    return runCommand({"tmux", "-V"}).status == 0;
 }
 
 TmuxSession::TmuxSession(std::vector<std::string> command, TmuxOptions options)
@@ -219,7 +177,7 @@ TmuxSession::~TmuxSession() {
 
 std::string TmuxSession::tmux(std::vector<std::string> args, bool check) const {
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", "/dev/null"});
-    RunOutput result = run(args);
+    CommandOutput result = runCommand(args);
     if (check && result.status != 0)
         throw std::runtime_error("tmux " + args[5] + " failed: " + result.output);
     return result.output;
