@@ -22,6 +22,16 @@ namespace bw {
 
 namespace {
 
+bool isBlankGlyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
+
+// Two cells look alike when they are equal, or both blank on the same background: a blank's
+// foreground shows nothing, so changing it sends nothing.
+bool looksAlike(Cell a, Cell b) {
+    if (a == b) return true;
+    return isBlankGlyph(a.ch) && isBlankGlyph(b.ch) && ((a.attr ^ b.attr) & 0x70) == 0;
+}
+
+
 // The one signal that asked the program to end. A signal handler can only reach a static;
 // everything else lives in the terminal object.
 volatile std::sig_atomic_t pendingSignal = 0;
@@ -275,8 +285,8 @@ void CursesTerminal::draw(const Screen& screen, bool everything) {
     for (int row = 1; row <= screenRows; ++row)
         for (int column = 1; column <= screenColumns; ++column) {
             Cell cell = screen.at(column, row);
-            if (everything || cell != last_.at(column, row) || recoloured[cell.attr & 15] ||
-                recoloured[(cell.attr >> 4) & 7])
+            if (everything || !looksAlike(cell, last_.at(column, row)) ||
+                recoloured[cell.attr & 15] || recoloured[(cell.attr >> 4) & 7])
                 drawCell(column, row, cell);
         }
     int cursor = screen.cursorVisible ? 1 : 0;
