@@ -25,5 +25,5 @@ if(BW_HAVE_LIBFUZZER)
   add_test(NAME fuzz COMMAND sh ${CMAKE_SOURCE_DIR}/fuzz/run.sh)
   set_tests_properties(fuzz PROPERTIES
     ENVIRONMENT "FUZZ_SECONDS=20;FUZZ_BUILD=${CMAKE_BINARY_DIR}/fuzz-build;CXX=${BW_CLANGXX}"
-    TIMEOUT 600 LABELS fuzz)
+    TIMEOUT 900 LABELS fuzz RUN_SERIAL TRUE)
 endif()

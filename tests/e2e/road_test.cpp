@@ -48,6 +48,14 @@ TEST_F(RealTerminal, RoadOfOneFileWithZip) {
     s.sendKey("Escape");
     ASSERT_TRUE(rowHas(22, "Author   : A. Composer")) << s.screenText();
     EXPECT_TRUE(rowHas(23, "SongStyle: Trance"));
+    // To the next file and back: the fields stay with their file.
+    s.sendKey("Down");
+    ASSERT_TRUE(rowHas(12, "ZETA")) << s.screenText();
+    EXPECT_FALSE(contains(s.rows().at(21), "A. Composer"));
+    s.sendKey("Up");
+    ASSERT_TRUE(rowHas(12, "SONG")) << s.screenText();
+    EXPECT_TRUE(rowHas(22, "Author   : A. Composer"));
+    EXPECT_TRUE(rowHas(23, "SongStyle: Trance"));
 
     s.sendKey("F1");
     ASSERT_TRUE(rowHas(12, "\u263a   SONG")) << s.screenText();
