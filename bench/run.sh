@@ -5,5 +5,5 @@ build=${1:-build}
 for b in "$build"/bench/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.5 2>/dev/null
+  "$b" --benchmark_min_time=0.5 --benchmark_color=false 2>/dev/null
 done
