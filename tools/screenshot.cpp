@@ -31,8 +31,8 @@ class ToolOs : public bw::Os {
 
 void scriptKeys(bw::ScriptedTerminal& t, const std::string& keys) {
     static const std::map<std::string, bw::KeyCode> names{
-        {"down", bw::key::down}, {"up", bw::key::up},   {"tab", bw::key::tab},
-        {"f1", bw::key::f1},     {"f2", bw::key::f2},   {"f3", bw::key::f3},
+        {"down", bw::key::down},   {"up", bw::key::up},   {"tab", bw::key::tab},
+        {"f1", bw::key::f1},       {"f2", bw::key::f2},   {"f3", bw::key::f3},
         {"enter", bw::key::enter}, {"esc", bw::key::esc}, {"alth", bw::key::altH}};
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] == '{') {
@@ -54,9 +54,12 @@ std::string hex(bw::Rgb c) {
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
-        if (c == '<') out += "&lt;";
-        else if (c == '&') out += "&amp;";
-        else out += static_cast<char>(c);
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += static_cast<char>(c);
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));

@@ -17,8 +17,7 @@ template <std::size_t Max> class BoundedString {
 
     BoundedString() = default;
     BoundedString(std::string_view text) { assign(text); }
-    template <std::size_t Other>
-    BoundedString(const BoundedString<Other>& other) {
+    template <std::size_t Other> BoundedString(const BoundedString<Other>& other) {
         assign(other.view());
     }
 

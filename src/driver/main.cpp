@@ -22,7 +22,8 @@ int main() {
     } catch (const bw::ProgramExit& e) {
         exit = e;
     } catch (const std::bad_alloc&) {
-        exit = bw::ProgramExit{bw::dos::outOfMemory, {{7, "Runtime error 203 at allocating memory."}}, true};
+        exit = bw::ProgramExit{
+            bw::dos::outOfMemory, {{7, "Runtime error 203 at allocating memory."}}, true};
     }
     terminal.shutdown();
     std::FILE* out = exit.toStderr ? stderr : stdout;

@@ -10,9 +10,17 @@ TEST(ReadKeyCode, ExtendedKeysGiveTheirScanCodePlus128AndCtrlPgUpStays132) {
     const struct {
         KeyCode key;
         int expected;
-    } cases[] = {{key::f1, 187},       {key::f10, 196}, {key::altH, 163}, {key::del, 211},
-                 {key::ctrlPgDn, 246}, {key::ctrlPgUp, 132}, {key::home, 199}, {'a', 97},
-                 {'A', 65},            {key::esc, 27},  {key::backspace, 8}};
+    } cases[] = {{key::f1, 187},
+                 {key::f10, 196},
+                 {key::altH, 163},
+                 {key::del, 211},
+                 {key::ctrlPgDn, 246},
+                 {key::ctrlPgUp, 132},
+                 {key::home, 199},
+                 {'a', 97},
+                 {'A', 65},
+                 {key::esc, 27},
+                 {key::backspace, 8}};
     test::Harness h;
     for (const auto& c : cases) h.terminal.key(c.key);
     for (const auto& c : cases) {

@@ -11,8 +11,9 @@
 namespace bw::test {
 
 // The default settings with another archiver and options.
-std::string settingsText(const std::string& archiver = "zip", const std::string& options = "-q",
-                         const std::string& patterns = "*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR");
+std::string
+settingsText(const std::string& archiver = "zip", const std::string& options = "-q",
+             const std::string& patterns = "*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR");
 
 // A copy of the built program in a directory of its own, beside the settings a test gives it,
 // started in a real terminal in a directory of modules.

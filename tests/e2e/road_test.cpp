@@ -125,9 +125,8 @@ TEST_F(RealTerminal, BrowsesTheDemoOfEveryKindWithHelpAndQuits) {
     std::string before = listPart(s.rows().at(11));
     // Closing the help takes the whole stroke: Down does not move.
     s.sendKey("Down");
-    ASSERT_TRUE(s.waitFor([](const PaneRows& r) {
-        return !contains(r.at(4), "Enter - Execute");
-    })) << s.screenText();
+    ASSERT_TRUE(s.waitFor([](const PaneRows& r) { return !contains(r.at(4), "Enter - Execute"); }))
+        << s.screenText();
     EXPECT_EQ(listPart(s.rows().at(11)), before);
 
     // Walk the whole list: every kind is there.

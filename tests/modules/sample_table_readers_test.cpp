@@ -7,12 +7,6 @@
 namespace bw::test {
 namespace {
 
-SongTextBuffer read(std::string_view ext, const Bytes& bytes) {
-    SongTextBuffer buf;
-    readSongText(ext, bytes.view(), buf);
-    return buf;
-}
-
 TEST(SampleTables, ShowTheNamesOfEachKind) {
     for (const auto& f : {modFixture(), stmFixture(), mtmFixture(), six69Fixture(), s3mFixture()}) {
         SCOPED_TRACE(f.ext);

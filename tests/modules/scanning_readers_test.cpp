@@ -7,12 +7,6 @@
 namespace bw::test {
 namespace {
 
-SongTextBuffer read(std::string_view ext, const Bytes& bytes) {
-    SongTextBuffer buf;
-    readSongText(ext, bytes.view(), buf);
-    return buf;
-}
-
 std::vector<std::string> shownNames(std::initializer_list<std::string> names) {
     std::vector<std::string> lines;
     for (const auto& n : names) lines.push_back(shown(n));

@@ -6,8 +6,17 @@
 #include <vector>
 
 #include "driver/state.h"
+#include "modules/loader.h"
+#include "support/module_builder.h"
 
 namespace bw::test {
+
+// The song text the reader of a kind makes of these bytes.
+inline SongTextBuffer read(std::string_view ext, const Bytes& bytes) {
+    SongTextBuffer buf;
+    readSongText(ext, bytes.view(), buf);
+    return buf;
+}
 
 // The song text as the panel shows it: the lines before the first end mark.
 inline std::vector<std::string> songText(const SongTextBuffer& buf) {

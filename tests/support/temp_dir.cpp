@@ -9,7 +9,8 @@
 namespace bw::test {
 
 TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "blurbwright-test-XXXXXX").string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "blurbwright-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
     previous_ = std::filesystem::current_path();

@@ -2,7 +2,9 @@
 
 namespace bw {
 
-void beep(Program& p) { p.console.tone(); }
+void beep(Program& p) {
+    p.console.tone();
+}
 
 KeyCode readKeyCode(Program& p) {
     uint8_t c = p.console.readKey();
@@ -13,12 +15,16 @@ KeyCode readKeyCode(Program& p) {
     return c;
 }
 
-void toggleCursor(Program& p) { p.console.flipCursor(); }
+void toggleCursor(Program& p) {
+    p.console.flipCursor();
+}
 
 void setPaletteColour(Program& p, uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
     p.console.setPalette(reg, {red, green, blue});
 }
 
-void waitForStroke(Program& p) { p.console.readStroke(); }
+void waitForStroke(Program& p) {
+    p.console.readStroke();
+}
 
 } // namespace bw

@@ -42,13 +42,20 @@ void Console::nextRow() {
 
 void Console::writeChar(uint8_t c) {
     switch (c) {
-    case 7: tone(); return;
+    case 7:
+        tone();
+        return;
     case 8:
         if (screen_.cursorColumn > left_) --screen_.cursorColumn;
         return;
-    case 10: nextRow(); return;
-    case 13: screen_.cursorColumn = left_; return;
-    default: break;
+    case 10:
+        nextRow();
+        return;
+    case 13:
+        screen_.cursorColumn = left_;
+        return;
+    default:
+        break;
     }
     screen_.at(screen_.cursorColumn, screen_.cursorRow) = {c, attr};
     if (++screen_.cursorColumn > right_) {

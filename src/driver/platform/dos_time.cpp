@@ -14,12 +14,9 @@ uint32_t packDosTime(std::time_t t) {
 
 DosTime unpackDosTime(uint32_t stamp) {
     uint32_t date = stamp >> 16, time = stamp & 0xFFFF;
-    return {static_cast<int>(1980 + (date >> 9)),
-            static_cast<int>((date >> 5) & 15),
-            static_cast<int>(date & 31),
-            static_cast<int>(time >> 11),
-            static_cast<int>((time >> 5) & 63),
-            static_cast<int>((time & 31) * 2)};
+    return {static_cast<int>(1980 + (date >> 9)), static_cast<int>((date >> 5) & 15),
+            static_cast<int>(date & 31),          static_cast<int>(time >> 11),
+            static_cast<int>((time >> 5) & 63),   static_cast<int>((time & 31) * 2)};
 }
 
 } // namespace bw

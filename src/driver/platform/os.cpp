@@ -31,22 +31,31 @@ constexpr std::size_t wholeReadLimit = 64 * 1024;
 
 int dosErrorFromErrno(int err) {
     switch (err) {
-    case 0: return 0;
-    case ENOENT: return dos::fileNotFound;
-    case ENOTDIR: return dos::pathNotFound;
+    case 0:
+        return 0;
+    case ENOENT:
+        return dos::fileNotFound;
+    case ENOTDIR:
+        return dos::pathNotFound;
     case EMFILE:
-    case ENFILE: return dos::tooManyOpenFiles;
+    case ENFILE:
+        return dos::tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
-    case EISDIR: return dos::accessDenied;
-    case ENOMEM: return dos::notEnoughMemory;
-    case ENOEXEC: return dos::badFormat;
+    case EISDIR:
+        return dos::accessDenied;
+    case ENOMEM:
+        return dos::notEnoughMemory;
+    case ENOEXEC:
+        return dos::badFormat;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return dos::writeError;
-    default: return dos::readError;
+    case EFBIG:
+        return dos::writeError;
+    default:
+        return dos::readError;
     }
 }
 

@@ -34,9 +34,9 @@ int dosErrorFromErrno(int err);
 
 // "Runtime error 101 at writing FILE_ID.DIZ."
 [[noreturn]] inline void runtimeError(int code, std::string_view location) {
-    endProgram(code,
-               {{7, "Runtime error " + std::to_string(code) + " at " + std::string(location) + "."}},
-               true);
+    endProgram(
+        code, {{7, "Runtime error " + std::to_string(code) + " at " + std::string(location) + "."}},
+        true);
 }
 
 } // namespace bw

@@ -21,11 +21,21 @@ struct Rgb {
 };
 
 // The standard 16 text colours as the DAC holds them at start.
-constexpr std::array<Rgb, 16> standardPalette{{{0, 0, 0},    {0, 0, 42},   {0, 42, 0},
-                                               {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-                                               {42, 21, 0},  {42, 42, 42}, {21, 21, 21},
-                                               {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                               {63, 21, 21}, {63, 21, 63}, {63, 63, 21},
+constexpr std::array<Rgb, 16> standardPalette{{{0, 0, 0},
+                                               {0, 0, 42},
+                                               {0, 42, 0},
+                                               {0, 42, 42},
+                                               {42, 0, 0},
+                                               {42, 0, 42},
+                                               {42, 21, 0},
+                                               {42, 42, 42},
+                                               {21, 21, 21},
+                                               {21, 21, 63},
+                                               {21, 63, 21},
+                                               {21, 63, 63},
+                                               {63, 21, 21},
+                                               {63, 21, 63},
+                                               {63, 63, 21},
                                                {63, 63, 63}}};
 
 // What the terminal shows: the cells, the palette and the cursor. Plain data.

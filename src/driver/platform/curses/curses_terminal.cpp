@@ -22,7 +22,9 @@ namespace bw {
 
 namespace {
 
-bool isBlankGlyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; }
+bool isBlankGlyph(uint8_t ch) {
+    return ch == ' ' || ch == 0 || ch == 0xFF;
+}
 
 // Two cells look alike when they are equal, or both blank on the same background: a blank's
 // foreground shows nothing, so changing it sends nothing.
@@ -30,7 +32,6 @@ bool looksAlike(Cell a, Cell b) {
     if (a == b) return true;
     return isBlankGlyph(a.ch) && isBlankGlyph(b.ch) && ((a.attr ^ b.attr) & 0x70) == 0;
 }
-
 
 // The one signal that asked the program to end. A signal handler can only reach a static;
 // everything else lives in the terminal object.
