@@ -40,17 +40,23 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
     const std::string name(program);
     Terminal& terminal = p.console.terminal();
     terminal.suspend();
-    RunResult run = startArchiver(p, name, options, tail, record);
     ArchiverRun outcome = ArchiverRun::packed;
-    if (run.dosError != 0) {
-        reportFailure(p, "Doserror " + std::to_string(run.dosError));
-        outcome = ArchiverRun::notStarted;
-    } else if (run.signal != 0) {
-        reportFailure(p, name + " was ended by signal " + std::to_string(run.signal));
-        outcome = ArchiverRun::failed;
-    } else if (run.exitStatus != 0) {
-        reportFailure(p, name + " failed with exit code " + std::to_string(run.exitStatus));
-        outcome = ArchiverRun::failed;
+    try {
+        RunResult run = startArchiver(p, name, options, tail, record);
+        if (run.dosError != 0) {
+            reportFailure(p, "Doserror " + std::to_string(run.dosError));
+            outcome = ArchiverRun::notStarted;
+        } else if (run.signal != 0) {
+            reportFailure(p, name + " was ended by signal " + std::to_string(run.signal));
+            outcome = ArchiverRun::failed;
+        } else if (run.exitStatus != 0) {
+            reportFailure(p, name + " failed with exit code " + std::to_string(run.exitStatus));
+            outcome = ArchiverRun::failed;
+        }
+    } catch (const ProgramExit&) {
+        // Ended by a signal while the failure waited for its key: no FILE_ID.DIZ stays behind.
+        p.os.deleteFile("FILE_ID.DIZ");
+        throw;
     }
     terminal.resume();
     deleteFileIdDiz(p);

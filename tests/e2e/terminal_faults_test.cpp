@@ -175,6 +175,7 @@ TEST_F(TerminalFaults, ASignalInTheMiddleOfABatchEndsTheProgramAndKeepsTheModule
         ASSERT_TRUE(s.waitForText("done-" + std::to_string(c.code))) << s.screenText();
         EXPECT_EQ(fresh.readModule("song.mod"), song);
         EXPECT_FALSE(fresh.moduleExists("song.arc"));
+        EXPECT_FALSE(fresh.moduleExists("FILE_ID.DIZ"));
         expectSaneShell(s);
     }
 }
