@@ -10,6 +10,7 @@ CMAKE_FLAGS += -DBW_SANITIZE=ON -DBW_BENCH=OFF
 endif
 
 .PHONY: all build run test install bench fuzz clean demo format
+MAKEFLAGS += --no-print-directory
 
 all: build
 
@@ -19,7 +20,9 @@ $(BUILD)/Makefile:
 build: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
-demo: build
+# Only what the demo needs, so the browser is up soon on a fresh clone.
+demo: $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target blurbwright mkdemo
 	$(BUILD)/mkdemo $(BUILD)/demo
 
 run: demo
