@@ -19,7 +19,7 @@ struct DirHit {
 };
 
 // A module's bytes, opened by its real name; small files are read whole, large ones mapped.
-class ModuleFile : private ByteKeeper {
+class ModuleFile final : private ByteKeeper {
   public:
     ModuleFile() = default;
     ModuleFile(const ModuleFile&) = delete;
