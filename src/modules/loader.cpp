@@ -55,8 +55,7 @@ std::string cannotOpenLine(int error) {
 } // namespace
 
 std::string entryFileName(const FileEntry& entry) {
-    if (entry.ext.empty()) return entry.name.str();
-    return entry.name.str() + "." + entry.ext.str();
+    return shortFileName(entry.name.view(), entry.ext.view());
 }
 
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf) {

@@ -206,8 +206,7 @@ std::optional<uint8_t> channelsOf(ByteView& bytes, ModuleKind kind) {
 } // namespace
 
 std::string moduleFileName(const SongRecord& record) {
-    if (record.ext.empty()) return record.name.str();
-    return record.name.str() + "." + record.ext.str();
+    return shortFileName(record.name.view(), record.ext.view());
 }
 
 bool probeHeader(ByteView bytes, SongRecord& record) {
