@@ -33,6 +33,13 @@ SongRecord fresh() {
     return r;
 }
 
+SongRecord fresh(uint8_t channels, std::string_view title) {
+    SongRecord r = fresh();
+    r.channels = channels;
+    r.title = title;
+    return r;
+}
+
 TEST(FileIdDizText, BytesForEachShapeOfRecord) {
     const struct {
         const char* what;
@@ -44,38 +51,10 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
                           "         Released : 01-15-96\r\n"
                           "         Trance         Enjoy\r\n"},
         {"never edited: one line", fresh(), "MOD<00>: \" " + std::string(31, ' ') + "\"\r\n"},
-        {"channels 9",
-         [] {
-             auto r = fresh();
-             r.channels = 9;
-             r.title = "";
-             return r;
-         }(),
-         "MOD<09>: \"" + std::string(32, ' ') + "\"\r\n"},
-        {"channels 10",
-         [] {
-             auto r = fresh();
-             r.channels = 10;
-             r.title = "T";
-             return r;
-         }(),
-         "MOD<10>: \"T" + std::string(31, ' ') + "\"\r\n"},
-        {"channels 128",
-         [] {
-             auto r = fresh();
-             r.channels = 128;
-             r.title = "T";
-             return r;
-         }(),
-         "MOD<128>: \"T" + std::string(31, ' ') + "\"\r\n"},
-        {"channels 255",
-         [] {
-             auto r = fresh();
-             r.channels = 255;
-             r.title = "T";
-             return r;
-         }(),
-         "MOD<255>: \"T" + std::string(31, ' ') + "\"\r\n"},
+        {"channels 9", fresh(9, ""), "MOD<09>: \"" + std::string(32, ' ') + "\"\r\n"},
+        {"channels 10", fresh(10, "T"), "MOD<10>: \"T" + std::string(31, ' ') + "\"\r\n"},
+        {"channels 128", fresh(128, "T"), "MOD<128>: \"T" + std::string(31, ' ') + "\"\r\n"},
+        {"channels 255", fresh(255, "T"), "MOD<255>: \"T" + std::string(31, ' ') + "\"\r\n"},
         {"a title of 32 with a quote",
          [] {
              auto r = fresh();
