@@ -9,19 +9,23 @@ BUILD := build-sanitize
 CMAKE_FLAGS += -DBW_SANITIZE=ON -DBW_BENCH=OFF
 endif
 
-.PHONY: all build run test install bench fuzz clean demo format
+.PHONY: all deps build run test install bench fuzz clean demo format check-format
 MAKEFLAGS += --no-print-directory
 
 all: build
 
-$(BUILD)/Makefile:
+# What a fresh machine lacks (the check alone takes a fraction of a second).
+deps:
+	@sh tools/install-deps
+
+$(BUILD)/Makefile: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
-build: $(BUILD)/Makefile
+build: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only what the demo needs, so the browser is up soon on a fresh clone.
-demo: $(BUILD)/Makefile
+demo: deps $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS) --target blurbwright mkdemo
 	$(BUILD)/mkdemo $(BUILD)/demo
 
@@ -29,7 +33,7 @@ run: demo
 	cd $(BUILD)/demo && ../blurbwright
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300 $(CTEST_FLAGS)
 
 bench: build
 	sh bench/run.sh $(BUILD)
@@ -42,6 +46,9 @@ install: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+check-format:
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -15,10 +15,10 @@
 #include "browser/browse_keys.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
-#include "driver/platform/curses/curses_terminal.h"
-#include "driver/platform/scripted_terminal.h"
-#include "driver/program.h"
+#include "model/program.h"
 #include "modules/loader.h"
+#include "platform/curses/curses_terminal.h"
+#include "platform/scripted_terminal.h"
 
 namespace {
 

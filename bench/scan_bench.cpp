@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "catalogue/scan.h"
-#include "driver/platform/scripted_terminal.h"
-#include "driver/program.h"
+#include "model/program.h"
+#include "platform/scripted_terminal.h"
 #include "settings/settings_parser.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "../tools/module_makers.h"
 #include "bench_files.h"
-#include "driver/platform/scripted_terminal.h"
 #include "modules/loader.h"
+#include "platform/scripted_terminal.h"
 
 namespace {
 

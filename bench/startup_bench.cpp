@@ -10,9 +10,9 @@
 
 #include "../tools/demo_songs.h"
 #include "driver/driver.h"
-#include "driver/platform/curses/curses_terminal.h"
-#include "driver/platform/program_exit.h"
-#include "driver/platform/scripted_terminal.h"
+#include "platform/curses/curses_terminal.h"
+#include "platform/program_exit.h"
+#include "platform/scripted_terminal.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/platform/byte_view.h"
+#include "platform/byte_view.h"
 
 namespace bw::fuzz {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "browser/console/console_layer.h"
-#include "driver/platform/curses/curses_terminal.h"
-#include "driver/platform/program_exit.h"
+#include "platform/console_layer.h"
+#include "platform/curses/curses_terminal.h"
+#include "platform/program_exit.h"
 
 namespace {
 

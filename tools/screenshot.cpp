@@ -11,9 +11,9 @@
 
 #include "demo_songs.h"
 #include "driver/driver.h"
-#include "driver/platform/cp437.h"
-#include "driver/platform/program_exit.h"
-#include "driver/platform/scripted_terminal.h"
+#include "platform/cp437.h"
+#include "platform/program_exit.h"
+#include "platform/scripted_terminal.h"
 
 namespace fs = std::filesystem;
 

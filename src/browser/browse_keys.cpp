@@ -1,8 +1,8 @@
 #include "browser/browse_keys.h"
 
-#include "browser/console/console_layer.h"
 #include "browser/moves.h"
-#include "driver/exit_screen.h"
+#include "platform/console_layer.h"
+#include "platform/program_exit.h"
 
 namespace bw {
 namespace {
@@ -74,7 +74,7 @@ void handleBrowseKey(Program& p) {
         toggleCursor(p);
         break;
     case key::esc:
-        if (confirmQuit(p)) showExitScreen(p);
+        if (confirmQuit(p)) requestExitScreen();
         break;
     default:
         break;

@@ -1,11 +1,11 @@
 #include <array>
 #include <string_view>
 
-#include "browser/console/console_layer.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
-#include "driver/platform/dos_time.h"
+#include "platform/console_layer.h"
+#include "platform/dos_time.h"
 
 namespace bw {
 namespace {

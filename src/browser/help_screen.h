@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/program.h"
+#include "model/program.h"
 
 namespace bw {
 

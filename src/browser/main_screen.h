@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/program.h"
+#include "model/program.h"
 
 namespace bw {
 

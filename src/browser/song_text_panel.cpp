@@ -1,5 +1,5 @@
-#include "browser/console/console_layer.h"
 #include "browser/panels.h"
+#include "platform/console_layer.h"
 
 namespace bw {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "driver/platform/console.h"
+#include "platform/console.h"
 
 namespace bw {
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "browser/console/console_layer.h"
 #include "catalogue/records.h"
 #include "catalogue/sort_table.h"
-#include "driver/platform/dos_names.h"
-#include "driver/platform/dos_time.h"
-#include "driver/platform/program_exit.h"
+#include "platform/console_layer.h"
+#include "platform/dos_names.h"
+#include "platform/dos_time.h"
+#include "platform/program_exit.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/program.h"
+#include "model/program.h"
 
 namespace bw {
 

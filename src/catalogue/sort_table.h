@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/state.h"
+#include "model/file_table.h"
 
 namespace bw {
 

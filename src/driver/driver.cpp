@@ -1,15 +1,17 @@
 #include "driver/driver.h"
 
 #include "browser/browse_keys.h"
-#include "browser/console/console_layer.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
+#include "driver/exit_screen.h"
 #include "editor/edit_mode.h"
 #include "modules/loader.h"
 #include "modules/probe.h"
 #include "output/batch.h"
+#include "platform/console_layer.h"
+#include "platform/program_exit.h"
 #include "settings/settings_reader.h"
 
 namespace bw {
@@ -41,7 +43,9 @@ void browseLoop(Program& p) {
     }
 }
 
-void runCycles(Program& p) {
+namespace {
+
+void runCyclesUntilExitScreen(Program& p) {
     for (;;) {
         readSettings(p);
         startCycle(p);
@@ -56,6 +60,16 @@ void runCycles(Program& p) {
         browseLoop(p);
         executeBatch(p);
         p.state.rescanning = true;
+    }
+}
+
+} // namespace
+
+void runCycles(Program& p) {
+    try {
+        runCyclesUntilExitScreen(p);
+    } catch (const ExitScreenRequest&) {
+        showExitScreen(p);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/platform/program_exit.h"
+#include "platform/program_exit.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #include "driver/exit_screen.h"
 
-#include "driver/platform/program_exit.h"
+#include "platform/program_exit.h"
 
 namespace bw {
 

@@ -5,8 +5,8 @@
 
 #include "driver/driver.h"
 #include "driver/exit_report.h"
-#include "driver/platform/curses/curses_terminal.h"
-#include "driver/platform/program_exit.h"
+#include "platform/curses/curses_terminal.h"
+#include "platform/program_exit.h"
 
 int main() {
     if (!isatty(STDIN_FILENO)) {

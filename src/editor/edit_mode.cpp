@@ -2,10 +2,10 @@
 
 #include <initializer_list>
 
-#include "browser/console/console_layer.h"
 #include "browser/moves.h"
 #include "browser/panels.h"
 #include "editor/line_editor.h"
+#include "platform/console_layer.h"
 
 namespace bw {
 namespace {

@@ -1,6 +1,6 @@
 #include "editor/line_editor.h"
 
-#include "browser/console/console_layer.h"
+#include "platform/console_layer.h"
 
 namespace bw {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <bitset>
 
-#include "driver/program.h"
+#include "model/program.h"
 
 namespace bw {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/platform/byte_view.h"
-#include "driver/program.h"
+#include "model/program.h"
+#include "platform/byte_view.h"
 
 namespace bw {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/platform/byte_view.h"
-#include "driver/program.h"
+#include "model/program.h"
+#include "platform/byte_view.h"
 
 namespace bw {
 

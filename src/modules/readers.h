@@ -1,7 +1,7 @@
 #pragma once
 
-#include "driver/platform/byte_view.h"
-#include "driver/state.h"
+#include "model/song_text.h"
+#include "platform/byte_view.h"
 
 namespace bw {
 

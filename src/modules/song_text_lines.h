@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "driver/state.h"
+#include "model/song_text.h"
 
 namespace bw {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/platform/os.h"
+#include "platform/os.h"
 
 namespace bw {
 

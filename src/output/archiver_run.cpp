@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "browser/console/console_layer.h"
-#include "driver/platform/program_exit.h"
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
+#include "platform/console_layer.h"
+#include "platform/program_exit.h"
 
 namespace bw {
 

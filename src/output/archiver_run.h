@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "driver/program.h"
+#include "model/program.h"
 
 namespace bw {
 

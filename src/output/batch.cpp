@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "driver/exit_screen.h"
 #include "output/archiver_run.h"
 #include "output/file_id_diz.h"
+#include "platform/program_exit.h"
 
 namespace bw {
 
@@ -48,7 +48,7 @@ void executeBatch(Program& p) {
         if (gone[i]) ++deleted;
     }
 
-    if (count > 0 && markedForDeletion == count && deleted == count) showExitScreen(p);
+    if (count > 0 && markedForDeletion == count && deleted == count) requestExitScreen();
 
     // Only the modules really deleted lose their records; the next scan matches the rest to
     // the files by name.

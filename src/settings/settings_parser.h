@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "driver/state.h"
+#include "model/settings.h"
 
 namespace bw {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform/os.h"
+#include "platform/os.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #include "settings/settings_reader.h"
 
-#include "driver/platform/program_exit.h"
+#include "platform/program_exit.h"
 #include "settings/settings_parser.h"
 #include "settings/settings_places.h"
 

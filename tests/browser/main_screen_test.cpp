@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/main_screen.h"
-#include "driver/platform/scripted_terminal.h"
+#include "platform/scripted_terminal.h"
 #include "support/browse_fixture.h"
 
 namespace bw {

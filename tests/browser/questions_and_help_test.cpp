@@ -2,8 +2,9 @@
 
 #include "browser/browse_keys.h"
 #include "driver/driver.h"
-#include "driver/platform/program_exit.h"
+#include "platform/program_exit.h"
 #include "support/browse_fixture.h"
+#include "support/program_end.h"
 
 namespace bw {
 namespace {
@@ -60,14 +61,11 @@ TEST_F(QuestionTest, TheQuestionCoversTheHighlightBarAndLeavesTheWholeScreenAsWi
 TEST_F(QuestionTest, EscThenEscEndsTheProgramWithTheExitScreen) {
     t.key(key::esc);
     p.state.lastKey = key::esc;
-    try {
-        handleBrowseKey(p);
-        FAIL() << "the program did not end";
-    } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.code, 0);
-        ASSERT_FALSE(e.lines.empty());
-        EXPECT_EQ(e.lines[0].text, "Blurbwright v1.1b");
-    }
+    auto e = test::endOf(p, [&] { handleBrowseKey(p); });
+    ASSERT_TRUE(e.has_value()) << "the program did not end";
+    EXPECT_EQ(e->code, 0);
+    ASSERT_FALSE(e->lines.empty());
+    EXPECT_EQ(e->lines[0].text, "Blurbwright v1.1b");
 }
 
 TEST_F(QuestionTest, EscThenNoChangesNothing) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform/program_exit.h"
-#include "driver/program.h"
+#include "model/program.h"
+#include "platform/program_exit.h"
 #include "settings/settings_parser.h"
 
 namespace bw::test {

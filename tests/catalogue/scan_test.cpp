@@ -6,7 +6,7 @@
 #include "catalogue/catalogue_fixtures.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
-#include "driver/platform/dos_time.h"
+#include "platform/dos_time.h"
 #include "support/harness.h"
 
 namespace bw {

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "driver/driver.h"
-#include "driver/platform/program_exit.h"
 #include "e2e/program_in_terminal.h"
+#include "platform/program_exit.h"
 #include "support/harness.h"
 #include "support/recording_terminal.h"
 

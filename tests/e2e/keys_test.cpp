@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/state.h"
+#include "model/keys.h"
 #include "support/tmux_session.h"
 
 namespace bw {

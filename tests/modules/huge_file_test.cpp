@@ -7,11 +7,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "driver/platform/os.h"
 #include "modules/loader.h"
 #include "modules/module_fixtures.h"
 #include "modules/probe.h"
 #include "modules/song_text_expect.h"
+#include "platform/os.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "driver/platform/scripted_terminal.h"
 #include "modules/loader.h"
 #include "modules/module_fixtures.h"
 #include "modules/probe.h"
 #include "modules/song_text_expect.h"
+#include "platform/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {

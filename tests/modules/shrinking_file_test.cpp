@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include "driver/platform/os.h"
 #include "modules/loader.h"
 #include "modules/module_fixtures.h"
 #include "modules/probe.h"
 #include "modules/song_text_expect.h"
+#include "platform/os.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {

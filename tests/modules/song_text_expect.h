@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/state.h"
+#include "model/song_text.h"
 #include "modules/loader.h"
 #include "support/module_builder.h"
 

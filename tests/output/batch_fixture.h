@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/platform/dos_names.h"
-#include "driver/platform/program_exit.h"
 #include "output/batch.h"
+#include "platform/dos_names.h"
+#include "platform/program_exit.h"
 #include "support/harness.h"
+#include "support/program_end.h"
 
 namespace bw::test {
 
@@ -97,12 +98,7 @@ class BatchTest : public ::testing::Test {
 
     // Runs the batch; the ProgramExit it ends with, or none when it returned.
     std::optional<ProgramExit> batch() {
-        try {
-            executeBatch(h.p());
-        } catch (const ProgramExit& e) {
-            return e;
-        }
-        return std::nullopt;
+        return endOf(h.p(), [&] { executeBatch(h.p()); });
     }
 
     static std::vector<std::string> split(const std::string& text) {

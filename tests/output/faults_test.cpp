@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "driver/driver.h"
-#include "driver/platform/program_exit.h"
+#include "platform/program_exit.h"
 #include "support/harness.h"
 #include "support/module_builder.h"
 #include "support/recording_terminal.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "driver/platform/program_exit.h"
 #include "output/file_id_diz.h"
+#include "platform/program_exit.h"
 #include "support/harness.h"
 
 namespace bw {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "driver/platform/program_exit.h"
+#include "platform/program_exit.h"
 #include "settings/settings_reader.h"
 #include "support/harness.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/program.h"
+#include "model/program.h"
 #include "support/harness.h"
 
 namespace bw::test {

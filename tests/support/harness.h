@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/platform/scripted_terminal.h"
-#include "driver/program.h"
+#include "model/program.h"
+#include "platform/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {

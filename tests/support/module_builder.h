@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/platform/byte_view.h"
+#include "platform/byte_view.h"
 
 namespace bw::test {
 

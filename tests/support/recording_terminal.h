@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "driver/platform/scripted_terminal.h"
+#include "platform/scripted_terminal.h"
 
 namespace bw::test {
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "model/file_table.h"
+#include "model/program_state.h"
+#include "model/settings.h"
+#include "model/song_record.h"
+#include "model/song_text.h"
+#include "platform/console.h"
+#include "platform/os.h"
+
+namespace bw {
+
+// Everything the program knows, passed by reference to every operation.
+struct Program {
+    Program(Os& os, Terminal& terminal) : os(os), console(terminal) {}
+
+    Os& os;
+    Console console;
+    Settings settings;
+    FileTable table;
+    // The song record list: position k is records[k - 1] and always describes table entry k.
+    std::vector<SongRecord> records;
+    SongTextBuffer songText;
+    std::array<EditField, 5> editFields; // 1 to 4
+    uint8_t currentField = 1;
+    ProgramState state;
+
+    // The record of the file under the cursor; follows currentIndex by construction.
+    SongRecord& current() { return records[state.currentIndex - 1]; }
+    FileEntry& currentEntry() { return table[state.currentIndex]; }
+};
+
+} // namespace bw

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "model/bounded_string.h"
+#include "model/keys.h"
+
+namespace bw {
+
+// The first line of the song text shown when a module's text is loaded.
+constexpr int16_t firstSongScroll = 8;
+
+struct EditField {
+    BoundedString<255> text;
+    uint8_t column = 0;
+    uint8_t row = 0;
+    uint8_t maxLength = 0;
+};
+
+struct ProgramState {
+    int16_t fileCount = 0;
+    int16_t currentIndex = 0;
+    int32_t totalBytes = 0;
+    KeyCode lastKey = 0;
+    bool editMode = false;
+    bool rescanning = false;
+    int16_t songScroll = firstSongScroll;
+};
+
+} // namespace bw

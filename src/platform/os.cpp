@@ -1,0 +1,278 @@
+#include "platform/os.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/bus_guard.h"
+#include "platform/program_exit.h"
+
+extern char** environ;
+
+namespace bw {
+
+namespace {
+
+// Files up to this size are read in one go; larger ones are mapped, so a huge module costs
+// only the pages a reader touches.
+constexpr std::size_t wholeReadLimit = 64 * 1024;
+
+} // namespace
+
+int dosErrorFromErrno(int err) {
+    switch (err) {
+    case 0:
+        return 0;
+    case ENOENT:
+        return dos::fileNotFound;
+    case ENOTDIR:
+        return dos::pathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return dos::tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EISDIR:
+        return dos::accessDenied;
+    case ENOMEM:
+        return dos::notEnoughMemory;
+    case ENOEXEC:
+        return dos::badFormat;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return dos::writeError;
+    default:
+        return dos::readError;
+    }
+}
+
+ModuleFile::~ModuleFile() {
+    if (!map_) return;
+    unguardMapping(map_);
+    munmap(const_cast<uint8_t*>(map_), mapLength_);
+}
+
+// Pages are let go in steps of this many bytes, so a walk costs few system calls.
+constexpr std::size_t releaseStep = 8 << 20;
+
+void ModuleFile::releaseBefore(std::size_t pos) const {
+    if (!map_ || pos < released_ + releaseStep) return;
+    std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t end = pos / page * page;
+    madvise(const_cast<uint8_t*>(map_) + released_, end - released_, MADV_DONTNEED);
+    released_ = end;
+}
+
+std::span<const uint8_t> ModuleFile::bytes() const {
+    if (map_) return {map_, mapLength_};
+    return {buffer_.data(), buffer_.size()};
+}
+
+std::string Os::programPath() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, n) : std::string();
+}
+
+std::string Os::currentDirectory() {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof buf)) return buf;
+    const char* pwd = std::getenv("PWD");
+    return pwd ? pwd : ".";
+}
+
+std::vector<DirHit> Os::listDirectory() {
+    std::vector<DirHit> hits;
+    DIR* dir = opendir(".");
+    if (!dir) return hits;
+    int fd = dirfd(dir);
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+        struct stat st;
+        if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        hits.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
+    }
+    closedir(dir);
+    std::sort(hits.begin(), hits.end(),
+              [](const DirHit& a, const DirHit& b) { return a.realName < b.realName; });
+    return hits;
+}
+
+int Os::readWholeFile(const std::string& path, std::string& out) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return dosErrorFromErrno(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return dos::fileNotFound;
+    }
+    out.clear();
+    char buf[8192];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            return dosErrorFromErrno(err);
+        }
+        if (n == 0) break;
+        out.append(buf, n);
+    }
+    close(fd);
+    return 0;
+}
+
+std::unique_ptr<ModuleFile> Os::openModule(const std::string& realName) {
+    return loadModule(realName, SIZE_MAX);
+}
+
+std::unique_ptr<ModuleFile> Os::openModuleHead(const std::string& realName, std::size_t limit) {
+    return loadModule(realName, limit);
+}
+
+std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::size_t limit) {
+    auto file = std::make_unique<ModuleFile>();
+    // O_NONBLOCK: a pipe put in place of a module after the scan must not hang the program.
+    int fd = open(realName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        file->error_ = errno;
+        return file;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        file->error_ = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        file->error_ = EISDIR;
+    } else if (std::size_t length = std::min(static_cast<std::size_t>(st.st_size), limit);
+               length > wholeReadLimit) {
+        void* p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED)
+            file->error_ = errno;
+        else {
+            file->map_ = static_cast<const uint8_t*>(p);
+            file->mapLength_ = length;
+            guardMapping(p, length);
+        }
+    } else {
+        file->buffer_.resize(length);
+        std::size_t got = 0;
+        while (got < file->buffer_.size()) {
+            ssize_t n = read(fd, file->buffer_.data() + got, file->buffer_.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                file->error_ = errno;
+                break;
+            }
+            if (n == 0) break; // the file shrank since fstat: keep what arrived
+            got += n;
+        }
+        file->buffer_.resize(got);
+    }
+    close(fd);
+    return file;
+}
+
+WriteResult Os::writeNewFile(const std::string& name, std::string_view bytes) {
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(name.c_str()) != 0)
+        return {WriteResult::create, dosErrorFromErrno(errno)};
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return {WriteResult::create, dosErrorFromErrno(errno)};
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : ENOSPC;
+            close(fd);
+            return {WriteResult::write, err == EBADF ? dos::writeError : dosErrorFromErrno(err)};
+        }
+        done += n;
+    }
+    if (close(fd) != 0) return {WriteResult::close, dosErrorFromErrno(errno)};
+    return {};
+}
+
+int Os::deleteFile(const std::string& name) {
+    return unlink(name.c_str()) == 0 ? 0 : dosErrorFromErrno(errno);
+}
+
+bool Os::fileExists(const std::string& name) {
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0;
+}
+
+std::string Os::getEnv(const std::string& name) {
+    const char* v = std::getenv(name.c_str());
+    return v ? v : "";
+}
+
+bool Os::isExecutableFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+RunResult Os::runProgram(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    // As system() does: the child takes Ctrl-C, the program waits for it and lives on.
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGHUP);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    RunResult result;
+    pid_t pid;
+    int err = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0) {
+        result.dosError = dosErrorFromErrno(err);
+    } else {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status))
+            result.exitStatus = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+            result.signal = WTERMSIG(status);
+    }
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    return result;
+}
+
+} // namespace bw

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+
+namespace bw {
+namespace {
+
+TEST(Cp437, KnownBytesShowTheirGlyphs) {
+    const struct {
+        uint8_t byte;
+        char32_t glyph;
+    } cases[] = {{0x00, U' '}, {0x01, U'☺'}, {0x02, U'☻'}, {0x03, U'♥'},     {0x07, U'•'},
+                 {0x08, U'◘'}, {0x0A, U'◙'}, {0x0D, U'♪'}, {0x10, U'►'},     {0x11, U'◄'},
+                 {0x18, U'↑'}, {0x19, U'↓'}, {0x1B, U'←'}, {'A', U'A'},      {0x7F, U'⌂'},
+                 {0x80, U'Ç'}, {0xB0, U'░'}, {0xBA, U'║'}, {0xC4, U'─'},     {0xCA, U'╩'},
+                 {0xCB, U'╦'}, {0xCD, U'═'}, {0xDB, U'█'}, {0xE1, U'ß'},     {0xE6, U'µ'},
+                 {0xF9, U'∙'}, {0xFA, U'·'}, {0xFE, U'■'}, {0xFF, U'\u00A0'}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.byte});
+        EXPECT_EQ(cp437Glyph(c.byte), c.glyph);
+    }
+}
+
+TEST(Cp437, NoByteReachesTheTerminalAsAControl) {
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        char32_t g = cp437Glyph(static_cast<uint8_t>(b));
+        EXPECT_GE(g, U' ');
+        EXPECT_NE(g, U'\x7F');
+        EXPECT_FALSE(g >= 0x80 && g <= 0x9F) << "C1 control";
+    }
+}
+
+TEST(Cp437, HighGlyphsAreDistinctAndMapBack) {
+    for (int b = 128; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(cp437ByteOf(cp437Glyph(static_cast<uint8_t>(b))), b);
+    }
+    EXPECT_EQ(cp437ByteOf(U'☺'), std::nullopt); // a control byte is never typed this way
+    EXPECT_EQ(cp437ByteOf(U'€'), std::nullopt);
+}
+
+} // namespace
+} // namespace bw
