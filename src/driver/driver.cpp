@@ -45,7 +45,7 @@ void browseLoop(Program& p) {
 
 namespace {
 
-void runCyclesUntilExitScreen(Program& p) {
+[[noreturn]] void runCyclesUntilExitScreen(Program& p) {
     for (;;) {
         readSettings(p);
         startCycle(p);
