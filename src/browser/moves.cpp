@@ -10,7 +10,7 @@ void goToFile(Program& p, int index) {
 }
 
 void scrollSongUp(Program& p) {
-    if (p.state.songScroll > 8) --p.state.songScroll;
+    if (p.state.songScroll > firstSongScroll) --p.state.songScroll;
 }
 
 void scrollSongDown(Program& p) {

@@ -11,8 +11,6 @@ namespace bw {
 
 namespace {
 
-constexpr int16_t topScroll = 8;
-
 void readKindText(ModuleKind kind, ByteView& bytes, SongTextBuffer& buf) {
     switch (kind) {
     case ModuleKind::s3m:
@@ -71,7 +69,7 @@ void readFarText(SongTextBuffer& buf) {
 }
 
 void loadSongText(Program& p) {
-    p.state.songScroll = topScroll;
+    p.state.songScroll = firstSongScroll;
     SongTextBuffer& buf = p.songText;
     blankSongText(buf);
     ModuleKind kind = moduleKind(p.current().ext.view());

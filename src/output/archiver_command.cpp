@@ -1,4 +1,5 @@
 #include "output/archiver_command.h"
+#include "output/file_id_diz.h"
 
 namespace bw {
 
@@ -47,7 +48,7 @@ std::vector<std::string> archiverArguments(std::string_view options, std::string
     std::vector<std::string> args = splitWords(options);
     args.push_back(asFileArgument(baseName(realName)));
     args.push_back(asFileArgument(realName));
-    args.push_back("FILE_ID.DIZ");
+    args.push_back(fileIdDiz);
     for (auto& word : splitWords(tail)) args.push_back(std::move(word));
     return args;
 }

@@ -27,7 +27,7 @@ void reportFailure(Program& p, const std::string& line) {
 }
 
 void deleteFileIdDiz(Program& p) {
-    int error = p.os.deleteFile("FILE_ID.DIZ");
+    int error = p.os.deleteFile(fileIdDiz);
     // An archiver that moves the files it packs has removed it already.
     if (error != 0 && error != dos::fileNotFound) runtimeError(error, "deleting FILE_ID.DIZ");
 }
@@ -55,7 +55,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
         }
     } catch (const ProgramExit&) {
         // Ended by a signal while the failure waited for its key: no FILE_ID.DIZ stays behind.
-        p.os.deleteFile("FILE_ID.DIZ");
+        p.os.deleteFile(fileIdDiz);
         throw;
     }
     terminal.resume();

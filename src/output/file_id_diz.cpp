@@ -88,7 +88,7 @@ std::string fileIdDizText(const SongRecord& record) {
 
 void writeFileIdDiz(Program& p, SongRecord& record) {
     clearBlankFields(record);
-    WriteResult result = p.os.writeNewFile("FILE_ID.DIZ", textOf(record));
+    WriteResult result = p.os.writeNewFile(fileIdDiz, textOf(record));
     if (result.failedAt != WriteResult::done)
         runtimeError(result.dosError, stepName(result.failedAt));
 }

@@ -6,6 +6,8 @@
 
 namespace bw {
 
+constexpr const char* fileIdDiz = "FILE_ID.DIZ";
+
 // Empties author, style and comment when they hold no visible character (33 to 126).
 void clearBlankFields(SongRecord& record);
 
