@@ -48,7 +48,8 @@ TEST_F(BatchCycle, ASurvivorOfAFailedArchiverComesBackWithItsRecord) {
     useArchiver("fakearc", "case \"$2\" in two*) exit 3;; esac");
     h.terminal.keys({key::f6, key::enter, 'y', ' '});
     EXPECT_FALSE(run());
-    EXPECT_EQ(h.terminal.messages, (Words{"fakearc failed with exit code 3"}));
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"fakearc failed with exit code 3", "Press any key to go on."}));
     EXPECT_EQ(recordFiles(), (Words{"two.mod"}));
     EXPECT_TRUE(exists("two.mod"));
     EXPECT_FALSE(exists("one.mod"));

@@ -1,5 +1,7 @@
 #include "batch_fixture.h"
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "output/file_id_diz.h"
@@ -86,18 +88,35 @@ TEST_F(BatchTest, NoMarkWritesAndRunsNothingAndLeavesABlackScreen) {
         }
 }
 
-TEST_F(BatchTest, DescriptionOnlyMarksLeaveTheLastOnesFileUnlessAnArchiverRunFollows) {
+// No FILE_ID.DIZ is overwritten: the one found and each that a description-only mark left are
+// moved to numbered names first; the first goes back afterwards and a line says where each is.
+TEST_F(BatchTest, DescriptionOnlyMarksKeepEveryFileIdDizTheyWouldOverwrite) {
     addModules({tagDizOnly, tagNone, tagDizOnly});
     h.p().records[2].comment = "   ";
     EXPECT_FALSE(batch());
     EXPECT_TRUE(runs().empty());
     EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(program().records[2]));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~1~"), fileIdDizText(program().records[0]));
     EXPECT_EQ(program().records[2].comment, ""); // emptied for good
     EXPECT_EQ(recordFiles(), (Words{"song1.mod", "song2.mod", "song3.mod"}));
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"FILE_ID.DIZ of song1.mod was moved to FILE_ID.DIZ.~1~"}));
+    EXPECT_EQ(h.terminal.strokes.size(), 0u) << "no key is awaited";
 
+    // The user's FILE_ID.DIZ is now song3's; ~1~ is taken, so the next free names are used.
+    h.terminal.messages.clear();
     for (int k = 1; k <= 3; ++k) h.p().table[k].tag = k == 3 ? tagCompress : tagDizOnly;
     EXPECT_FALSE(batch());
-    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+    EXPECT_EQ(dizSeen(), (Words{fileIdDizText(program().records[2])}));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(program().records[2]));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~1~"), fileIdDizText(program().records[0]));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~3~"), fileIdDizText(program().records[0]));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~4~"), fileIdDizText(program().records[1]));
+    EXPECT_FALSE(exists("FILE_ID.DIZ.~2~")) << "back in place";
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"FILE_ID.DIZ was moved to FILE_ID.DIZ.~2~ for the batch and is back in place",
+                     "FILE_ID.DIZ of song1.mod was moved to FILE_ID.DIZ.~3~",
+                     "FILE_ID.DIZ of song2.mod was moved to FILE_ID.DIZ.~4~"}));
 }
 
 TEST_F(BatchTest, AFailingArchiverKeepsItsModuleAndTheBatchGoesOn) {
@@ -107,7 +126,8 @@ TEST_F(BatchTest, AFailingArchiverKeepsItsModuleAndTheBatchGoesOn) {
     h.terminal.key('x');
     // Every file was marked for deletion, but one is still there: the browser comes back.
     EXPECT_FALSE(batch());
-    EXPECT_EQ(h.terminal.messages, (Words{"fakearc failed with exit code 3"}));
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"fakearc failed with exit code 3", "Press any key to go on."}));
     EXPECT_EQ(h.terminal.bells, 1);
     EXPECT_TRUE(h.terminal.strokes.empty());
     EXPECT_TRUE(exists("bad.mod"));
@@ -125,7 +145,8 @@ TEST_F(BatchTest, AnArchiverEndedByASignalHasFailed) {
     h.terminal.keys({key::f1, 'y'}); // an extended key is one whole stroke
     EXPECT_FALSE(batch());
     EXPECT_EQ(h.terminal.messages,
-              (Words{"fakearc was ended by signal 9", "fakearc was ended by signal 9"}));
+              (Words{"fakearc was ended by signal 9", "Press any key to go on.",
+                     "fakearc was ended by signal 9", "Press any key to go on."}));
     EXPECT_TRUE(h.terminal.strokes.empty());
     EXPECT_TRUE(exists("song1.mod"));
     EXPECT_FALSE(exists("FILE_ID.DIZ"));
@@ -139,17 +160,23 @@ TEST_F(BatchTest, AnArchiverThatCannotStartEndsTheProgramWithItsName) {
     std::filesystem::permissions(h.modules.path() / "nosuch", std::filesystem::perms::owner_all);
     h.p().settings.archiverProgram = "nosuch";
     h.terminal.key(' ');
+    SongRecord first = h.p().records[0];
     auto e = batch();
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->code, 0);
-    ASSERT_EQ(e->lines.size(), 1u);
+    ASSERT_EQ(e->lines.size(), 2u);
     EXPECT_EQ(e->lines[0].text, "nosuch not found!");
+    // The description-only mark's FILE_ID.DIZ was moved aside for the run and is back.
+    EXPECT_EQ(e->lines[1].text,
+              "FILE_ID.DIZ of song1.mod was moved to FILE_ID.DIZ.~1~ for the batch and is back "
+              "in place");
     EXPECT_FALSE(e->toStderr);
-    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 2"}));
+    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 2", "Press any key to go on."}));
     EXPECT_EQ(h.terminal.bells, 1);
     EXPECT_TRUE(h.terminal.strokes.empty());
     EXPECT_FALSE(exists("RAN"));
-    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(first));
+    EXPECT_FALSE(exists("FILE_ID.DIZ.~1~"));
     EXPECT_TRUE(exists("song2.mod"));
     EXPECT_TRUE(exists("song3.mod"));
     EXPECT_TRUE(program().records.empty());
@@ -163,7 +190,7 @@ TEST_F(BatchTest, ModulesBeforeAnUnstartableArchiverAreAlreadyHandled) {
     auto e = batch();
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->lines[0].text, "fakearc not found!");
-    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 11"}));
+    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 11", "Press any key to go on."}));
     EXPECT_FALSE(exists("song1.mod"));
     EXPECT_TRUE(exists("song2.mod"));
     EXPECT_EQ(runs().size(), 1u);
@@ -190,21 +217,40 @@ TEST_F(BatchTest, FileIdDizThatCannotBeDeletedIsARuntimeError) {
     EXPECT_TRUE(exists("song1.mod"));
 }
 
-TEST_F(BatchTest, FileIdDizAsALinkLeavesItsTargetUntouched) {
+// Whatever holds the name FILE_ID.DIZ is moved aside unopened, so nothing blocks or is
+// written through, and it is back in place after the batch.
+TEST_F(BatchTest, FileIdDizOfAnyKindIsNeverOpenedAndComesBack) {
+    namespace fs = std::filesystem;
+    const fs::path diz = h.modules.path() / "FILE_ID.DIZ";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        fs::file_type type;
+    } cases[] = {
+        {"a link to a file", [&] { fs::create_symlink("keep.txt", diz); }, fs::file_type::symlink},
+        {"a dangling link", [&] { fs::create_symlink("nowhere/x", diz); }, fs::file_type::symlink},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(diz.c_str(), 0644), 0); }, fs::file_type::fifo},
+        {"a directory", [&] { fs::create_directory(diz); }, fs::file_type::directory},
+    };
     h.modules.write("keep.txt", "precious");
-    std::filesystem::create_symlink("keep.txt", h.modules.path() / "FILE_ID.DIZ");
-    addModules({tagDizOnly});
-    EXPECT_FALSE(batch());
-    EXPECT_EQ(h.modules.read("keep.txt"), "precious");
-    EXPECT_FALSE(std::filesystem::is_symlink(h.modules.path() / "FILE_ID.DIZ"));
-
-    std::filesystem::remove(h.modules.path() / "FILE_ID.DIZ");
-    std::filesystem::create_symlink("keep.txt", h.modules.path() / "FILE_ID.DIZ");
-    h.p().table[1].tag = tagCompressDelete;
+    addModule("pack.mod", tagCompress);
     addModule("other.mod", tagNone);
-    EXPECT_FALSE(batch());
-    EXPECT_EQ(h.modules.read("keep.txt"), "precious");
-    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        h.p().table[1].tag = tagCompress;
+        h.terminal.messages.clear();
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(dizSeen().back(), fileIdDizText(program().records[0]));
+        EXPECT_EQ(fs::symlink_status(diz).type(), c.type);
+        EXPECT_FALSE(exists("FILE_ID.DIZ.~1~"));
+        EXPECT_EQ(h.modules.read("keep.txt"), "precious");
+        EXPECT_EQ(h.terminal.messages,
+                  (Words{"FILE_ID.DIZ was moved to FILE_ID.DIZ.~1~ for the batch and is back in "
+                         "place"}));
+        fs::remove(diz);
+    }
+    EXPECT_EQ(runs().size(), 4u);
 }
 
 // An Os whose FILE_ID.DIZ cannot be written, as on a full disk.

@@ -116,13 +116,13 @@ TEST_F(ZipBatch, ZipThatMovesTheFilesLeavesNothingBehind) {
 }
 
 TEST_F(ZipBatch, AZipErrorKeepsTheModule) {
-    // zip refuses to add to a file that is not an archive.
-    h.modules.write("bad.zip", "not an archive");
+    h.p().settings.archiverOptions = "-q --no-such-option";
     addModule("bad.mod", tagCompressDelete);
     h.terminal.key(' ');
     EXPECT_FALSE(batch());
-    ASSERT_EQ(h.terminal.messages.size(), 1u);
+    ASSERT_EQ(h.terminal.messages.size(), 2u);
     EXPECT_EQ(h.terminal.messages[0].rfind("zip failed with exit code ", 0), 0u);
+    EXPECT_EQ(h.terminal.messages[1], "Press any key to go on.");
     EXPECT_TRUE(exists("bad.mod"));
     EXPECT_FALSE(exists("FILE_ID.DIZ"));
     EXPECT_EQ(recordFiles(), (Words{"bad.mod"}));
