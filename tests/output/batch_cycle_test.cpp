@@ -65,5 +65,18 @@ TEST_F(BatchCycle, EveryFileDeletedEndsWithTheExitScreen) {
     EXPECT_EQ(runs().size(), 3u);
 }
 
+// Another session's batch holds the directory: Esc leaves the wait for the browser, where the
+// marks are as they were and nothing was run or rescanned.
+TEST_F(BatchCycle, EscWhileAnotherBatchRunsGoesBackToTheBrowserWithMarksKept) {
+    DirectoryLock other;
+    ASSERT_EQ(h.os.tryLockDirectory(other), LockAttempt::held);
+    h.terminal.keys({key::f1, key::enter, 'y', key::esc});
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(runs().empty());
+    EXPECT_FALSE(program().state.rescanning);
+    EXPECT_EQ(program().table[1].tag, tagCompress);
+    EXPECT_EQ(rowText(h.terminal.shown, 12, 1, 16), "\x01   ONE      MOD") << "marked, current";
+}
+
 } // namespace
 } // namespace bw::test

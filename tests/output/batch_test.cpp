@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/batch_lock.h"
 #include "output/file_id_diz.h"
 
 namespace bw::test {
@@ -256,7 +257,9 @@ TEST_F(BatchTest, FileIdDizOfAnyKindIsNeverOpenedAndComesBack) {
 // An Os whose FILE_ID.DIZ cannot be written, as on a full disk.
 class FullDiskOs : public TestOs {
   public:
-    WriteResult writeNewFile(const std::string&, std::string_view) override {
+    // As on a full disk: the file is made, but not one byte of it is written.
+    WriteResult writeNewFile(const std::string& name, std::string_view) override {
+        TestOs::writeNewFile(name, "");
         return {WriteResult::write, dos::writeError};
     }
 };
@@ -266,6 +269,7 @@ TEST_F(BatchTest, AFullDiskEndsTheProgramBeforeTheArchiverRunsOrAModuleGoes) {
     os.env["PATH"] = bin.string();
     Program p(os, h.terminal);
     p.settings = h.p().settings;
+    h.modules.write("FILE_ID.DIZ", "mine");
     addModules({tagCompressDelete});
     p.table = h.p().table;
     p.records = h.p().records;
@@ -275,10 +279,15 @@ TEST_F(BatchTest, AFullDiskEndsTheProgramBeforeTheArchiverRunsOrAModuleGoes) {
         FAIL() << "the batch returned";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.code, 101);
+        ASSERT_EQ(e.lines.size(), 2u);
         EXPECT_EQ(e.lines[0].text, "Runtime error 101 at writing FILE_ID.DIZ.");
+        EXPECT_EQ(e.lines[1].text,
+                  "FILE_ID.DIZ was moved to FILE_ID.DIZ.~1~ for the batch and is back in place");
     }
     EXPECT_TRUE(runs().empty());
     EXPECT_TRUE(exists("song1.mod"));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), "mine") << "not the empty one";
+    EXPECT_FALSE(exists("FILE_ID.DIZ.~1~"));
 }
 
 TEST_F(BatchTest, AReadOnlyDirectoryEndsTheProgramAndNoModuleGoes) {
@@ -312,6 +321,101 @@ TEST_F(BatchTest, OddFileNamesReachTheArchiverAsTheyAreAndNeverAsOptions) {
     for (const char* name : names) EXPECT_FALSE(exists(name)) << name;
     EXPECT_FALSE(exists("x"));
     EXPECT_EQ(recordFiles(), (Words{"keep.mod"}));
+}
+
+// A module that the run changed or replaced (it was the archive itself) is not deleted.
+TEST_F(BatchTest, AModuleTheRunChangedIsKept) {
+    const struct {
+        const char* what;
+        const char* body;
+        const char* after;
+    } cases[] = {
+        {"written into", "echo more >> \"$3\"", "module bytes of song1.modmore\n"},
+        {"replaced", "rm \"$3\"; echo new > \"$3\"", "new\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        useArchiver("fakearc", c.body);
+        addModules({tagCompressDelete, tagCompressDelete});
+        h.terminal.messages.clear();
+        h.terminal.keys({'x', 'x'});
+        EXPECT_FALSE(batch()) << "kept modules: no exit screen";
+        EXPECT_EQ(h.terminal.messages,
+                  (Words{"song1.mod was changed by fakearc; kept", "Press any key to go on.",
+                         "song2.mod was changed by fakearc; kept", "Press any key to go on."}));
+        EXPECT_TRUE(h.terminal.strokes.empty());
+        EXPECT_EQ(h.modules.read("song1.mod"), c.after);
+        EXPECT_EQ(recordFiles(), (Words{"song1.mod", "song2.mod"}));
+    }
+}
+
+TEST_F(BatchTest, AnArchiverThatMayNotBeRunIsDoserror5) {
+    writeArchiver("noexec", "");
+    std::filesystem::permissions(bin / "noexec", std::filesystem::perms::owner_read);
+    h.p().settings.archiverProgram = "noexec";
+    addModules({tagCompressDelete});
+    h.terminal.key(' ');
+    auto e = batch();
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->lines.at(0).text, "noexec not found!");
+    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 5", "Press any key to go on."}));
+    EXPECT_TRUE(exists("song1.mod"));
+    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+}
+
+// Holds the directory's batch lock as another session would; an Os whose pauses can give it up.
+class LockedDirectory : public BatchTest {
+  protected:
+    class PausingOs : public TestOs {
+      public:
+        void pause(int) override {
+            if (++pauses == freeAfter) other.reset();
+        }
+        std::unique_ptr<DirectoryLock> other = std::make_unique<DirectoryLock>();
+        int pauses = 0, freeAfter = -1;
+    };
+    LockedDirectory() {
+        os.env = h.os.env;
+        EXPECT_EQ(os.tryLockDirectory(*os.other), LockAttempt::held);
+        program = std::make_unique<Program>(os, h.terminal);
+        program->settings = h.p().settings;
+        addModules({tagCompress, tagNone});
+        program->table = h.p().table;
+        program->records = h.p().records;
+        program->state.fileCount = 2;
+        program->console.attr = 0x1F;
+        program->console.write("the browser");
+    }
+    PausingOs os;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(LockedDirectory, EscGoesBackToTheBrowserWithMarksKept) {
+    const Screen before = program->console.screen();
+    h.terminal.keys({'x', key::f1, key::esc, 'y'});
+    EXPECT_FALSE(executeBatch(*program));
+    EXPECT_EQ(rowText(h.terminal.shown, 12, 1, 54),
+              " Waiting for another Blurbwright in this directory... ");
+    EXPECT_EQ(h.terminal.shown.at(2, 12).attr, 94);
+    EXPECT_EQ(program->console.screen().cells, before.cells) << "the screen as it was";
+    EXPECT_EQ(program->console.attr, 0x1F);
+    EXPECT_EQ(h.terminal.strokes.size(), 1u) << "the keys after Esc are left";
+    EXPECT_EQ(program->table[1].tag, tagCompress);
+    EXPECT_EQ(program->records.size(), 2u);
+    EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(LockedDirectory, TheBatchRunsOnceTheOtherIsDone) {
+    os.freeAfter = 3;
+    EXPECT_TRUE(executeBatch(*program));
+    EXPECT_EQ(os.pauses, 3);
+    EXPECT_EQ(rowText(h.terminal.shown, 12, 2, 53), lockNotice);
+    EXPECT_EQ(runs().size(), 1u);
+    // The archiver does not inherit the lock: a session after this batch gets it at once.
+    DirectoryLock next;
+    EXPECT_EQ(os.tryLockDirectory(next), LockAttempt::held);
 }
 
 } // namespace
