@@ -408,12 +408,15 @@ TEST_F(LockedDirectory, EscGoesBackToTheBrowserWithMarksKept) {
 }
 
 TEST_F(LockedDirectory, TheBatchRunsOnceTheOtherIsDone) {
+    // An archiver that leaves a process behind, which would keep an inherited lock alive.
+    useArchiver("fakearc", "sleep 2 </dev/null >/dev/null 2>&1 &");
+    program->settings = h.p().settings;
     os.freeAfter = 3;
     EXPECT_TRUE(executeBatch(*program));
     EXPECT_EQ(os.pauses, 3);
     EXPECT_EQ(rowText(h.terminal.shown, 12, 2, 53), lockNotice);
     EXPECT_EQ(runs().size(), 1u);
-    // The archiver does not inherit the lock: a session after this batch gets it at once.
+    // A session after this batch gets the lock at once.
     DirectoryLock next;
     EXPECT_EQ(os.tryLockDirectory(next), LockAttempt::held);
 }
