@@ -290,6 +290,32 @@ TEST_F(BatchTest, AFullDiskEndsTheProgramBeforeTheArchiverRunsOrAModuleGoes) {
     EXPECT_FALSE(exists("FILE_ID.DIZ.~1~"));
 }
 
+// A FILE_ID.DIZ that cannot be moved aside is never written over: the program ends first.
+class NoRenameOs : public TestOs {
+  public:
+    int renameNew(const std::string&, const std::string&) override { return dos::accessDenied; }
+};
+
+TEST_F(BatchTest, AFileIdDizThatCannotBeMovedAsideEndsTheProgramUntouched) {
+    NoRenameOs os;
+    os.env["PATH"] = bin.string();
+    Program p(os, h.terminal);
+    p.settings = h.p().settings;
+    h.modules.write("FILE_ID.DIZ", "mine");
+    addModules({tagCompressDelete});
+    p.table = h.p().table;
+    p.records = h.p().records;
+    p.state.fileCount = 1;
+    auto e = endOf(p, [&] { executeBatch(p); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->code, 5);
+    ASSERT_EQ(e->lines.size(), 1u);
+    EXPECT_EQ(e->lines[0].text, "Runtime error 5 at renaming FILE_ID.DIZ.");
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), "mine");
+    EXPECT_TRUE(runs().empty());
+    EXPECT_TRUE(exists("song1.mod"));
+}
+
 TEST_F(BatchTest, AReadOnlyDirectoryEndsTheProgramAndNoModuleGoes) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
     addModules({tagCompressDelete});
