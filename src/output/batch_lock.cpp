@@ -11,7 +11,7 @@ constexpr int retryMilliseconds = 100;
 
 void drawLockNotice(Program& p) {
     Console& c = p.console;
-    c.attr = 94;
+    c.attr = 94; // the colours of the yes/no question that was just answered
     c.setWindow(1, 12, static_cast<int>(std::strlen(lockNotice)) + 2, 12);
     c.clearWindow();
     c.moveCursor(2, 1);
