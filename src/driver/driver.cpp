@@ -57,8 +57,9 @@ namespace {
         p.state.currentIndex = 1;
         p.state.editMode = false;
         loadSongText(p);
-        browseLoop(p);
-        executeBatch(p);
+        // Back to the browser, marks kept, when the user would not wait for another batch.
+        do browseLoop(p);
+        while (!executeBatch(p));
         p.state.rescanning = true;
     }
 }

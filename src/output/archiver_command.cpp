@@ -1,5 +1,6 @@
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
+#include "platform/program_exit.h"
 
 namespace bw {
 
@@ -43,20 +44,43 @@ std::string baseName(const std::string& realName) {
     return realName.substr(0, dot);
 }
 
-std::vector<std::string> archiverArguments(std::string_view options, std::string_view tail,
-                                           const std::string& realName) {
+std::string_view archiveExtension(std::string_view program) {
+    std::string_view file = program.substr(program.rfind('/') + 1);
+    if (file == "zip") return ".zip";
+    if (file == "7z" || file == "7za" || file == "7zr") return ".7z";
+    if (file == "lha") return ".lzh";
+    if (file == "arj") return ".arj";
+    if (file == "rar") return ".rar";
+    return "";
+}
+
+std::string archiveName(std::string_view program, const std::string& realName) {
+    std::string base = baseName(realName);
+    if (base.find('.') != std::string::npos) base += archiveExtension(program);
+    return base;
+}
+
+std::string archiveFile(std::string_view program, const std::string& realName) {
+    std::string_view extension = archiveExtension(program);
+    // Given a plain base, the archiver adds its extension itself.
+    return extension.empty() ? "" : baseName(realName) + std::string(extension);
+}
+
+std::vector<std::string> archiverArguments(std::string_view program, std::string_view options,
+                                           std::string_view tail, const std::string& realName) {
     std::vector<std::string> args = splitWords(options);
-    args.push_back(asFileArgument(baseName(realName)));
+    args.push_back(asFileArgument(archiveName(program, realName)));
     args.push_back(asFileArgument(realName));
     args.push_back(fileIdDiz);
     for (auto& word : splitWords(tail)) args.push_back(std::move(word));
     return args;
 }
 
-std::string findProgram(Os& os, const std::string& program) {
-    if (program.empty()) return "";
-    if (program.find('/') != std::string::npos) return program;
+FoundProgram findProgram(Os& os, const std::string& program) {
+    if (program.empty()) return {"", dos::fileNotFound};
+    if (program.find('/') != std::string::npos) return {program, 0};
     std::string path = os.getEnv("PATH");
+    int reason = dos::fileNotFound;
     std::size_t start = 0;
     for (;;) {
         std::size_t end = path.find(':', start);
@@ -65,9 +89,11 @@ std::string findProgram(Os& os, const std::string& program) {
         // anywhere: they are not searched.
         if (!dir.empty() && dir[0] == '/') {
             std::string candidate = dir.back() == '/' ? dir + program : dir + "/" + program;
-            if (os.isExecutableFile(candidate)) return candidate;
+            int access = os.programAccess(candidate);
+            if (access == 0) return {candidate, 0};
+            if (access == dos::accessDenied) reason = access;
         }
-        if (end == std::string::npos) return "";
+        if (end == std::string::npos) return {"", reason};
         start = end + 1;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
+#include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
 
@@ -13,17 +14,29 @@ namespace {
 
 RunResult startArchiver(Program& p, const std::string& program, std::string_view options,
                         std::string_view tail, const SongRecord& record) {
-    std::string path = findProgram(p.os, program);
+    FoundProgram found = findProgram(p.os, program);
     // Never fall back to the bare name: that would run a file of the current directory.
-    if (path.empty()) return {dos::fileNotFound, 0, 0};
-    return p.os.runProgram(path, archiverArguments(options, tail, record.realName));
+    if (found.path.empty()) return {found.dosError, 0, 0};
+    return p.os.runProgram(found.path, archiverArguments(program, options, tail, record.realName));
 }
 
 // Says why a run failed on the normal screen, below the archiver's output, and waits there.
 void reportFailure(Program& p, const std::string& line) {
     beep(p);
-    p.console.terminal().suspendedMessage(line);
-    p.console.terminal().waitSuspendedKey();
+    waitOnNormalScreen(p, line);
+}
+
+// A module packed by a run that left it as it was is deleted; one the run changed or replaced
+// (it was the archive itself) stays.
+ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const SongRecord& record,
+                              const std::optional<FileIdentity>& before) {
+    std::optional<FileIdentity> after = p.os.fileIdentity(record.realName);
+    // An archiver that moves the files it packs has removed it already.
+    if (!after) return ArchiverRun::deleted;
+    if (before && *after == *before)
+        return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
+    waitOnNormalScreen(p, record.realName + " was changed by " + program + "; kept");
+    return ArchiverRun::packed;
 }
 
 void deleteFileIdDiz(Program& p) {
@@ -35,7 +48,8 @@ void deleteFileIdDiz(Program& p) {
 } // namespace
 
 ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view options,
-                        std::string_view tail, SongRecord& record) {
+                        std::string_view tail, SongRecord& record, bool deleteModule) {
+    const std::optional<FileIdentity> before = p.os.fileIdentity(record.realName);
     writeFileIdDiz(p, record);
     const std::string name(program);
     Terminal& terminal = p.console.terminal();
@@ -53,13 +67,16 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
             reportFailure(p, name + " failed with exit code " + std::to_string(run.exitStatus));
             outcome = ArchiverRun::failed;
         }
+        // Before the module goes: a FILE_ID.DIZ that cannot be deleted ends the program first.
+        deleteFileIdDiz(p);
+        if (outcome == ArchiverRun::packed && deleteModule)
+            outcome = deleteIfUnchanged(p, name, record, before);
     } catch (const ProgramExit&) {
-        // Ended by a signal while the failure waited for its key: no FILE_ID.DIZ stays behind.
+        // Ended by a signal while a message waited for its key: no FILE_ID.DIZ stays behind.
         p.os.deleteFile(fileIdDiz);
         throw;
     }
     terminal.resume();
-    deleteFileIdDiz(p);
     return outcome;
 }
 

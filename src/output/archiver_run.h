@@ -7,15 +7,17 @@
 namespace bw {
 
 enum class ArchiverRun {
-    packed,    // the archiver ran and ended with exit status 0
+    packed,    // the archiver ran and ended with exit status 0; the module is still there
+    deleted,   // packed, and the module asked to go is gone
     failed,    // it ran but failed or was killed: the batch goes on, the module stays
     notStarted // it could not be started at all: the program ends
 };
 
-// Writes FILE_ID.DIZ for the record, runs the archiver on the module and FILE_ID.DIZ with the
-// terminal handed back, and deletes FILE_ID.DIZ again.
+// Writes FILE_ID.DIZ for the record (its name must be free), runs the archiver on the module
+// and FILE_ID.DIZ with the terminal handed back, and deletes FILE_ID.DIZ again. With
+// `deleteModule`, a packed module is deleted too, unless the run changed or replaced it.
 ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view options,
-                        std::string_view tail, SongRecord& record);
+                        std::string_view tail, SongRecord& record, bool deleteModule);
 
 // Ends the program with "PROGRAM not found!", PROGRAM as the settings name it.
 [[noreturn]] void exitArchiverNotFound(Program& p);

@@ -2,38 +2,64 @@
 
 #include <vector>
 
+#include "output/archiver_command.h"
 #include "output/archiver_run.h"
+#include "output/batch_lock.h"
 #include "output/file_id_diz.h"
+#include "output/kept_descriptions.h"
+#include "output/normal_screen.h"
 #include "platform/program_exit.h"
 
 namespace bw {
 
 namespace {
 
+// An archive of the known name that is there already, the user's or this batch's: empty when
+// there is none.
+std::string archiveInTheWay(Program& p, const SongRecord& record) {
+    std::string archive = archiveFile(p.settings.archiverProgram.view(), record.realName);
+    return !archive.empty() && p.os.fileExists(archive) ? archive : "";
+}
+
 // Packs one marked module; true when a module marked for deletion is gone afterwards.
-bool carryOut(Program& p, TagMark tag, SongRecord& record) {
+bool carryOut(Program& p, TagMark tag, SongRecord& record, KeptDescriptions& kept) {
     const Settings& s = p.settings;
     switch (tag) {
     case tagCompress:
     case tagCompressDelete: {
+        if (std::string archive = archiveInTheWay(p, record); !archive.empty()) {
+            noticeOnNormalScreen(p,
+                                 archive + " already exists; " + record.realName + " not packed");
+            return false;
+        }
+        freeFileIdDizName(p, kept);
         ArchiverRun run = runArchiver(p, s.archiverProgram.view(), s.archiverOptions.view(),
-                                      s.archiverTail.view(), record);
+                                      s.archiverTail.view(), record, tag == tagCompressDelete);
         if (run == ArchiverRun::notStarted) exitArchiverNotFound(p);
-        if (run != ArchiverRun::packed || tag != tagCompressDelete) return false;
-        // An archiver told to move the files it packs may have removed the module already.
-        return deleteModuleFile(p, record) || !p.os.fileExists(record.realName);
+        return run == ArchiverRun::deleted;
     }
     case tagDizOnly:
+        freeFileIdDizName(p, kept);
         writeFileIdDiz(p, record);
+        kept.lyingFor = record.realName;
         return false;
     default:
         return false;
     }
 }
 
+bool anyMarked(const Program& p) {
+    for (int i = 1; i <= p.state.fileCount; ++i)
+        if (p.table[i].tag != tagNone) return true;
+    return false;
+}
+
 } // namespace
 
-void executeBatch(Program& p) {
+bool executeBatch(Program& p) {
+    DirectoryLock lock;
+    if (anyMarked(p) && !waitForBatchLock(p, lock)) return false;
+
     p.console.setWindow(1, 1, screenColumns, screenRows);
     p.console.attr = 0;
     p.console.clearWindow();
@@ -41,24 +67,36 @@ void executeBatch(Program& p) {
     const int count = p.state.fileCount;
     std::vector<bool> gone(count + 1, false);
     int markedForDeletion = 0, deleted = 0;
-    for (int i = 1; i <= count; ++i) {
-        TagMark tag = p.table[i].tag;
-        if (tag == tagCompressDelete) ++markedForDeletion;
-        gone[i] = carryOut(p, tag, p.records[i - 1]);
-        if (gone[i]) ++deleted;
+    KeptDescriptions kept;
+    try {
+        for (int i = 1; i <= count; ++i) {
+            TagMark tag = p.table[i].tag;
+            if (tag == tagCompressDelete) ++markedForDeletion;
+            gone[i] = carryOut(p, tag, p.records[i - 1], kept);
+            if (gone[i]) ++deleted;
+        }
+    } catch (ProgramExit& e) {
+        // The user's FILE_ID.DIZ goes back, and the shell is told where the others are.
+        for (auto& line : putBackKept(p, kept)) e.lines.push_back({7, std::move(line)});
+        throw;
+    } catch (...) {
+        putBackKept(p, kept);
+        throw;
     }
+    leaveOnNormalScreen(p, putBackKept(p, kept));
 
     if (count > 0 && markedForDeletion == count && deleted == count) requestExitScreen();
 
     // Only the modules really deleted lose their records; the next scan matches the rest to
     // the files by name.
-    std::vector<SongRecord> kept;
-    kept.reserve(p.records.size());
+    std::vector<SongRecord> left;
+    left.reserve(p.records.size());
     for (int i = 1; i <= count; ++i)
-        if (!gone[i]) kept.push_back(std::move(p.records[i - 1]));
-    p.records = std::move(kept);
+        if (!gone[i]) left.push_back(std::move(p.records[i - 1]));
+    p.records = std::move(left);
     p.state.currentIndex = 1;
     p.songText = SongTextBuffer{};
+    return true;
 }
 
 } // namespace bw

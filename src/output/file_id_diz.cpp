@@ -89,8 +89,10 @@ std::string fileIdDizText(const SongRecord& record) {
 void writeFileIdDiz(Program& p, SongRecord& record) {
     clearBlankFields(record);
     WriteResult result = p.os.writeNewFile(fileIdDiz, textOf(record));
-    if (result.failedAt != WriteResult::done)
-        runtimeError(result.dosError, stepName(result.failedAt));
+    if (result.failedAt == WriteResult::done) return;
+    // The file was made here and is only half written: it goes before the report.
+    if (result.failedAt != WriteResult::create) p.os.deleteFile(fileIdDiz);
+    runtimeError(result.dosError, stepName(result.failedAt));
 }
 
 } // namespace bw

@@ -14,8 +14,9 @@ void clearBlankFields(SongRecord& record);
 // The bytes of FILE_ID.DIZ for a record, as writeFileIdDiz writes them (blank fields left out).
 std::string fileIdDizText(const SongRecord& record);
 
-// Clears the record's blank fields, then writes FILE_ID.DIZ into the current directory; a
-// failure ends the program with the runtime error report.
+// Clears the record's blank fields, then creates FILE_ID.DIZ in the current directory, where
+// that name must be free. A failure ends the program with the runtime error report and leaves
+// no FILE_ID.DIZ behind.
 void writeFileIdDiz(Program& p, SongRecord& record);
 
 } // namespace bw

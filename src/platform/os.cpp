@@ -4,14 +4,17 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/bus_guard.h"
@@ -188,11 +191,13 @@ std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::siz
 }
 
 WriteResult Os::writeNewFile(const std::string& name, std::string_view bytes) {
-    struct stat st;
-    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(name.c_str()) != 0)
-        return {WriteResult::create, dosErrorFromErrno(errno)};
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return {WriteResult::create, dosErrorFromErrno(errno)};
+    // O_EXCL: only a regular file made here and now is written; O_NONBLOCK keeps any open
+    // from waiting on a pipe.
+    int fd =
+        open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return {WriteResult::create,
+                errno == EEXIST ? dos::alreadyExists : dosErrorFromErrno(errno)};
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -208,6 +213,16 @@ WriteResult Os::writeNewFile(const std::string& name, std::string_view bytes) {
     return {};
 }
 
+int Os::renameNew(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return dos::alreadyExists;
+    if (errno != EINVAL && errno != ENOSYS) return dosErrorFromErrno(errno);
+    // A file system without the no-replace rename: look first, under the batch's lock.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) return dos::alreadyExists;
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : dosErrorFromErrno(errno);
+}
+
 int Os::deleteFile(const std::string& name) {
     return unlink(name.c_str()) == 0 ? 0 : dosErrorFromErrno(errno);
 }
@@ -215,6 +230,38 @@ int Os::deleteFile(const std::string& name) {
 bool Os::fileExists(const std::string& name) {
     struct stat st;
     return lstat(name.c_str(), &st) == 0;
+}
+
+std::optional<FileIdentity> Os::fileIdentity(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                        static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+                        static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+DirectoryLock::~DirectoryLock() {
+    if (fd_ >= 0) close(fd_);
+}
+
+LockAttempt Os::tryLockDirectory(DirectoryLock& lock) {
+    if (lock.fd_ >= 0) return LockAttempt::held;
+    // Close-on-exec, so that no archiver keeps the lock alive.
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LockAttempt::unavailable;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lock.fd_ = fd;
+        return LockAttempt::held;
+    }
+    int err = errno;
+    close(fd);
+    return err == EWOULDBLOCK ? LockAttempt::busy : LockAttempt::unavailable;
+}
+
+void Os::pause(int milliseconds) {
+    // A signal cuts the pause short, so that the caller honours it at once.
+    timespec t{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
 }
 
 std::string Os::getEnv(const std::string& name) {
@@ -225,6 +272,12 @@ std::string Os::getEnv(const std::string& name) {
 bool Os::isExecutableFile(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+int Os::programAccess(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return dos::fileNotFound;
+    return access(path.c_str(), X_OK) == 0 ? 0 : dos::accessDenied;
 }
 
 RunResult Os::runProgram(const std::string& path, const std::vector<std::string>& args) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,6 +54,29 @@ struct WriteResult {
     int dosError = 0;
 };
 
+// What makes a file the same file: a file replaced, rewritten or touched compares unequal.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    int64_t size = 0, mtimeSeconds = 0, mtimeNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// An exclusive lock on the current directory, given up when this goes.
+class DirectoryLock {
+  public:
+    DirectoryLock() = default;
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    ~DirectoryLock();
+    bool held() const { return fd_ >= 0; }
+
+  private:
+    friend class Os;
+    int fd_ = -1;
+};
+
+enum class LockAttempt { held, busy, unavailable };
+
 // The operating system's services. Each is virtual so that a test can make one fail.
 class Os {
   public:
@@ -70,12 +94,23 @@ class Os {
     // of a large module costs a short read instead of a mapping.
     virtual std::unique_ptr<ModuleFile> openModuleHead(const std::string& realName,
                                                        std::size_t limit);
-    // Creates or truncates a file in the current directory, never through a symbolic link.
+    // Creates a file of the current directory that does not exist yet: nothing that is there
+    // (a link, a pipe, a device) is ever opened or written through.
     virtual WriteResult writeNewFile(const std::string& name, std::string_view bytes);
+    // Renames without replacing: dos::alreadyExists when `to` is taken.
+    virtual int renameNew(const std::string& from, const std::string& to);
     virtual int deleteFile(const std::string& name); // DOS error code, 0 when deleted
     virtual bool fileExists(const std::string& name);
+    // The identity of the file a name leads to, none when there is none.
+    virtual std::optional<FileIdentity> fileIdentity(const std::string& name);
+    // An exclusive flock on the current directory, never waiting for it.
+    virtual LockAttempt tryLockDirectory(DirectoryLock& lock);
+    virtual void pause(int milliseconds);
     virtual std::string getEnv(const std::string& name);
     virtual bool isExecutableFile(const std::string& path);
+    // 0 for an executable regular file, dos::accessDenied for one that may not be run,
+    // dos::fileNotFound when there is none.
+    virtual int programAccess(const std::string& path);
     // Runs a program from an argument vector and waits for it; never through a shell.
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
 

@@ -30,8 +30,8 @@ struct ExitScreenRequest {};
 // DOS error codes that the runtime error report uses.
 namespace dos {
 constexpr int fileNotFound = 2, pathNotFound = 3, tooManyOpenFiles = 4, accessDenied = 5,
-              notEnoughMemory = 8, badFormat = 11, readError = 100, writeError = 101,
-              outOfMemory = 203;
+              notEnoughMemory = 8, badFormat = 11, alreadyExists = 80, readError = 100,
+              writeError = 101, outOfMemory = 203;
 }
 
 int dosErrorFromErrno(int err);

@@ -180,15 +180,14 @@ TEST_F(TerminalFaults, ASignalInTheMiddleOfABatchEndsTheProgramAndKeepsTheModule
     }
 }
 
-// FILE_ID.DIZ cannot be created (here a directory holds the name, which even root cannot
-// write as a file): the runtime error is printed on the shell's screen, the exit code is
-// the error's, the module stays and the shell works as before.
-TEST_F(TerminalFaults, AFileIdDizThatCannotBeCreatedEndsWithARuntimeErrorOnTheShellScreen) {
-    writeProgram("fakearc", "touch RAN");
+// FILE_ID.DIZ cannot be deleted after the run (the archiver put a directory in its place,
+// which even root cannot unlink): the runtime error is printed on the shell's screen, the
+// exit code is the error's, the module stays and the shell works as before.
+TEST_F(TerminalFaults, AFileIdDizThatCannotBeDeletedEndsWithARuntimeErrorOnTheShellScreen) {
+    writeProgram("fakearc", "rm FILE_ID.DIZ; mkdir FILE_ID.DIZ");
     program.writeSettings(settingsText("fakearc", ""));
     const std::string song = modModule("Song", {"kick"});
     program.writeModule("song.mod", song);
-    fs::create_directory(program.modules() / "FILE_ID.DIZ");
     auto& s = start(true);
     ASSERT_TRUE(rowHas(12, "SONG")) << s.screenText();
     s.sendKeys({"F2", "Enter"});
@@ -197,11 +196,10 @@ TEST_F(TerminalFaults, AFileIdDizThatCannotBeCreatedEndsWithARuntimeErrorOnTheSh
     EXPECT_EQ(s.exitCode(), 5);
     ASSERT_TRUE(s.waitForText("done-5")) << s.screenText();
     EXPECT_TRUE(s.waitFor([](const PaneRows& rows) {
-        return anyRowIs(rows, "Runtime error 5 at creating FILE_ID.DIZ.");
+        return anyRowIs(rows, "Runtime error 5 at deleting FILE_ID.DIZ.");
     })) << s.screenText();
     EXPECT_FALSE(s.waitForText("Files :", 0ms)) << "the program's screen is gone";
     EXPECT_EQ(program.readModule("song.mod"), song);
-    EXPECT_FALSE(program.moduleExists("RAN"));
     expectSaneShell(s);
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "output/archiver_command.h"
+#include "platform/program_exit.h"
 #include "support/harness.h"
 
 namespace bw {
@@ -35,7 +36,39 @@ TEST(ArchiverArguments, OptionsModuleArchiveAndTailAsSeparateWords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.realName + " with options [" + c.options + "]");
-        EXPECT_EQ(archiverArguments(c.options, c.tail, c.realName), c.args);
+        EXPECT_EQ(archiverArguments("arc", c.options, c.tail, c.realName), c.args);
+    }
+}
+
+// A base that holds a point gets the archiver's own extension, so that the archiver does not
+// take its last part for one; the archive file is known only for the archivers in the table.
+TEST(ArchiverArguments, ArchiveNameAndFileForEachArchiver) {
+    const struct {
+        const char* program;
+        const char* realName;
+        const char* archive; // as passed
+        const char* file;    // what the archiver writes, "" when not known
+    } cases[] = {
+        {"zip", "song.mod", "song", "song.zip"},
+        {"zip", "my.song.xm", "my.song.zip", "my.song.zip"},
+        {"zip", "tune.xm.mod", "tune.xm.zip", "tune.xm.zip"},
+        {"zip", "SONG", "SONG", "SONG.zip"},
+        {"/usr/bin/zip", "a.b.s3m", "a.b.zip", "a.b.zip"},
+        {"7z", "a.b.s3m", "a.b.7z", "a.b.7z"},
+        {"7za", "a.s3m", "a", "a.7z"},
+        {"7zr", "a.b.s3m", "a.b.7z", "a.b.7z"},
+        {"lha", "a.b.s3m", "a.b.lzh", "a.b.lzh"},
+        {"arj", "a.b.s3m", "a.b.arj", "a.b.arj"},
+        {"rar", "a.s3m", "a", "a.rar"},
+        {"ZIP", "a.b.s3m", "a.b", ""},
+        {"pkzip", "a.b.s3m", "a.b", ""},
+        {"/opt/zip/arc", "a.b.s3m", "a.b", ""},
+        {"zip", "-x.y.mod", "./-x.y.zip", "-x.y.zip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.realName);
+        EXPECT_EQ(archiverArguments(c.program, "", "", c.realName)[0], c.archive);
+        EXPECT_EQ(archiveFile(c.program, c.realName), c.file);
     }
 }
 
@@ -62,9 +95,22 @@ TEST_F(FindProgram, TakesTheFirstExecutableAlongPath) {
     makeProgram(a / "arc", false);
     makeProgram(b / "arc");
     h.os.env["PATH"] = a.string() + ":" + b.string() + "/";
-    EXPECT_EQ(findProgram(h.os, "arc"), b.string() + "/arc");
+    EXPECT_EQ(findProgram(h.os, "arc").path, b.string() + "/arc");
     makeProgram(a / "arc");
-    EXPECT_EQ(findProgram(h.os, "arc"), a.string() + "/arc");
+    EXPECT_EQ(findProgram(h.os, "arc").path, a.string() + "/arc");
+}
+
+// As a shell says "Permission denied": a file of that name that may not be run is reason 5,
+// where nothing of that name at all is reason 2.
+TEST_F(FindProgram, AFileThatMayNotBeRunIsAccessDenied) {
+    h.os.env["PATH"] = a.string() + ":" + b.string();
+    EXPECT_EQ(findProgram(h.os, "arc").dosError, dos::fileNotFound);
+    std::filesystem::create_directories(a / "arc"); // a directory is no program at all
+    EXPECT_EQ(findProgram(h.os, "arc").dosError, dos::fileNotFound);
+    makeProgram(b / "arc", false);
+    FoundProgram found = findProgram(h.os, "arc");
+    EXPECT_EQ(found.path, "");
+    EXPECT_EQ(found.dosError, dos::accessDenied);
 }
 
 TEST_F(FindProgram, NeverLooksInTheCurrentDirectory) {
@@ -75,19 +121,19 @@ TEST_F(FindProgram, NeverLooksInTheCurrentDirectory) {
     for (const char* path : paths) {
         SCOPED_TRACE(std::string("PATH=") + path);
         h.os.env["PATH"] = std::string(path) + (*path ? ":" : "") + a.string();
-        EXPECT_EQ(findProgram(h.os, "arc"), "");
+        EXPECT_EQ(findProgram(h.os, "arc").path, "");
     }
     h.os.env["PATH"] = "";
-    EXPECT_EQ(findProgram(h.os, "arc"), "");
+    EXPECT_EQ(findProgram(h.os, "arc").path, "");
 }
 
 TEST_F(FindProgram, ANameWithASlashIsUsedAsItStands) {
     h.os.env["PATH"] = a.string();
     makeProgram(a / "arc");
-    EXPECT_EQ(findProgram(h.os, "./arc"), "./arc");
-    EXPECT_EQ(findProgram(h.os, "/nowhere/arc"), "/nowhere/arc");
-    EXPECT_EQ(findProgram(h.os, (b / "arc").string()), (b / "arc").string());
-    EXPECT_EQ(findProgram(h.os, ""), "");
+    EXPECT_EQ(findProgram(h.os, "./arc").path, "./arc");
+    EXPECT_EQ(findProgram(h.os, "/nowhere/arc").path, "/nowhere/arc");
+    EXPECT_EQ(findProgram(h.os, (b / "arc").string()).path, (b / "arc").string());
+    EXPECT_EQ(findProgram(h.os, "").path, "");
 }
 
 } // namespace

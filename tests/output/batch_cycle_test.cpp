@@ -48,7 +48,8 @@ TEST_F(BatchCycle, ASurvivorOfAFailedArchiverComesBackWithItsRecord) {
     useArchiver("fakearc", "case \"$2\" in two*) exit 3;; esac");
     h.terminal.keys({key::f6, key::enter, 'y', ' '});
     EXPECT_FALSE(run());
-    EXPECT_EQ(h.terminal.messages, (Words{"fakearc failed with exit code 3"}));
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"fakearc failed with exit code 3", "Press any key to go on."}));
     EXPECT_EQ(recordFiles(), (Words{"two.mod"}));
     EXPECT_TRUE(exists("two.mod"));
     EXPECT_FALSE(exists("one.mod"));
@@ -62,6 +63,19 @@ TEST_F(BatchCycle, EveryFileDeletedEndsWithTheExitScreen) {
     ASSERT_FALSE(e->lines.empty());
     EXPECT_EQ(e->lines[0].text, "Blurbwright v1.1b");
     EXPECT_EQ(runs().size(), 3u);
+}
+
+// Another session's batch holds the directory: Esc leaves the wait for the browser, where the
+// marks are as they were and nothing was run or rescanned.
+TEST_F(BatchCycle, EscWhileAnotherBatchRunsGoesBackToTheBrowserWithMarksKept) {
+    DirectoryLock other;
+    ASSERT_EQ(h.os.tryLockDirectory(other), LockAttempt::held);
+    h.terminal.keys({key::f1, key::enter, 'y', key::esc});
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(runs().empty());
+    EXPECT_FALSE(program().state.rescanning);
+    EXPECT_EQ(program().table[1].tag, tagCompress);
+    EXPECT_EQ(rowText(h.terminal.shown, 12, 1, 16), "\x01   ONE      MOD") << "marked, current";
 }
 
 } // namespace

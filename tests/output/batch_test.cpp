@@ -1,7 +1,10 @@
 #include "batch_fixture.h"
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/batch_lock.h"
 #include "output/file_id_diz.h"
 
 namespace bw::test {
@@ -86,18 +89,35 @@ TEST_F(BatchTest, NoMarkWritesAndRunsNothingAndLeavesABlackScreen) {
         }
 }
 
-TEST_F(BatchTest, DescriptionOnlyMarksLeaveTheLastOnesFileUnlessAnArchiverRunFollows) {
+// No FILE_ID.DIZ is overwritten: the one found and each that a description-only mark left are
+// moved to numbered names first; the first goes back afterwards and a line says where each is.
+TEST_F(BatchTest, DescriptionOnlyMarksKeepEveryFileIdDizTheyWouldOverwrite) {
     addModules({tagDizOnly, tagNone, tagDizOnly});
     h.p().records[2].comment = "   ";
     EXPECT_FALSE(batch());
     EXPECT_TRUE(runs().empty());
     EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(program().records[2]));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~1~"), fileIdDizText(program().records[0]));
     EXPECT_EQ(program().records[2].comment, ""); // emptied for good
     EXPECT_EQ(recordFiles(), (Words{"song1.mod", "song2.mod", "song3.mod"}));
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"FILE_ID.DIZ of song1.mod was moved to FILE_ID.DIZ.~1~"}));
+    EXPECT_EQ(h.terminal.strokes.size(), 0u) << "no key is awaited";
 
+    // The user's FILE_ID.DIZ is now song3's; ~1~ is taken, so the next free names are used.
+    h.terminal.messages.clear();
     for (int k = 1; k <= 3; ++k) h.p().table[k].tag = k == 3 ? tagCompress : tagDizOnly;
     EXPECT_FALSE(batch());
-    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+    EXPECT_EQ(dizSeen(), (Words{fileIdDizText(program().records[2])}));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(program().records[2]));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~1~"), fileIdDizText(program().records[0]));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~3~"), fileIdDizText(program().records[0]));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~4~"), fileIdDizText(program().records[1]));
+    EXPECT_FALSE(exists("FILE_ID.DIZ.~2~")) << "back in place";
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"FILE_ID.DIZ was moved to FILE_ID.DIZ.~2~ for the batch and is back in place",
+                     "FILE_ID.DIZ of song1.mod was moved to FILE_ID.DIZ.~3~",
+                     "FILE_ID.DIZ of song2.mod was moved to FILE_ID.DIZ.~4~"}));
 }
 
 TEST_F(BatchTest, AFailingArchiverKeepsItsModuleAndTheBatchGoesOn) {
@@ -107,7 +127,8 @@ TEST_F(BatchTest, AFailingArchiverKeepsItsModuleAndTheBatchGoesOn) {
     h.terminal.key('x');
     // Every file was marked for deletion, but one is still there: the browser comes back.
     EXPECT_FALSE(batch());
-    EXPECT_EQ(h.terminal.messages, (Words{"fakearc failed with exit code 3"}));
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"fakearc failed with exit code 3", "Press any key to go on."}));
     EXPECT_EQ(h.terminal.bells, 1);
     EXPECT_TRUE(h.terminal.strokes.empty());
     EXPECT_TRUE(exists("bad.mod"));
@@ -125,7 +146,8 @@ TEST_F(BatchTest, AnArchiverEndedByASignalHasFailed) {
     h.terminal.keys({key::f1, 'y'}); // an extended key is one whole stroke
     EXPECT_FALSE(batch());
     EXPECT_EQ(h.terminal.messages,
-              (Words{"fakearc was ended by signal 9", "fakearc was ended by signal 9"}));
+              (Words{"fakearc was ended by signal 9", "Press any key to go on.",
+                     "fakearc was ended by signal 9", "Press any key to go on."}));
     EXPECT_TRUE(h.terminal.strokes.empty());
     EXPECT_TRUE(exists("song1.mod"));
     EXPECT_FALSE(exists("FILE_ID.DIZ"));
@@ -139,17 +161,23 @@ TEST_F(BatchTest, AnArchiverThatCannotStartEndsTheProgramWithItsName) {
     std::filesystem::permissions(h.modules.path() / "nosuch", std::filesystem::perms::owner_all);
     h.p().settings.archiverProgram = "nosuch";
     h.terminal.key(' ');
+    SongRecord first = h.p().records[0];
     auto e = batch();
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->code, 0);
-    ASSERT_EQ(e->lines.size(), 1u);
+    ASSERT_EQ(e->lines.size(), 2u);
     EXPECT_EQ(e->lines[0].text, "nosuch not found!");
+    // The description-only mark's FILE_ID.DIZ was moved aside for the run and is back.
+    EXPECT_EQ(e->lines[1].text,
+              "FILE_ID.DIZ of song1.mod was moved to FILE_ID.DIZ.~1~ for the batch and is back "
+              "in place");
     EXPECT_FALSE(e->toStderr);
-    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 2"}));
+    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 2", "Press any key to go on."}));
     EXPECT_EQ(h.terminal.bells, 1);
     EXPECT_TRUE(h.terminal.strokes.empty());
     EXPECT_FALSE(exists("RAN"));
-    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(first));
+    EXPECT_FALSE(exists("FILE_ID.DIZ.~1~"));
     EXPECT_TRUE(exists("song2.mod"));
     EXPECT_TRUE(exists("song3.mod"));
     EXPECT_TRUE(program().records.empty());
@@ -163,7 +191,7 @@ TEST_F(BatchTest, ModulesBeforeAnUnstartableArchiverAreAlreadyHandled) {
     auto e = batch();
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->lines[0].text, "fakearc not found!");
-    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 11"}));
+    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 11", "Press any key to go on."}));
     EXPECT_FALSE(exists("song1.mod"));
     EXPECT_TRUE(exists("song2.mod"));
     EXPECT_EQ(runs().size(), 1u);
@@ -190,27 +218,48 @@ TEST_F(BatchTest, FileIdDizThatCannotBeDeletedIsARuntimeError) {
     EXPECT_TRUE(exists("song1.mod"));
 }
 
-TEST_F(BatchTest, FileIdDizAsALinkLeavesItsTargetUntouched) {
+// Whatever holds the name FILE_ID.DIZ is moved aside unopened, so nothing blocks or is
+// written through, and it is back in place after the batch.
+TEST_F(BatchTest, FileIdDizOfAnyKindIsNeverOpenedAndComesBack) {
+    namespace fs = std::filesystem;
+    const fs::path diz = h.modules.path() / "FILE_ID.DIZ";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        fs::file_type type;
+    } cases[] = {
+        {"a link to a file", [&] { fs::create_symlink("keep.txt", diz); }, fs::file_type::symlink},
+        {"a dangling link", [&] { fs::create_symlink("nowhere/x", diz); }, fs::file_type::symlink},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo(diz.c_str(), 0644), 0); }, fs::file_type::fifo},
+        {"a directory", [&] { fs::create_directory(diz); }, fs::file_type::directory},
+    };
     h.modules.write("keep.txt", "precious");
-    std::filesystem::create_symlink("keep.txt", h.modules.path() / "FILE_ID.DIZ");
-    addModules({tagDizOnly});
-    EXPECT_FALSE(batch());
-    EXPECT_EQ(h.modules.read("keep.txt"), "precious");
-    EXPECT_FALSE(std::filesystem::is_symlink(h.modules.path() / "FILE_ID.DIZ"));
-
-    std::filesystem::remove(h.modules.path() / "FILE_ID.DIZ");
-    std::filesystem::create_symlink("keep.txt", h.modules.path() / "FILE_ID.DIZ");
-    h.p().table[1].tag = tagCompressDelete;
+    addModule("pack.mod", tagCompress);
     addModule("other.mod", tagNone);
-    EXPECT_FALSE(batch());
-    EXPECT_EQ(h.modules.read("keep.txt"), "precious");
-    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        h.p().table[1].tag = tagCompress;
+        h.terminal.messages.clear();
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(dizSeen().back(), fileIdDizText(program().records[0]));
+        EXPECT_EQ(fs::symlink_status(diz).type(), c.type);
+        EXPECT_FALSE(exists("FILE_ID.DIZ.~1~"));
+        EXPECT_EQ(h.modules.read("keep.txt"), "precious");
+        EXPECT_EQ(h.terminal.messages,
+                  (Words{"FILE_ID.DIZ was moved to FILE_ID.DIZ.~1~ for the batch and is back in "
+                         "place"}));
+        fs::remove(diz);
+    }
+    EXPECT_EQ(runs().size(), 4u);
 }
 
 // An Os whose FILE_ID.DIZ cannot be written, as on a full disk.
 class FullDiskOs : public TestOs {
   public:
-    WriteResult writeNewFile(const std::string&, std::string_view) override {
+    // As on a full disk: the file is made, but not one byte of it is written.
+    WriteResult writeNewFile(const std::string& name, std::string_view) override {
+        TestOs::writeNewFile(name, "");
         return {WriteResult::write, dos::writeError};
     }
 };
@@ -220,6 +269,7 @@ TEST_F(BatchTest, AFullDiskEndsTheProgramBeforeTheArchiverRunsOrAModuleGoes) {
     os.env["PATH"] = bin.string();
     Program p(os, h.terminal);
     p.settings = h.p().settings;
+    h.modules.write("FILE_ID.DIZ", "mine");
     addModules({tagCompressDelete});
     p.table = h.p().table;
     p.records = h.p().records;
@@ -229,8 +279,39 @@ TEST_F(BatchTest, AFullDiskEndsTheProgramBeforeTheArchiverRunsOrAModuleGoes) {
         FAIL() << "the batch returned";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.code, 101);
+        ASSERT_EQ(e.lines.size(), 2u);
         EXPECT_EQ(e.lines[0].text, "Runtime error 101 at writing FILE_ID.DIZ.");
+        EXPECT_EQ(e.lines[1].text,
+                  "FILE_ID.DIZ was moved to FILE_ID.DIZ.~1~ for the batch and is back in place");
     }
+    EXPECT_TRUE(runs().empty());
+    EXPECT_TRUE(exists("song1.mod"));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), "mine") << "not the empty one";
+    EXPECT_FALSE(exists("FILE_ID.DIZ.~1~"));
+}
+
+// A FILE_ID.DIZ that cannot be moved aside is never written over: the program ends first.
+class NoRenameOs : public TestOs {
+  public:
+    int renameNew(const std::string&, const std::string&) override { return dos::accessDenied; }
+};
+
+TEST_F(BatchTest, AFileIdDizThatCannotBeMovedAsideEndsTheProgramUntouched) {
+    NoRenameOs os;
+    os.env["PATH"] = bin.string();
+    Program p(os, h.terminal);
+    p.settings = h.p().settings;
+    h.modules.write("FILE_ID.DIZ", "mine");
+    addModules({tagCompressDelete});
+    p.table = h.p().table;
+    p.records = h.p().records;
+    p.state.fileCount = 1;
+    auto e = endOf(p, [&] { executeBatch(p); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->code, 5);
+    ASSERT_EQ(e->lines.size(), 1u);
+    EXPECT_EQ(e->lines[0].text, "Runtime error 5 at renaming FILE_ID.DIZ.");
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), "mine");
     EXPECT_TRUE(runs().empty());
     EXPECT_TRUE(exists("song1.mod"));
 }
@@ -266,6 +347,104 @@ TEST_F(BatchTest, OddFileNamesReachTheArchiverAsTheyAreAndNeverAsOptions) {
     for (const char* name : names) EXPECT_FALSE(exists(name)) << name;
     EXPECT_FALSE(exists("x"));
     EXPECT_EQ(recordFiles(), (Words{"keep.mod"}));
+}
+
+// A module that the run changed or replaced (it was the archive itself) is not deleted.
+TEST_F(BatchTest, AModuleTheRunChangedIsKept) {
+    const struct {
+        const char* what;
+        const char* body;
+        const char* after;
+    } cases[] = {
+        {"written into", "echo more >> \"$3\"", "module bytes of song1.modmore\n"},
+        {"replaced", "rm \"$3\"; echo new > \"$3\"", "new\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        useArchiver("fakearc", c.body);
+        addModules({tagCompressDelete, tagCompressDelete});
+        h.terminal.messages.clear();
+        h.terminal.keys({'x', 'x'});
+        EXPECT_FALSE(batch()) << "kept modules: no exit screen";
+        EXPECT_EQ(h.terminal.messages,
+                  (Words{"song1.mod was changed by fakearc; kept", "Press any key to go on.",
+                         "song2.mod was changed by fakearc; kept", "Press any key to go on."}));
+        EXPECT_TRUE(h.terminal.strokes.empty());
+        EXPECT_EQ(h.modules.read("song1.mod"), c.after);
+        EXPECT_EQ(recordFiles(), (Words{"song1.mod", "song2.mod"}));
+    }
+}
+
+TEST_F(BatchTest, AnArchiverThatMayNotBeRunIsDoserror5) {
+    writeArchiver("noexec", "");
+    std::filesystem::permissions(bin / "noexec", std::filesystem::perms::owner_read);
+    h.p().settings.archiverProgram = "noexec";
+    addModules({tagCompressDelete});
+    h.terminal.key(' ');
+    auto e = batch();
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->lines.at(0).text, "noexec not found!");
+    EXPECT_EQ(h.terminal.messages, (Words{"Doserror 5", "Press any key to go on."}));
+    EXPECT_TRUE(exists("song1.mod"));
+    EXPECT_FALSE(exists("FILE_ID.DIZ"));
+}
+
+// Holds the directory's batch lock as another session would; an Os whose pauses can give it up.
+class LockedDirectory : public BatchTest {
+  protected:
+    class PausingOs : public TestOs {
+      public:
+        void pause(int) override {
+            if (++pauses == freeAfter) other.reset();
+        }
+        std::unique_ptr<DirectoryLock> other = std::make_unique<DirectoryLock>();
+        int pauses = 0, freeAfter = -1;
+    };
+    LockedDirectory() {
+        os.env = h.os.env;
+        EXPECT_EQ(os.tryLockDirectory(*os.other), LockAttempt::held);
+        program = std::make_unique<Program>(os, h.terminal);
+        program->settings = h.p().settings;
+        addModules({tagCompress, tagNone});
+        program->table = h.p().table;
+        program->records = h.p().records;
+        program->state.fileCount = 2;
+        program->console.attr = 0x1F;
+        program->console.write("the browser");
+    }
+    PausingOs os;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(LockedDirectory, EscGoesBackToTheBrowserWithMarksKept) {
+    const Screen before = program->console.screen();
+    h.terminal.keys({'x', key::f1, key::esc, 'y'});
+    EXPECT_FALSE(executeBatch(*program));
+    EXPECT_EQ(rowText(h.terminal.shown, 12, 1, 54),
+              " Waiting for another Blurbwright in this directory... ");
+    EXPECT_EQ(h.terminal.shown.at(2, 12).attr, 94);
+    EXPECT_EQ(program->console.screen().cells, before.cells) << "the screen as it was";
+    EXPECT_EQ(program->console.attr, 0x1F);
+    EXPECT_EQ(h.terminal.strokes.size(), 1u) << "the keys after Esc are left";
+    EXPECT_EQ(program->table[1].tag, tagCompress);
+    EXPECT_EQ(program->records.size(), 2u);
+    EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(LockedDirectory, TheBatchRunsOnceTheOtherIsDone) {
+    // An archiver that leaves a process behind, which would keep an inherited lock alive.
+    useArchiver("fakearc", "sleep 2 </dev/null >/dev/null 2>&1 &");
+    program->settings = h.p().settings;
+    os.freeAfter = 3;
+    EXPECT_TRUE(executeBatch(*program));
+    EXPECT_EQ(os.pauses, 3);
+    EXPECT_EQ(rowText(h.terminal.shown, 12, 2, 53), lockNotice);
+    EXPECT_EQ(runs().size(), 1u);
+    // A session after this batch gets the lock at once.
+    DirectoryLock next;
+    EXPECT_EQ(os.tryLockDirectory(next), LockAttempt::held);
 }
 
 } // namespace

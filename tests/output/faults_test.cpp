@@ -23,8 +23,11 @@ namespace fs = std::filesystem;
 class FaultyOs : public TestOs {
   public:
     WriteResult writeNewFile(const std::string& name, std::string_view bytes) override {
-        if (writeFault) return *writeFault;
-        return TestOs::writeNewFile(name, bytes);
+        if (!writeFault) return TestOs::writeNewFile(name, bytes);
+        // As the system fails: a file that could be made is left half written.
+        if (writeFault->failedAt != WriteResult::create)
+            TestOs::writeNewFile(name, bytes.substr(0, bytes.size() / 2));
+        return *writeFault;
     }
     int deleteFile(const std::string& name) override {
         if (name == undeletable) return dos::accessDenied;

@@ -161,17 +161,20 @@ TEST(WriteFileIdDiz, WritesTheBytesAndEmptiesBlankFieldsInTheRecord) {
     EXPECT_EQ(r.author, "");
 }
 
-TEST(WriteFileIdDiz, ReplacesAnOlderFileAndNeverWritesThroughALink) {
+// The batch makes the name free first; the writer itself never opens what is there.
+TEST(WriteFileIdDiz, NeverWritesOverOrThroughWhatHoldsTheName) {
     test::Harness h;
     h.modules.write("other.txt", "keep me");
     std::filesystem::create_symlink("other.txt", h.modules.path() / "FILE_ID.DIZ");
     SongRecord r = fresh();
-    writeFileIdDiz(h.p(), r);
-    r = nightDrive();
-    writeFileIdDiz(h.p(), r);
+    try {
+        writeFileIdDiz(h.p(), r);
+        FAIL() << "the program went on";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.lines.at(0).text, "Runtime error 80 at creating FILE_ID.DIZ.");
+    }
     EXPECT_EQ(h.modules.read("other.txt"), "keep me");
-    EXPECT_FALSE(std::filesystem::is_symlink(h.modules.path() / "FILE_ID.DIZ"));
-    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(nightDrive()));
+    EXPECT_TRUE(std::filesystem::is_symlink(h.modules.path() / "FILE_ID.DIZ"));
 }
 
 // An Os whose FILE_ID.DIZ cannot be written, as on a full disk or a read-only directory.

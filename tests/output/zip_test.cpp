@@ -1,6 +1,7 @@
 #include "batch_fixture.h"
 
 #include <algorithm>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,16 +117,151 @@ TEST_F(ZipBatch, ZipThatMovesTheFilesLeavesNothingBehind) {
 }
 
 TEST_F(ZipBatch, AZipErrorKeepsTheModule) {
-    // zip refuses to add to a file that is not an archive.
-    h.modules.write("bad.zip", "not an archive");
+    h.p().settings.archiverOptions = "-q --no-such-option";
     addModule("bad.mod", tagCompressDelete);
     h.terminal.key(' ');
     EXPECT_FALSE(batch());
-    ASSERT_EQ(h.terminal.messages.size(), 1u);
+    ASSERT_EQ(h.terminal.messages.size(), 2u);
     EXPECT_EQ(h.terminal.messages[0].rfind("zip failed with exit code ", 0), 0u);
+    EXPECT_EQ(h.terminal.messages[1], "Press any key to go on.");
     EXPECT_TRUE(exists("bad.mod"));
     EXPECT_FALSE(exists("FILE_ID.DIZ"));
     EXPECT_EQ(recordFiles(), (Words{"bad.mod"}));
+}
+
+// The user's FILE_ID.DIZ is moved aside for every mark and is back afterwards; the one a
+// description-only mark left is kept under a numbered name when a later run needs the name.
+TEST_F(ZipBatch, TheUsersFileIdDizSurvivesEveryMarkAndIsBackInPlace) {
+    h.modules.write("FILE_ID.DIZ", "mine\r\n");
+    addModule("a.mod", tagCompress);
+    addModule("b.mod", tagCompressDelete);
+    addModule("c.mod", tagDizOnly);
+    addModule("d.mod", tagCompress);
+    const std::vector<SongRecord> records = h.p().records;
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(directory(), (Words{"FILE_ID.DIZ", "FILE_ID.DIZ.~2~", "a.mod", "a.zip", "b.zip",
+                                  "c.mod", "d.mod", "d.zip"}));
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), "mine\r\n");
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ.~2~"), fileIdDizText(records[2]));
+    for (const auto& [archive, k] : {std::pair{"a.zip", 0}, {"b.zip", 1}, {"d.zip", 3}})
+        EXPECT_EQ(archived(archive, "FILE_ID.DIZ"), fileIdDizText(records[k])) << archive;
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"FILE_ID.DIZ was moved to FILE_ID.DIZ.~1~ for the batch and is back in place",
+                     "FILE_ID.DIZ of c.mod was moved to FILE_ID.DIZ.~2~"}));
+}
+
+// An archive of the module's name that is there already (the user's, the module itself, or one
+// this batch wrote) is not written into: the module is not packed and keeps its record.
+TEST_F(ZipBatch, AnArchiveThatExistsIsNeverWrittenInto) {
+    h.modules.write("inside.mod", "packed long ago");
+    capture({"zip", "-q", "mine.zip", "inside.mod"});
+    std::filesystem::rename(h.modules.path() / "mine.zip", h.modules.path() / "pack.zip");
+    capture({"zip", "-q", "mine.zip", "inside.mod"});
+    std::filesystem::remove(h.modules.path() / "inside.mod");
+    const std::string mine = h.modules.read("mine.zip"), pack = h.modules.read("pack.zip");
+
+    addModule("mine.xm", tagCompressDelete);
+    addModule("pack.zip", tagCompressDelete); // listed under *.*
+    addModule("song.mod", tagCompress);
+    addModule("song.s3m", tagCompressDelete);
+    h.modules.write("pack.zip", pack);
+    h.terminal.keys({' ', key::f1, 'x'});
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"mine.zip already exists; mine.xm not packed", "Press any key to go on.",
+                     "pack.zip already exists; pack.zip not packed", "Press any key to go on.",
+                     "song.zip already exists; song.s3m not packed", "Press any key to go on."}));
+    EXPECT_TRUE(h.terminal.strokes.empty());
+    EXPECT_EQ(h.modules.read("mine.zip"), mine);
+    EXPECT_EQ(h.modules.read("pack.zip"), pack);
+    EXPECT_EQ(archived("pack.zip", "inside.mod"), "packed long ago");
+    EXPECT_EQ(archiveNames("song.zip"), (Words{"song.mod", "FILE_ID.DIZ"}));
+    EXPECT_EQ(directory(),
+              (Words{"mine.xm", "mine.zip", "pack.zip", "song.mod", "song.s3m", "song.zip"}));
+    EXPECT_EQ(recordFiles(), (Words{"mine.xm", "pack.zip", "song.mod", "song.s3m"}));
+}
+
+// zip takes the last part of a name for the extension: a base with a point gets ".zip", so
+// neither is the archive left without it nor is a module of that name opened as one.
+TEST_F(ZipBatch, ABaseWithAPointPacksIntoItsOwnZip) {
+    addModule("my.song.xm", tagCompressDelete);
+    addModule("tune.xm", tagNone);
+    addModule("tune.xm.mod", tagCompress);
+    EXPECT_FALSE(batch());
+    EXPECT_TRUE(h.terminal.messages.empty()) << h.terminal.messages[0];
+    EXPECT_EQ(directory(), (Words{"my.song.zip", "tune.xm", "tune.xm.mod", "tune.xm.zip"}));
+    EXPECT_EQ(archiveNames("my.song.zip"), (Words{"my.song.xm", "FILE_ID.DIZ"}));
+    EXPECT_EQ(archiveNames("tune.xm.zip"), (Words{"tune.xm.mod", "FILE_ID.DIZ"}));
+    EXPECT_EQ(h.modules.read("tune.xm"), "module bytes of tune.xm");
+}
+
+// An Os that opens the gate for the first session's zip once it has found the directory locked.
+class GateOs : public TestOs {
+  public:
+    LockAttempt tryLockDirectory(DirectoryLock& lock) override {
+        LockAttempt attempt = TestOs::tryLockDirectory(lock);
+        if (attempt == LockAttempt::busy) std::ofstream(gate) << "open";
+        return attempt;
+    }
+    std::filesystem::path gate;
+};
+
+// Two sessions in one directory: the second waits for the first's batch, so each archive
+// holds its own module's description. Without the wait the first session's zip would run
+// while the second one's FILE_ID.DIZ lies there.
+TEST_F(ZipBatch, TwoSessionsInOneDirectoryEachPackTheirOwnDescription) {
+    const std::filesystem::path started = h.configDir / "started", gate = h.configDir / "gate";
+    // Each waits ten seconds at most.
+    auto writeZip = [&](const std::string& name, const std::string& first,
+                        const std::string& until) {
+        std::ofstream(bin / name) << "#!/bin/sh\n"
+                                  << first << "\nn=0; while [ ! -e '" << until
+                                  << "' ] && [ $n -lt 1000 ]; do sleep 0.01; n=$((n+1)); done\n"
+                                  << "exec /usr/bin/zip \"$@\"\n";
+        std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    };
+    // The first session's zip starts, then waits for the gate; the second's opens the gate and
+    // waits for the first's archive.
+    writeZip("slowzip", ": > '" + started.string() + "'", gate.string());
+    writeZip("gatezip", ": > '" + gate.string() + "'", (h.modules.path() / "a.zip").string());
+    addModule("a.mod", tagCompress);
+    addModule("b.mod", tagNone);
+    const std::vector<SongRecord> records = h.p().records;
+    h.os.env["PATH"] = bin.string() + ":" + h.os.env["PATH"];
+
+    pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        for (int i = 0; i < 1000 && !std::filesystem::exists(started); ++i) usleep(10000);
+        GateOs os;
+        os.env = h.os.env;
+        os.gate = gate;
+        ScriptedTerminal terminal;
+        Program p(os, terminal);
+        p.settings = h.p().settings;
+        p.settings.archiverProgram = "gatezip";
+        p.state.fileCount = 2;
+        p.table[1] = h.p().table[1];
+        p.table[2] = h.p().table[2];
+        p.table[1].tag = tagNone;
+        p.table[2].tag = tagCompress;
+        p.records = records;
+        int code = 3;
+        try {
+            code = executeBatch(p) ? 0 : 1;
+        } catch (...) {
+        }
+        std::ofstream(gate) << "open"; // never leave the first session waiting
+        _exit(code);
+    }
+    h.p().settings.archiverProgram = "slowzip";
+    EXPECT_FALSE(batch());
+    int status = 0;
+    waitpid(second, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(archived("a.zip", "FILE_ID.DIZ"), fileIdDizText(records[0]));
+    EXPECT_EQ(archived("b.zip", "FILE_ID.DIZ"), fileIdDizText(records[1]));
+    EXPECT_EQ(directory(), (Words{"a.mod", "a.zip", "b.mod", "b.zip"}));
 }
 
 } // namespace

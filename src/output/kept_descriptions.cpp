@@ -1,0 +1,52 @@
+#include "output/kept_descriptions.h"
+
+#include "output/file_id_diz.h"
+#include "platform/program_exit.h"
+
+namespace bw {
+
+namespace {
+
+// More numbered names than any directory holds: past this the renames are failing.
+constexpr int lastBackupNumber = 100000;
+
+std::string backupName(int n) {
+    return std::string(fileIdDiz) + ".~" + std::to_string(n) + "~";
+}
+
+} // namespace
+
+void freeFileIdDizName(Program& p, KeptDescriptions& kept) {
+    std::string writtenFor = std::move(kept.lyingFor);
+    kept.lyingFor.clear();
+    if (!p.os.fileExists(fileIdDiz)) return;
+    for (int n = 1; n <= lastBackupNumber; ++n) {
+        std::string to = backupName(n);
+        int error = p.os.renameNew(fileIdDiz, to);
+        if (error == 0) {
+            kept.moves.push_back({to, writtenFor});
+            return;
+        }
+        if (error == dos::fileNotFound) return; // gone meanwhile: the name is free
+        if (error != dos::alreadyExists) runtimeError(error, "renaming FILE_ID.DIZ");
+    }
+    runtimeError(dos::alreadyExists, "renaming FILE_ID.DIZ");
+}
+
+std::vector<std::string> putBackKept(Program& p, KeptDescriptions& kept) {
+    std::vector<std::string> lines;
+    bool back = !kept.moves.empty() && !p.os.fileExists(fileIdDiz) &&
+                p.os.renameNew(kept.moves.front().to, fileIdDiz) == 0;
+    for (std::size_t i = 0; i < kept.moves.size(); ++i) {
+        const auto& move = kept.moves[i];
+        std::string line = fileIdDiz;
+        if (!move.writtenFor.empty()) line += " of " + move.writtenFor;
+        line += " was moved to " + move.to;
+        if (i == 0 && back) line += " for the batch and is back in place";
+        lines.push_back(line);
+    }
+    kept.moves.clear();
+    return lines;
+}
+
+} // namespace bw
