@@ -5,8 +5,8 @@
 #include "output/archiver_command.h"
 #include "output/archiver_run.h"
 #include "output/batch_lock.h"
+#include "output/diz_backups.h"
 #include "output/file_id_diz.h"
-#include "output/kept_descriptions.h"
 #include "output/normal_screen.h"
 #include "platform/program_exit.h"
 
@@ -22,7 +22,7 @@ std::string archiveInTheWay(Program& p, const SongRecord& record) {
 }
 
 // Packs one marked module; true when a module marked for deletion is gone afterwards.
-bool carryOut(Program& p, TagMark tag, SongRecord& record, KeptDescriptions& kept) {
+bool carryOut(Program& p, TagMark tag, SongRecord& record, DizBackups& kept) {
     const Settings& s = p.settings;
     switch (tag) {
     case tagCompress:
@@ -67,7 +67,7 @@ bool executeBatch(Program& p) {
     const int count = p.state.fileCount;
     std::vector<bool> gone(count + 1, false);
     int markedForDeletion = 0, deleted = 0;
-    KeptDescriptions kept;
+    DizBackups kept;
     try {
         for (int i = 1; i <= count; ++i) {
             TagMark tag = p.table[i].tag;

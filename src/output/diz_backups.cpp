@@ -1,4 +1,4 @@
-#include "output/kept_descriptions.h"
+#include "output/diz_backups.h"
 
 #include "output/file_id_diz.h"
 #include "platform/program_exit.h"
@@ -16,7 +16,7 @@ std::string backupName(int n) {
 
 } // namespace
 
-void freeFileIdDizName(Program& p, KeptDescriptions& kept) {
+void freeFileIdDizName(Program& p, DizBackups& kept) {
     std::string writtenFor = std::move(kept.lyingFor);
     kept.lyingFor.clear();
     if (!p.os.fileExists(fileIdDiz)) return;
@@ -33,7 +33,7 @@ void freeFileIdDizName(Program& p, KeptDescriptions& kept) {
     runtimeError(dos::alreadyExists, "renaming FILE_ID.DIZ");
 }
 
-std::vector<std::string> putBackKept(Program& p, KeptDescriptions& kept) {
+std::vector<std::string> putBackKept(Program& p, DizBackups& kept) {
     std::vector<std::string> lines;
     bool back = !kept.moves.empty() && !p.os.fileExists(fileIdDiz) &&
                 p.os.renameNew(kept.moves.front().to, fileIdDiz) == 0;

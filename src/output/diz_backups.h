@@ -8,7 +8,7 @@
 namespace bw {
 
 // The files a batch moved from the name FILE_ID.DIZ so that it never overwrites one.
-struct KeptDescriptions {
+struct DizBackups {
     struct Move {
         std::string to;         // FILE_ID.DIZ.~N~
         std::string writtenFor; // the module of a description-only mark, empty for a file found
@@ -19,10 +19,10 @@ struct KeptDescriptions {
 
 // Makes the name FILE_ID.DIZ free: whatever holds it, of any file type, is renamed to the first
 // free FILE_ID.DIZ.~N~. A rename that fails ends the program with the runtime error report.
-void freeFileIdDizName(Program& p, KeptDescriptions& kept);
+void freeFileIdDizName(Program& p, DizBackups& kept);
 
 // After the batch: the first file moved goes back to FILE_ID.DIZ when that name is free.
 // Returns one line per file moved, saying where it is.
-std::vector<std::string> putBackKept(Program& p, KeptDescriptions& kept);
+std::vector<std::string> putBackKept(Program& p, DizBackups& kept);
 
 } // namespace bw
