@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "catalogue/kept_descriptions.h"
 #include "output/archiver_run.h"
 #include "output/file_id_diz.h"
 #include "platform/program_exit.h"
@@ -46,6 +47,8 @@ void executeBatch(Program& p) {
         if (tag == tagCompressDelete) ++markedForDeletion;
         gone[i] = carryOut(p, tag, p.records[i - 1]);
         if (gone[i]) ++deleted;
+        // The module is gone from disk, so this drops its kept entry before anything else.
+        if (gone[i]) keepDescriptions(p);
     }
 
     if (count > 0 && markedForDeletion == count && deleted == count) requestExitScreen();
