@@ -60,7 +60,8 @@ KeptRead readKept(Os& os, const std::string& path, const std::string& directory)
     KeptRead kept;
     if (path.empty()) return kept;
     int err = os.readStateFile(path, keptFileLimit, kept.bytes);
-    if (err == ENOENT) return kept;
+    // No such file, or no state directory to hold one.
+    if (err == ENOENT || err == ENOTDIR) return kept;
     kept.exists = true;
     if (err != 0) {
         kept.notice = std::string(notRead) + readReason(err);
