@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "catalogue/kept_format.h"
@@ -81,7 +83,7 @@ KeptRead readKept(Os& os, const std::string& path, const std::string& directory)
 
 // Position k's real name and occurrence, counted in table order.
 std::vector<Key> tableKeys(const Program& p) {
-    std::map<std::string, int> seen;
+    std::unordered_map<std::string_view, int> seen;
     std::vector<Key> keys;
     keys.reserve(p.records.size());
     for (const SongRecord& r : p.records) keys.emplace_back(r.realName, ++seen[r.realName]);
@@ -123,8 +125,8 @@ std::string keptFilePath(Os& os, const std::string& directory) {
         path = dir + "/" + hex + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
         std::string bytes;
         if (os.readStateFile(path, keptFileLimit, bytes) != 0) break;
-        ParsedKeptFile parsed = parseKeptFile(bytes);
-        if (!parsed.hasHeader || parsed.directory == directory) break;
+        std::string named;
+        if (!parseKeptHeader(bytes, named) || named == directory) break;
     }
     return path;
 }
@@ -190,10 +192,15 @@ void keepDescriptions(Program& p, int stored) {
         else if (static_cast<int>(i) + 1 == stored)
             entries.erase(keys[i]);
     }
+    // One listing instead of a look per file; when the directory cannot be listed, nothing
+    // is taken for gone.
+    std::vector<std::string> names;
+    bool listed = p.os.entryNames(directory, names);
+    std::unordered_set<std::string_view> onDisk(names.begin(), names.end());
     std::vector<KeptDescription> list;
     list.reserve(entries.size());
     for (auto& [key, e] : entries)
-        if (p.os.fileExists(directory + "/" + key.first)) list.push_back(std::move(e));
+        if (!listed || onDisk.contains(key.first)) list.push_back(std::move(e));
 
     int err = 0;
     if (list.empty()) {

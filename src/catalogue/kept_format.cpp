@@ -81,11 +81,19 @@ std::string escapeKept(std::string_view bytes) {
 
 bool unescapeKept(std::string_view text, std::string& out) {
     out.clear();
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x20 || b > 0x7E) return false;
         if (b != '\\') {
-            out += text[i];
+            // The run up to the next escape in one go.
+            std::size_t end = i + 1;
+            while (end < text.size() && text[end] != '\\' &&
+                   static_cast<unsigned char>(text[end]) >= 0x20 &&
+                   static_cast<unsigned char>(text[end]) <= 0x7E)
+                ++end;
+            out.append(text.substr(i, end - i));
+            i = end - 1;
             continue;
         }
         if (i + 1 < text.size() && text[i + 1] == '\\') {
@@ -122,10 +130,19 @@ std::string keptFileText(const std::string& directory,
     return out;
 }
 
+bool parseKeptHeader(std::string_view text, std::string& directory) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    return line.size() < text.size() && line.starts_with(keptHeader) &&
+           unescapeKept(line.substr(keptHeader.size()), directory);
+}
+
 ParsedKeptFile parseKeptFile(std::string_view text) {
     ParsedKeptFile parsed;
     std::set<std::pair<std::string, int>> seen;
-    bool first = true;
+    if (parseKeptHeader(text, parsed.directory)) {
+        parsed.hasHeader = true;
+        text.remove_prefix(text.find('\n') + 1);
+    }
     while (!text.empty()) {
         auto end = text.find('\n');
         if (end == std::string_view::npos) {
@@ -135,14 +152,6 @@ ParsedKeptFile parseKeptFile(std::string_view text) {
         }
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end + 1);
-        if (first) {
-            first = false;
-            if (line.starts_with(keptHeader) &&
-                unescapeKept(line.substr(keptHeader.size()), parsed.directory)) {
-                parsed.hasHeader = true;
-                continue;
-            }
-        }
         KeptDescription entry;
         if (!parseEntry(line, entry) || !seen.emplace(entry.realName, entry.occurrence).second) {
             ++parsed.badLines;

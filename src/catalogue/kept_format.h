@@ -27,5 +27,7 @@ struct ParsedKeptFile {
 };
 
 ParsedKeptFile parseKeptFile(std::string_view text);
+// Only the first line: true when it is a header, with the directory it names.
+bool parseKeptHeader(std::string_view text, std::string& directory);
 
 } // namespace bw

@@ -89,6 +89,8 @@ class Os {
     // temporary file beside it, written, flushed to disk, renamed over it; mode 0600.
     virtual int replaceStateFile(const std::string& path, std::string_view bytes);
     virtual int removeStateFile(const std::string& path); // ENOENT when there was none
+    // The names of every entry of a directory, of any kind; false when it cannot be read.
+    virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
 
   private:
     std::unique_ptr<ModuleFile> loadModule(const std::string& realName, std::size_t limit);

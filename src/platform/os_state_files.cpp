@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +90,17 @@ int Os::replaceStateFile(const std::string& path, std::string_view bytes) {
     }
     syncDirectory(parentOf(path));
     return 0;
+}
+
+bool Os::entryNames(const std::string& directory, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return false;
+    errno = 0;
+    while (dirent* e = readdir(dir)) names.emplace_back(e->d_name);
+    bool complete = errno == 0;
+    closedir(dir);
+    return complete;
 }
 
 int Os::removeStateFile(const std::string& path) {
