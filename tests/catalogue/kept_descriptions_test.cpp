@@ -191,6 +191,25 @@ TEST_F(KeptDescriptions, EntriesOfFilesGoneFromDiskGoAtTheNextWriteTheOthersStay
     EXPECT_EQ(kept(), header() + "a.mod\t1\tA\t \t \t \noutside.xm\t1\tO\t \t \t \n");
 }
 
+// An Os that cannot list the module directory.
+class UnlistableOs : public TestOs {
+  public:
+    bool entryNames(const std::string&, std::vector<std::string>& names) override {
+        names.clear();
+        return false;
+    }
+};
+
+TEST_F(KeptDescriptions, ADirectoryThatCannotBeListedLosesNoEntry) {
+    UnlistableOs os;
+    os.env = h.os.env;
+    Program p(os, h.terminal);
+    writeKept(header() + "gone.mod\t1\tG\t \t \t \n");
+    addFiles(p, {"a.mod"});
+    store(p, 1, {"A"});
+    EXPECT_EQ(kept(), header() + "a.mod\t1\tA\t \t \t \ngone.mod\t1\tG\t \t \t \n");
+}
+
 TEST_F(KeptDescriptions, ARecordNeverGivenItsDescriptionDoesNotWipeIt) {
     // The table was built while the kept file could not be read: b.mod's record is blank.
     addFiles({"a.mod", "b.mod"});
