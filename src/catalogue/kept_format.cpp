@@ -61,21 +61,31 @@ bool parseEntry(std::string_view line, KeptDescription& entry) {
 
 } // namespace
 
+namespace {
+
+void escapeInto(std::string& out, std::string_view bytes) {
+    std::size_t plain = 0; // start of the run not yet appended
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x20 && b <= 0x7E && b != '\\') continue;
+        out.append(bytes.substr(plain, i - plain));
+        plain = i + 1;
+        if (b == '\\') {
+            out += "\\\\";
+        } else {
+            const char escaped[] = {'\\', 'x', hexDigits[b >> 4], hexDigits[b & 15]};
+            out.append(escaped, 4);
+        }
+    }
+    out.append(bytes.substr(plain));
+}
+
+} // namespace
+
 std::string escapeKept(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char ch : bytes) {
-        auto b = static_cast<unsigned char>(ch);
-        if (b == '\\') {
-            out += "\\\\";
-        } else if (b >= 0x20 && b <= 0x7E) {
-            out += ch;
-        } else {
-            out += "\\x";
-            out += hexDigits[b >> 4];
-            out += hexDigits[b & 15];
-        }
-    }
+    escapeInto(out, bytes);
     return out;
 }
 
@@ -114,16 +124,17 @@ bool unescapeKept(std::string_view text, std::string& out) {
 std::string keptFileText(const std::string& directory,
                          const std::vector<KeptDescription>& entries) {
     std::string out(keptHeader);
-    out += escapeKept(directory);
+    out.reserve(keptHeader.size() + directory.size() + entries.size() * 160);
+    escapeInto(out, directory);
     out += '\n';
     for (const auto& e : entries) {
-        out += escapeKept(e.realName);
+        escapeInto(out, e.realName);
         out += '\t';
         out += std::to_string(e.occurrence);
         for (std::string_view field :
              {e.author.view(), e.style.view(), e.comment.view(), e.date.view()}) {
             out += '\t';
-            out += escapeKept(field);
+            escapeInto(out, field);
         }
         out += '\n';
     }
