@@ -6,7 +6,7 @@
 
 namespace bw {
 
-void matchRecords(Program& p) {
+std::vector<bool> matchRecords(Program& p) {
     // Each real name's records in list order: the n-th entry of a name takes its n-th record.
     // The map's keys view the old records' names, so nothing is moved until all are matched.
     std::unordered_map<std::string_view, std::deque<std::size_t>> byName;
@@ -24,12 +24,15 @@ void matchRecords(Program& p) {
 
     std::vector<SongRecord> matched;
     matched.reserve(p.state.fileCount);
+    std::vector<bool> made(p.state.fileCount, false);
     for (int k = 1; k <= p.state.fileCount; ++k) {
         std::size_t from = source[k - 1];
+        made[k - 1] = from == none;
         matched.push_back(from == none ? makeRecord(p.table[k]) : std::move(p.records[from]));
     }
     // The records left behind describe files that are gone.
     p.records = std::move(matched);
+    return made;
 }
 
 } // namespace bw

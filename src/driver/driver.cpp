@@ -2,7 +2,9 @@
 
 #include "browser/browse_keys.h"
 #include "browser/main_screen.h"
+#include "browser/notice_bar.h"
 #include "browser/panels.h"
+#include "catalogue/kept_descriptions.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
 #include "driver/exit_screen.h"
@@ -36,6 +38,7 @@ void browseLoop(Program& p) {
         drawFileList(p);
         drawSongText(p);
         drawDetails(p);
+        drawNotice(p);
         p.state.lastKey = readKeyCode(p);
         handleBrowseKey(p);
         if (p.state.editMode) runEditMode(p);
@@ -51,7 +54,11 @@ namespace {
         startCycle(p);
         drawMainScreen(p);
         scanDirectory(p);
-        if (p.state.rescanning) matchRecords(p);
+        // Kept descriptions for the records made new; the others hold what memory has.
+        if (p.state.rescanning)
+            restoreKeptDescriptions(p, matchRecords(p));
+        else
+            restoreKeptDescriptions(p);
         probeAllRecords(p);
         drawTotals(p);
         p.state.currentIndex = 1;

@@ -3,7 +3,9 @@
 #include <initializer_list>
 
 #include "browser/moves.h"
+#include "browser/notice_bar.h"
 #include "browser/panels.h"
+#include "catalogue/kept_descriptions.h"
 #include "editor/line_editor.h"
 #include "platform/console_layer.h"
 
@@ -48,9 +50,11 @@ void actOnEditKey(Program& p) {
     switch (s.lastKey) {
     case key::enter:
     case key::down:
+        storeEditFields(p);
         p.currentField = p.currentField == 4 ? 1 : p.currentField + 1;
         break;
     case key::up:
+        storeEditFields(p);
         p.currentField = p.currentField == 1 ? 4 : p.currentField - 1;
         break;
     case key::f1:
@@ -104,10 +108,15 @@ void actOnEditKey(Program& p) {
 
 void storeEditFields(Program& p) {
     SongRecord& r = p.current();
+    const SongRecord before = r;
     r.author = p.editFields[1].text.view();
     r.style = p.editFields[2].text.view();
     r.comment = p.editFields[3].text.view();
     r.date = p.editFields[4].text.view();
+    // Kept on disk at once, so that no way out loses what was typed.
+    bool changed = r.author != before.author || r.style != before.style ||
+                   r.comment != before.comment || r.date != before.date;
+    if (changed || keptWritePending(p)) keepDescriptions(p, p.state.currentIndex);
 }
 
 void runEditMode(Program& p) {
@@ -119,6 +128,7 @@ void runEditMode(Program& p) {
         editLine(p, f.text, f.maxLength, f.column, f.row, accepted, exits, p.state.lastKey);
         actOnEditKey(p);
         drawSongText(p);
+        drawNotice(p);
         if (p.state.lastKey == key::tab || p.state.lastKey == key::esc) break;
     }
     storeEditFields(p);

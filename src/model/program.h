@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "model/file_table.h"
@@ -27,6 +28,7 @@ struct Program {
     std::array<EditField, 5> editFields; // 1 to 4
     uint8_t currentField = 1;
     ProgramState state;
+    std::string notice; // one line on the bottom bar while it is set
 
     // The record of the file under the cursor; follows currentIndex by construction.
     SongRecord& current() { return records[state.currentIndex - 1]; }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "catalogue/kept_descriptions.h"
 #include "output/archiver_command.h"
 #include "output/archiver_run.h"
 #include "output/batch_lock.h"
@@ -74,6 +75,8 @@ bool executeBatch(Program& p) {
             if (tag == tagCompressDelete) ++markedForDeletion;
             gone[i] = carryOut(p, tag, p.records[i - 1], kept);
             if (gone[i]) ++deleted;
+            // The module is gone from disk, so this drops its kept entry before anything else.
+            if (gone[i]) keepDescriptions(p);
         }
     } catch (ProgramExit& e) {
         // The user's FILE_ID.DIZ goes back, and the shell is told where the others are.

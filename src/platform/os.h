@@ -114,6 +114,19 @@ class Os {
     // Runs a program from an argument vector and waits for it; never through a shell.
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
 
+    // The program's own state files, by absolute path; each returns an errno value, 0 when done.
+    // Makes the directory and any missing parents, new ones with mode 0700.
+    virtual int makeStateDirectory(const std::string& path);
+    // A regular file of at most `limit` bytes, never through a symbolic link (ELOOP), never
+    // waiting on a pipe or device (EINVAL); EFBIG when it is larger.
+    virtual int readStateFile(const std::string& path, std::size_t limit, std::string& out);
+    // Replaces the file so that a stop at any moment leaves the old or the new one: a
+    // temporary file beside it, written, flushed to disk, renamed over it; mode 0600.
+    virtual int replaceStateFile(const std::string& path, std::string_view bytes);
+    virtual int removeStateFile(const std::string& path); // ENOENT when there was none
+    // The names of every entry of a directory, of any kind; false when it cannot be read.
+    virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
+
   private:
     std::unique_ptr<ModuleFile> loadModule(const std::string& realName, std::size_t limit);
 };

@@ -46,6 +46,7 @@ TmuxSession& ProgramInTerminal::start(TmuxOptions options) {
     options.directory = modules_.path();
     // Keep the user's own settings out of the way.
     options.env.emplace_back("XDG_CONFIG_HOME", (programDir_ / "xdg").string());
+    options.env.emplace_back("XDG_STATE_HOME", (programDir_ / "state").string());
     session_ = std::make_unique<TmuxSession>(
         std::vector<std::string>{(programDir_ / "blurbwright").string()}, options);
     return *session_;

@@ -21,9 +21,16 @@ class TestOs : public Os {
         return inheritEnv ? Os::getEnv(name) : std::string();
     }
 
+    // A new file (FILE_ID.DIZ) that cannot be created: the DOS error to fail with, 0 for none.
+    WriteResult writeNewFile(const std::string& name, std::string_view bytes) override {
+        if (failNewFilesWith != 0) return {WriteResult::create, failNewFilesWith};
+        return Os::writeNewFile(name, bytes);
+    }
+
     std::string exePath;
     std::map<std::string, std::string> env;
     bool inheritEnv = true;
+    int failNewFilesWith = 0;
 };
 
 // A fresh program over a scripted terminal, working in a temporary directory of modules,

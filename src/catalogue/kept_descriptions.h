@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/bounded_string.h"
+#include "model/program.h"
+
+namespace bw {
+
+// What the user typed for one file, kept on disk: the n-th table entry of a real name.
+struct KeptDescription {
+    std::string realName;
+    int occurrence = 1;
+    BoundedString<32> author;
+    BoundedString<32> style;
+    BoundedString<40> comment;
+    BoundedString<8> date;
+};
+
+// Larger kept files are not read: no directory of modules needs that much.
+constexpr std::size_t keptFileLimit = 16u << 20;
+
+// $XDG_STATE_HOME/blurbwright, else ~/.local/state/blurbwright; empty when neither is known.
+std::string keptStateDirectory(Os& os);
+// The state file of a directory (directory = its real path).
+std::string keptFilePath(Os& os, const std::string& directory);
+// Everything safely readable; notice set when something was skipped.
+std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& directory,
+                                                  std::string& notice);
+// Removes the file (true also when there was none).
+bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& error);
+
+// True when a record holds anything but blanks in one of its four typed fields.
+bool isDescribed(const SongRecord& record);
+
+// Gives each record whose position is set in `fresh` (every record when it is empty) its
+// kept description.
+void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh = {});
+// Rewrites the directory's file from the records; `stored` is the position whose fields
+// were just stored (0 for none): only there does an empty record drop a kept entry.
+void keepDescriptions(Program& p, int stored = 0);
+// True while a write failed and the next store must try again.
+bool keptWritePending(const Program& p);
+
+} // namespace bw

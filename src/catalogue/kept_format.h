@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/kept_descriptions.h"
+
+namespace bw {
+
+// The first line: this text, then the directory's path.
+constexpr std::string_view keptHeader = "Blurbwright descriptions of ";
+
+// Printable ASCII stays as it is, a backslash is doubled, every other byte is \xHH.
+std::string escapeKept(std::string_view bytes);
+bool unescapeKept(std::string_view text, std::string& out);
+
+// The header, then one line per entry: name, occurrence, author, style, comment, date,
+// separated by tabs.
+std::string keptFileText(const std::string& directory, const std::vector<KeptDescription>& entries);
+
+struct ParsedKeptFile {
+    bool hasHeader = false;
+    std::string directory;
+    std::vector<KeptDescription> entries;
+    int badLines = 0; // lines skipped: malformed, truncated, or a name and occurrence twice
+};
+
+ParsedKeptFile parseKeptFile(std::string_view text);
+// Only the first line: true when it is a header, with the directory it names.
+bool parseKeptHeader(std::string_view text, std::string& directory);
+
+} // namespace bw
