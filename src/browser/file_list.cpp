@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "browser/layout.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
@@ -9,9 +10,6 @@
 
 namespace bw {
 namespace {
-
-constexpr uint8_t markAttr = 42, emptyRowAttr = 39, highlightAttr = 31;
-constexpr int rowWidth = 41, currentRow = 12;
 
 struct Kind {
     std::string_view ext;
@@ -35,13 +33,13 @@ void appendTwoDigits(std::string& s, int v) {
 void drawFileRow(Program& p, int file) {
     Console& c = p.console;
     const FileEntry& entry = p.table[file];
-    c.attr = markAttr;
+    c.attr = attr::listMark;
     c.write(tagMarkText(p, file));
     kindColour(p, file);
-    writePadded(c, entry.name.view(), 8);
+    writePadded(c, entry.name.view(), layout::nameWidth);
     c.writeChar(' ');
-    writePadded(c, entry.ext.view(), 3);
-    writeRight(c, groupDigits(entry.size), 12);
+    writePadded(c, entry.ext.view(), layout::extWidth);
+    writeRight(c, groupDigits(entry.size), layout::sizeWidth);
     c.write("  ");
     c.write(dateText(entry));
     c.endLine();
@@ -81,22 +79,24 @@ void recolourRow(Program& p, int row, int count, uint8_t attr) {
 }
 
 void drawFileList(Program& p) {
+    using namespace layout;
     Console& c = p.console;
     toggleCursor(p);
-    c.setWindow(1, 1, screenColumns, screenRows);
-    c.moveCursor(1, 5);
-    for (int i = p.state.currentIndex - 7; i <= p.state.currentIndex + 7; ++i) {
+    setWindow(c, wholeScreen);
+    c.moveCursor(fileList.left, fileList.top);
+    const int above = currentListRow - fileList.top;
+    for (int i = p.state.currentIndex - above; i < p.state.currentIndex - above + listRows; ++i) {
         if (i >= 1 && i <= p.state.fileCount) {
             drawFileRow(p, i);
         } else {
-            c.attr = emptyRowAttr;
-            writeRepeated(c, ' ', rowWidth);
+            c.attr = attr::emptyListRow;
+            writeRepeated(c, ' ', listRowWidth);
             c.endLine();
         }
     }
-    c.moveCursor(42, currentRow);
+    c.moveCursor(markerColumn, currentListRow);
     c.writeChar(17);
-    recolourRow(p, currentRow, 42, highlightAttr);
+    recolourRow(p, currentListRow, highlightWidth, attr::highlight);
     toggleCursor(p);
 }
 

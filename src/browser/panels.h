@@ -6,8 +6,11 @@
 
 namespace bw {
 
+// Each redraws its panel whole from the program's data; the places are in browser/layout.h.
 void drawFileList(Program& p);
 void drawSongText(Program& p);
+// Also loads the four edit fields (text, place, width) from the current record and makes
+// field 1 current, so edit mode must store its edits before the next call.
 void drawDetails(Program& p);
 
 // Four cells: the mark's glyph (1, 2 or 3) and three blanks, or four blanks.

@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include "browser/browse_keys.h"
+#include "browser/layout.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "catalogue/records.h"
@@ -19,10 +20,10 @@ namespace bw {
 void startCycle(Program& p) {
     p.console.terminal().start();
     p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = 0;
+    p.console.attr = attr::black;
     p.console.clearWindow();
-    setPaletteColour(p, 2, 10, 10, 12);
-    setPaletteColour(p, 4, 12, 12, 20);
+    setPaletteColour(p, listBackground, listTint.r, listTint.g, listTint.b);
+    setPaletteColour(p, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
     for (auto& entry : p.table.entries) entry = FileEntry{};
     p.songText = SongTextBuffer{};
 }

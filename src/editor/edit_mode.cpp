@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "browser/layout.h"
 #include "browser/moves.h"
 #include "browser/panels.h"
 #include "editor/line_editor.h"
@@ -112,7 +113,7 @@ void storeEditFields(Program& p) {
 
 void runEditMode(Program& p) {
     const ByteSet accepted = printableSet(), exits = editExitSet();
-    setPaletteColour(p, 4, 24, 24, 40);
+    setPaletteColour(p, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
     for (;;) {
         EditField& f = p.editFields[p.currentField];
         p.console.moveCursor(f.column, f.row);
@@ -123,7 +124,7 @@ void runEditMode(Program& p) {
     }
     storeEditFields(p);
     p.state.editMode = false;
-    setPaletteColour(p, 4, 12, 12, 20);
+    setPaletteColour(p, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
 }
 
 } // namespace bw

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "browser/layout.h"
 #include "output/archiver_run.h"
 #include "output/file_id_diz.h"
 #include "platform/program_exit.h"
@@ -35,7 +36,7 @@ bool carryOut(Program& p, TagMark tag, SongRecord& record) {
 
 void executeBatch(Program& p) {
     p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = 0;
+    p.console.attr = attr::black;
     p.console.clearWindow();
 
     const int count = p.state.fileCount;
