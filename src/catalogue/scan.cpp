@@ -45,8 +45,7 @@ int32_t clampedSize(int64_t size) {
 
 } // namespace
 
-void storeHit(const DirHit& hit, FileEntry& entry) {
-    ShortName shown = shortName(hit.realName);
+void storeHit(const DirHit& hit, const ShortName& shown, FileEntry& entry) {
     entry.size = clampedSize(hit.size);
     entry.stamp = packDosTime(hit.mtime);
     entry.tag = tagNone;
@@ -59,15 +58,22 @@ void scanDirectory(Program& p) {
     // One listing serves every pattern; each pattern takes the files in name order, so a
     // file that two patterns match is stored twice.
     const std::vector<DirHit> hits = p.os.listDirectory();
-    int count = 0;
+    std::vector<const DirHit*> found;
     for (int i = 1; i <= p.settings.patternCount; ++i) {
         std::string_view pattern = p.settings.patterns[i].view();
         for (const DirHit& hit : hits) {
             if (!matchesPattern(pattern, hit.realName)) continue;
-            if (count == maxFiles) tooManyFiles(p);
-            storeHit(hit, p.table[++count]);
+            if (found.size() == maxFiles) tooManyFiles(p);
+            found.push_back(&hit);
         }
     }
+    // Short names are told apart over the whole table, so they are made once it is known.
+    std::vector<std::string_view> realNames;
+    realNames.reserve(found.size());
+    for (const DirHit* hit : found) realNames.push_back(hit->realName);
+    const std::vector<ShortName> shown = uniqueShortNames(realNames);
+    const int count = static_cast<int>(found.size());
+    for (int k = 1; k <= count; ++k) storeHit(*found[k - 1], shown[k - 1], p.table[k]);
     p.state.fileCount = static_cast<int16_t>(count);
     if (count == 0) noFileFound(p);
 

@@ -1,12 +1,34 @@
 #include "platform/dos_names.h"
 
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/cp437.h"
+
 namespace bw {
 
 namespace {
 
+// The small letters of code page 437 that have a capital there: ç ü é ä å æ ö ñ.
+constexpr std::array<std::pair<unsigned char, unsigned char>, 8> capitals{{{0x87, 0x80},
+                                                                           {0x81, 0x9A},
+                                                                           {0x82, 0x90},
+                                                                           {0x84, 0x8E},
+                                                                           {0x86, 0x8F},
+                                                                           {0x91, 0x92},
+                                                                           {0x94, 0x99},
+                                                                           {0xA4, 0xA5}}};
+
+// A code page 437 byte of a name as DOS keeps it: capitals, and '_' for blanks (the
+// no-break space 255 too), controls and points.
 char shortChar(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-    if (c <= 32 || c >= 127 || c == '.') return '_';
+    for (auto [small, capital] : capitals)
+        if (c == small) return static_cast<char>(capital);
+    if (c <= 32 || c == 127 || c == 255 || c == '.') return '_';
     return static_cast<char>(c);
 }
 
@@ -50,21 +72,84 @@ bool globMatch(std::string_view p, std::string_view s) {
     return pi == p.size();
 }
 
-} // namespace
-
-ShortName shortName(std::string_view realName) {
-    std::size_t dot = realName.rfind('.');
-    std::string_view base = realName, ext;
-    if (dot != std::string_view::npos) {
-        base = realName.substr(0, dot);
-        ext = realName.substr(dot + 1);
+// A name before any tail: the base in full, the extension cut to 3.
+ShortName basisOf(std::string_view realName) {
+    const std::string text = cp437FromUtf8(realName, '_');
+    std::size_t dot = text.rfind('.');
+    std::string_view base = text, ext;
+    if (dot != std::string::npos) {
+        base = std::string_view(text).substr(0, dot);
+        ext = std::string_view(text).substr(dot + 1, 3);
     }
     ShortName out;
     for (unsigned char c : base) out.name += shortChar(c);
     for (unsigned char c : ext) out.ext += shortChar(c);
-    if (out.name.size() > 8) out.name = out.name.substr(0, 7) + "~";
-    if (out.ext.size() > 3) out.ext.resize(3);
     return out;
+}
+
+std::string joined(const ShortName& s) {
+    return s.ext.empty() ? s.name : s.name + "." + s.ext;
+}
+
+// Six characters and ~1 to ~9, five and ~10 to ~99, and so on: always at most eight.
+std::string tailed(const std::string& base, int n) {
+    const std::string tail = "~" + std::to_string(n);
+    return base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
+}
+
+} // namespace
+
+std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& realNames) {
+    // Each distinct real name once, in byte order, so that tails do not depend on the order
+    // of the table and the same directory always gives the same names.
+    std::vector<std::string_view> names(realNames);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+
+    std::vector<ShortName> shown(names.size());
+    std::unordered_map<std::string, int> fitting; // how many fitting bases give each name
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        shown[i] = basisOf(names[i]);
+        if (shown[i].name.size() <= 8) ++fitting[joined(shown[i])];
+    }
+
+    // A fitting name stays when no other file gives it, or when the file's real name is
+    // already exactly it.
+    std::unordered_set<std::string> taken;
+    std::vector<bool> needsTail(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string whole = joined(shown[i]);
+        needsTail[i] =
+            shown[i].name.size() > 8 || (fitting[whole] > 1 && names[i] != std::string_view(whole));
+        if (!needsTail[i]) taken.insert(whole);
+    }
+
+    // The smallest free number; the names of one start all had their smaller numbers taken
+    // by the time the next one asks, so its search starts where the last one ended.
+    std::unordered_map<std::string, int> nextNumber;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!needsTail[i]) continue;
+        ShortName& s = shown[i];
+        const std::string start = s.name.substr(0, 6) + "." + s.ext;
+        int& n = nextNumber.try_emplace(start, 1).first->second;
+        for (;; ++n) {
+            ShortName candidate{tailed(s.name, n), s.ext};
+            if (taken.insert(joined(candidate)).second) {
+                s = std::move(candidate);
+                break;
+            }
+        }
+    }
+
+    std::vector<ShortName> out;
+    out.reserve(realNames.size());
+    for (std::string_view real : realNames)
+        out.push_back(shown[std::lower_bound(names.begin(), names.end(), real) - names.begin()]);
+    return out;
+}
+
+ShortName shortName(std::string_view realName) {
+    return uniqueShortNames({realName}).front();
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view fileName) {

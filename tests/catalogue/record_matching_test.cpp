@@ -87,7 +87,7 @@ TEST(MatchRecords, EachFileKeepsItsOwnDescriptionWhereverItNowStands) {
         // The later scan's table, with every short name told apart from the records' own.
         p.state.fileCount = static_cast<int16_t>(c.table.size());
         for (int k = 1; k <= p.state.fileCount; ++k) {
-            storeHit(DirHit{c.table[k - 1], 0, 0}, p.table[k]);
+            storeHit(DirHit{c.table[k - 1], 0, 0}, shortName(c.table[k - 1]), p.table[k]);
             p.table[k].name = "N" + std::to_string(k);
         }
         matchRecords(p);

@@ -44,10 +44,10 @@ TEST(ScanDirectory, StoresShortNamesBesideRealNamesInTheirOrder) {
                                   {"TUNE", "669", "tune.669"},
                                   {"-RF", "MOD", "-rf.mod"},
                                   {"A", "MOD", "A.MoD"},
-                                  {"A_B;$(X~", "MOD", "a b;$(x) `y`.mod"},
+                                  {"A_B;$(~1", "MOD", "a b;$(x) `y`.mod"},
                                   {"SONG", "MOD", "song.mod"},
-                                  {"__T__", "MOD", "\xC3\xA9t\xC3\xA9.mod"},
-                                  {"SECOND_~", "S3M", "Second Reality.s3m"},
+                                  {"\x90T\x90", "MOD", "\xC3\xA9t\xC3\xA9.mod"},
+                                  {"SECOND~1", "S3M", "Second Reality.s3m"},
                                   {"MY_SONG", "XM", "my.song.xm"},
                               }));
     ASSERT_EQ(h.p().records.size(), 8u);
@@ -59,6 +59,39 @@ TEST(ScanDirectory, StoresShortNamesBesideRealNamesInTheirOrder) {
         EXPECT_EQ(r.ext, h.p().table[k].ext);
         EXPECT_EQ(h.p().table[k].tag, tagNone);
     }
+}
+
+TEST(ScanDirectory, ShortNamesAreToldApartAgainAfterARescan) {
+    test::Harness h;
+    for (const char* name : {"my favourite song (final mix).mod", "my favourite song (demo).mod",
+                             "Song.mod", "tune.xm"})
+        h.modules.write(name, "x");
+    usePatterns(h.p(), "*.MOD,*.XM");
+    scanDirectory(h.p());
+    EXPECT_EQ(tableOf(h.p()), (std::vector<Shown>{
+                                  {"MY_FAV~1", "MOD", "my favourite song (demo).mod"},
+                                  {"MY_FAV~2", "MOD", "my favourite song (final mix).mod"},
+                                  {"SONG", "MOD", "Song.mod"},
+                                  {"TUNE", "XM", "tune.xm"},
+                              }));
+    h.p().records[2].author = "kept";
+
+    // A file already named SONG.MOD takes that name; the other one gives way.
+    h.modules.write("SONG.MOD", "x");
+    h.p().state.rescanning = true;
+    scanDirectory(h.p());
+    matchRecords(h.p());
+    EXPECT_EQ(tableOf(h.p()), (std::vector<Shown>{
+                                  {"MY_FAV~1", "MOD", "my favourite song (demo).mod"},
+                                  {"MY_FAV~2", "MOD", "my favourite song (final mix).mod"},
+                                  {"SONG", "MOD", "SONG.MOD"},
+                                  {"SONG~1", "MOD", "Song.mod"},
+                                  {"TUNE", "XM", "tune.xm"},
+                              }));
+    const SongRecord& moved = h.p().records[3];
+    EXPECT_EQ(moved.realName, "Song.mod");
+    EXPECT_EQ(moved.author, "kept");
+    EXPECT_EQ(moved.name, "SONG~1");
 }
 
 TEST(ScanDirectory, AFileThatTwoPatternsMatchIsStoredTwiceWithTwoRecords) {

@@ -15,7 +15,7 @@ namespace bw::test {
 // first file added becomes current. Returns the file's number.
 inline int addFile(Program& p, const DirHit& hit, TagMark tag = tagNone) {
     const int k = ++p.state.fileCount;
-    storeHit(hit, p.table[k]);
+    storeHit(hit, shortName(hit.realName), p.table[k]);
     p.table[k].tag = tag;
     p.records.push_back(makeRecord(p.table[k]));
     if (p.state.currentIndex == 0) p.state.currentIndex = 1;
