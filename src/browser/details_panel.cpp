@@ -60,6 +60,7 @@ void drawDetails(Program& p) {
         c.endLine();
     }
     drawProbedFields(p, r);
+    drawRealName(p);
 }
 
 } // namespace bw

@@ -5,6 +5,7 @@
 
 #include "browser/layout.h"
 #include "browser/text_out.h"
+#include "platform/cp437.h"
 
 namespace bw {
 namespace {
@@ -46,8 +47,7 @@ std::string groupDigits(int32_t value) {
 }
 
 std::string shownDirectory(const std::string& path) {
-    if (path.size() <= pathWidth) return path;
-    return "..." + path.substr(path.size() - (pathWidth - 3));
+    return keepEnd(cp437FromUtf8(path, '?'), pathWidth);
 }
 
 void drawMainScreen(Program& p) {

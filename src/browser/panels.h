@@ -22,5 +22,8 @@ std::string dateText(const FileEntry& entry);
 // Changes the colour of cells 1 to count of a row, characters untouched.
 void recolourRow(Program& p, int row, int count, uint8_t attr);
 void drawProbedFields(Program& p, const SongRecord& record);
+// The current file's real name on the bottom bar, right of the help hint: each character
+// with a glyph as that glyph, any other as '?', a name too long as "..." and its end.
+void drawRealName(Program& p);
 
 } // namespace bw

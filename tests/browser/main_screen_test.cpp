@@ -80,13 +80,19 @@ TEST_F(FrameTest, ALongPathKeepsItsEndBehindDotsAndNeverWraps) {
     const std::string tail69 = "/" + repeat('b', 60) + "/modules";
     ASSERT_EQ(tail69.size(), 69u);
     const std::string exact72 = "/" + repeat('c', 71);
-    const std::string withNewline = std::string("/odd\ndir\rname\x08");
+    std::string accents;
+    for (int i = 0; i < 80; ++i) accents += "\xC3\xA9";
     const struct {
         std::string path, shown;
     } cases[] = {
         {"/aaaa" + tail69, "..." + tail69},
         {exact72, exact72},
-        {withNewline, withNewline},
+        // UTF-8 is read as characters: glyphs where code page 437 has them, '?' elsewhere,
+        // and the 72 counted in characters.
+        {"/home/M\xC3\xBCsik", "/home/M\x81sik"},
+        {"/\xE6\x97\xA5\xE6\x9C\xAC \xE9", "/?? ?"},
+        {"/" + accents, "..." + std::string(69, '\x82')},
+        {"/odd\ndir\rname\x08", "/odd?dir?name?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -64,6 +64,8 @@ TEST(HostileInput, ControlBytesInTitlesNamesAndFileNamesNeverReachTheTerminal) {
     s.sendKey("Down");
     ASSERT_TRUE(s.waitForText("Title    : plain")) << s.screenText();
     EXPECT_TRUE(s.waitForText("    _[2J_]~1 MOD       1,084")) << s.screenText();
+    // The bottom bar shows the real name, with '?' for each control character.
+    EXPECT_TRUE(s.waitForRow(25, " Press Alt-H for help ?[2J?]0;FN?.mod")) << s.screenText();
     s.sendKey("Escape");
     ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
     s.type("y");
@@ -207,7 +209,7 @@ TEST(HostileInput, FileNamesOfEveryByteAreListedShortAndArchivedByTheirRealNames
     EXPECT_FALSE(h.modules.exists("FILE_ID.DIZ"));
 }
 
-// 1024 files that all have the same short name: the list holds all of them, and a description
+// 1024 files whose long names start alike: the list holds all of them, and a description
 // typed on one stays with that file when files before it are deleted and the rest rescanned.
 TEST(HostileInput, A1024FilesOfLongNamesAlikeEachKeepTheirOwnDescription) {
     Harness h;
