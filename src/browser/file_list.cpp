@@ -39,9 +39,19 @@ void drawFileRow(Program& p, int file) {
     writePadded(c, entry.name.view(), layout::nameWidth);
     c.writeChar(' ');
     writePadded(c, entry.ext.view(), layout::extWidth);
-    writeRight(c, groupDigits(entry.size), layout::sizeWidth);
-    c.write("  ");
-    c.write(dateText(entry));
+    const std::string size = groupDigits(entry.size);
+    if (size.size() <= static_cast<std::size_t>(layout::sizeWidth)) {
+        writeRight(c, size, layout::sizeWidth);
+        c.write("  ");
+        c.write(dateText(entry));
+    } else {
+        // Wider than its 12 cells (1 GB and more): the number takes a blank on each side and
+        // the one after the date, so that a 13-character size still leaves the row 41 cells.
+        c.writeChar(' ');
+        c.write(size);
+        c.writeChar(' ');
+        c.write(dateText(entry).substr(0, 10));
+    }
     c.endLine();
 }
 

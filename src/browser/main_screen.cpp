@@ -30,10 +30,10 @@ constexpr std::size_t pathWidth = layout::pathWidth;
 
 } // namespace
 
-std::string groupDigits(int32_t value) {
-    std::array<char, 16> digits{};
+std::string groupDigits(int64_t value) {
+    std::array<char, 20> digits{};
     int n = 0;
-    uint32_t v = value < 0 ? 0 : static_cast<uint32_t>(value);
+    uint64_t v = value < 0 ? 0 : static_cast<uint64_t>(value);
     do {
         digits[n++] = static_cast<char>('0' + v % 10);
         v /= 10;

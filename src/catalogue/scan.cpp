@@ -1,7 +1,6 @@
 #include "catalogue/scan.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "catalogue/records.h"
 #include "catalogue/sort_table.h"
@@ -37,16 +36,10 @@ uint8_t shellAttr(uint8_t attr) {
     endProgram(0, {{shellAttr(p.console.attr), text}});
 }
 
-int32_t clampedSize(int64_t size) {
-    if (size < 0) return 0;
-    return size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                      : static_cast<int32_t>(size);
-}
-
 } // namespace
 
 void storeHit(const DirHit& hit, const ShortName& shown, FileEntry& entry) {
-    entry.size = clampedSize(hit.size);
+    entry.size = hit.size;
     entry.stamp = packDosTime(hit.mtime);
     entry.tag = tagNone;
     entry.name = shown.name;
@@ -77,9 +70,9 @@ void scanDirectory(Program& p) {
     p.state.fileCount = static_cast<int16_t>(count);
     if (count == 0) noFileFound(p);
 
-    uint32_t total = 0; // wraps as the 32-bit sum does
-    for (int k = 1; k <= count; ++k) total += static_cast<uint32_t>(p.table[k].size);
-    p.state.totalBytes = static_cast<int32_t>(total);
+    int64_t total = 0;
+    for (int k = 1; k <= count; ++k) total += p.table[k].size;
+    p.state.totalBytes = total;
 
     sortTable(p.table, count);
     if (!p.state.rescanning) buildList(p);

@@ -106,29 +106,33 @@ TEST_F(FrameTest, ALongPathKeepsItsEndBehindDotsAndNeverWraps) {
 
 TEST(GroupDigits, PutsACommaBeforeEveryGroupOfThree) {
     const struct {
-        int32_t value;
+        int64_t value;
         const char* text;
-    } cases[] = {{0, "0"},
+    } cases[] = {{-1, "0"},
+                 {0, "0"},
                  {7, "7"},
                  {999, "999"},
                  {1000, "1,000"},
                  {12345, "12,345"},
                  {123456, "123,456"},
                  {1234567, "1,234,567"},
-                 {2147483647, "2,147,483,647"}};
+                 {2147483647, "2,147,483,647"},
+                 {4294967296, "4,294,967,296"},
+                 {INT64_MAX, "9,223,372,036,854,775,807"}};
     for (const auto& c : cases) EXPECT_EQ(groupDigits(c.value), c.text) << c.value;
 }
 
 TEST_F(FrameTest, TotalsRowShowsCountAndBytesRightAligned) {
     const struct {
         int16_t files;
-        int32_t bytes;
+        int64_t bytes;
         std::string count, total;
     } cases[] = {
         {42, 12345678, "    42", "  12,345,678"},
         {1000, 5, " 1,000", "           5"},
         // Wider than its field: written whole, pushing "bytes" right.
         {1, 2147483647, "     1", "2,147,483,647"},
+        {1024, 1'099'511'627'776, " 1,024", "1,099,511,627,776"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);
