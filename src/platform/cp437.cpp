@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+
 namespace bw {
 
 namespace {
@@ -79,6 +81,9 @@ std::optional<uint8_t> cp437ByteOf(char32_t glyph) {
 }
 
 std::string cp437FromUtf8(std::string_view utf8, char missing) {
+    // Most names are printable ASCII, which is its own code page 437.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return std::string(utf8);
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {

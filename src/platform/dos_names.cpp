@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -12,24 +15,24 @@ namespace bw {
 
 namespace {
 
-// The small letters of code page 437 that have a capital there: ç ü é ä å æ ö ñ.
-constexpr std::array<std::pair<unsigned char, unsigned char>, 8> capitals{{{0x87, 0x80},
-                                                                           {0x81, 0x9A},
-                                                                           {0x82, 0x90},
-                                                                           {0x84, 0x8E},
-                                                                           {0x86, 0x8F},
-                                                                           {0x91, 0x92},
-                                                                           {0x94, 0x99},
-                                                                           {0xA4, 0xA5}}};
+// A code page 437 byte of a name as DOS keeps it: capitals (ç ü é ä å æ ö ñ have theirs in
+// code page 437 too), and '_' for blanks (the no-break space 255 too), controls and points.
+constexpr std::array<char, 256> makeShortChars() {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = static_cast<char>(c);
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<char>(c - 'a' + 'A');
+    constexpr std::pair<int, int> capitals[] = {{0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90},
+                                                {0x84, 0x8E}, {0x86, 0x8F}, {0x91, 0x92},
+                                                {0x94, 0x99}, {0xA4, 0xA5}};
+    for (auto [small, capital] : capitals) t[small] = static_cast<char>(capital);
+    for (int c = 0; c <= 32; ++c) t[c] = '_';
+    t[127] = t[255] = t['.'] = '_';
+    return t;
+}
+constexpr std::array<char, 256> shortChars = makeShortChars();
 
-// A code page 437 byte of a name as DOS keeps it: capitals, and '_' for blanks (the
-// no-break space 255 too), controls and points.
-char shortChar(unsigned char c) {
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-    for (auto [small, capital] : capitals)
-        if (c == small) return static_cast<char>(capital);
-    if (c <= 32 || c == 127 || c == 255 || c == '.') return '_';
-    return static_cast<char>(c);
+char shortChar(char c) {
+    return shortChars[static_cast<unsigned char>(c)];
 }
 
 char fold(unsigned char c) {
@@ -82,8 +85,10 @@ ShortName basisOf(std::string_view realName) {
         ext = std::string_view(text).substr(dot + 1, 3);
     }
     ShortName out;
-    for (unsigned char c : base) out.name += shortChar(c);
-    for (unsigned char c : ext) out.ext += shortChar(c);
+    out.name.resize(base.size());
+    std::transform(base.begin(), base.end(), out.name.begin(), shortChar);
+    out.ext.resize(ext.size());
+    std::transform(ext.begin(), ext.end(), out.ext.begin(), shortChar);
     return out;
 }
 
@@ -91,51 +96,82 @@ std::string joined(const ShortName& s) {
     return s.ext.empty() ? s.name : s.name + "." + s.ext;
 }
 
-// Six characters and ~1 to ~9, five and ~10 to ~99, and so on: always at most eight.
-std::string tailed(const std::string& base, int n) {
-    const std::string tail = "~" + std::to_string(n);
-    return base.substr(0, std::min(base.size(), 8 - tail.size())) + tail;
+// A whole short name in two numbers; no byte of one is 0, so the padding cannot collide.
+struct Packed {
+    uint64_t name = 0;
+    uint32_t ext = 0;
+    bool operator==(const Packed&) const = default;
+};
+
+Packed packed(std::string_view name, std::string_view ext) {
+    Packed p;
+    std::memcpy(&p.name, name.data(), std::min<std::size_t>(name.size(), 8));
+    std::memcpy(&p.ext, ext.data(), std::min<std::size_t>(ext.size(), 3));
+    return p;
 }
+
+struct PackedHash {
+    std::size_t operator()(const Packed& p) const {
+        return std::hash<uint64_t>{}(p.name * 0x9E3779B97F4A7C15u ^ p.ext);
+    }
+};
 
 } // namespace
 
 std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& realNames) {
-    // Each distinct real name once, in byte order, so that tails do not depend on the order
-    // of the table and the same directory always gives the same names.
-    std::vector<std::string_view> names(realNames);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
+    // Each distinct real name once: a file that two patterns found has one name.
+    std::unordered_map<std::string_view, std::size_t> slotOf;
+    slotOf.reserve(realNames.size());
+    std::vector<std::string_view> names;
+    std::vector<std::size_t> slots;
+    slots.reserve(realNames.size());
+    for (std::string_view real : realNames) {
+        auto [it, added] = slotOf.try_emplace(real, names.size());
+        if (added) names.push_back(real);
+        slots.push_back(it->second);
+    }
 
     std::vector<ShortName> shown(names.size());
-    std::unordered_map<std::string, int> fitting; // how many fitting bases give each name
+    std::unordered_map<Packed, int, PackedHash> fitting; // how many fitting bases give a name
+    fitting.reserve(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         shown[i] = basisOf(names[i]);
-        if (shown[i].name.size() <= 8) ++fitting[joined(shown[i])];
+        if (shown[i].name.size() <= 8) ++fitting[packed(shown[i].name, shown[i].ext)];
     }
 
     // A fitting name stays when no other file gives it, or when the file's real name is
     // already exactly it.
-    std::unordered_set<std::string> taken;
-    std::vector<bool> needsTail(names.size());
+    std::unordered_set<Packed, PackedHash> taken;
+    taken.reserve(names.size());
+    std::vector<std::size_t> needTails;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string whole = joined(shown[i]);
-        needsTail[i] =
-            shown[i].name.size() > 8 || (fitting[whole] > 1 && names[i] != std::string_view(whole));
-        if (!needsTail[i]) taken.insert(whole);
+        const ShortName& n = shown[i];
+        const Packed key = packed(n.name, n.ext);
+        const bool keeps = n.name.size() <= 8 && (fitting[key] == 1 || names[i] == joined(n));
+        if (keeps)
+            taken.insert(key);
+        else
+            needTails.push_back(i);
     }
 
-    // The smallest free number; the names of one start all had their smaller numbers taken
-    // by the time the next one asks, so its search starts where the last one ended.
-    std::unordered_map<std::string, int> nextNumber;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!needsTail[i]) continue;
+    // Tails in byte order of the real names, so that the same directory always gives the same
+    // names. The smallest free number: the names of one start all had their smaller numbers
+    // taken by the time the next one asks, so its search starts where the last one ended.
+    std::sort(needTails.begin(), needTails.end(),
+              [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    std::unordered_map<Packed, int, PackedHash> nextNumber;
+    for (std::size_t i : needTails) {
         ShortName& s = shown[i];
-        const std::string start = s.name.substr(0, 6) + "." + s.ext;
-        int& n = nextNumber.try_emplace(start, 1).first->second;
+        int& n = nextNumber.try_emplace(packed(s.name.substr(0, 6), s.ext), 1).first->second;
         for (;; ++n) {
-            ShortName candidate{tailed(s.name, n), s.ext};
-            if (taken.insert(joined(candidate)).second) {
-                s = std::move(candidate);
+            // Six characters and ~1 to ~9, five and ~10 to ~99, and so on: at most eight.
+            char tail[16] = "~";
+            const char* end = std::to_chars(tail + 1, tail + sizeof tail, n).ptr;
+            const std::size_t tailLength = static_cast<std::size_t>(end - tail);
+            std::string name = s.name.substr(0, std::min(s.name.size(), 8 - tailLength));
+            name.append(tail, tailLength);
+            if (taken.insert(packed(name, s.ext)).second) {
+                s.name = std::move(name);
                 break;
             }
         }
@@ -143,8 +179,7 @@ std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& rea
 
     std::vector<ShortName> out;
     out.reserve(realNames.size());
-    for (std::string_view real : realNames)
-        out.push_back(shown[std::lower_bound(names.begin(), names.end(), real) - names.begin()]);
+    for (std::size_t slot : slots) out.push_back(shown[slot]);
     return out;
 }
 
