@@ -94,8 +94,9 @@ void drawFileList(Program& p) {
     toggleCursor(p);
     setWindow(c, wholeScreen);
     c.moveCursor(fileList.left, fileList.top);
-    const int above = currentListRow - fileList.top;
-    for (int i = p.state.currentIndex - above; i < p.state.currentIndex - above + listRows; ++i) {
+    // The current file always stands on the same row.
+    const int first = p.state.currentIndex - (currentListRow - fileList.top);
+    for (int i = first; i < first + listRows; ++i) {
         if (i >= 1 && i <= p.state.fileCount) {
             drawFileRow(p, i);
         } else {
