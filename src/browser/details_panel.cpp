@@ -1,3 +1,4 @@
+#include "browser/layout.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
 #include "modules/song_text_lines.h"
@@ -5,13 +6,7 @@
 namespace bw {
 namespace {
 
-struct FieldPlace {
-    int column, row, width;
-};
-
-// Author, SongStyle, Comment and Date, as edit fields 1 to 4.
-constexpr FieldPlace fieldPlaces[5] = {
-    {0, 0, 0}, {12, 22, 32}, {12, 23, 32}, {12, 24, 40}, {65, 23, 8}};
+constexpr const auto& fieldPlaces = layout::editFieldPlaces;
 
 void loadEditFields(Program& p) {
     const SongRecord& r = p.current();
@@ -30,26 +25,27 @@ void loadEditFields(Program& p) {
 } // namespace
 
 void drawProbedFields(Program& p, const SongRecord& record) {
+    using namespace layout;
     Console& c = p.console;
-    c.moveCursor(12, 21);
+    c.moveCursor(titleField.column, titleField.row);
     // A title comes from the file: its bell, backspace, line feed and return bytes are shown
     // as blanks, as in the song text, so that they cannot move the cursor off the field and
     // scroll the screen.
     for (char ch : record.title.view()) c.writeChar(filterNameByte(static_cast<uint8_t>(ch)));
     c.endLine();
-    c.moveCursor(65, 21);
-    writeRight(c, record.ext.view(), 3);
+    c.moveCursor(formatField.column, formatField.row);
+    writeRight(c, record.ext.view(), formatField.width);
     c.endLine();
-    c.moveCursor(65, 22);
-    c.writeNumber(record.channels, 3);
+    c.moveCursor(channelsField.column, channelsField.row);
+    c.writeNumber(record.channels, channelsField.width);
     c.endLine();
-    c.moveCursor(12, 22);
+    c.moveCursor(authorField.column, authorField.row);
 }
 
 void drawDetails(Program& p) {
     Console& c = p.console;
     loadEditFields(p);
-    c.attr = 75;
+    c.attr = attr::fieldValue;
     for (int f = 1; f <= 4; ++f) {
         c.moveCursor(fieldPlaces[f].column, fieldPlaces[f].row);
         writeRepeated(c, ' ', fieldPlaces[f].width);
@@ -64,6 +60,7 @@ void drawDetails(Program& p) {
         c.endLine();
     }
     drawProbedFields(p, r);
+    drawRealName(p);
 }
 
 } // namespace bw

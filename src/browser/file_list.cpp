@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "browser/layout.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
@@ -9,9 +10,6 @@
 
 namespace bw {
 namespace {
-
-constexpr uint8_t markAttr = 42, emptyRowAttr = 39, highlightAttr = 31;
-constexpr int rowWidth = 41, currentRow = 12;
 
 struct Kind {
     std::string_view ext;
@@ -35,15 +33,25 @@ void appendTwoDigits(std::string& s, int v) {
 void drawFileRow(Program& p, int file) {
     Console& c = p.console;
     const FileEntry& entry = p.table[file];
-    c.attr = markAttr;
+    c.attr = attr::listMark;
     c.write(tagMarkText(p, file));
     kindColour(p, file);
-    writePadded(c, entry.name.view(), 8);
+    writePadded(c, entry.name.view(), layout::nameWidth);
     c.writeChar(' ');
-    writePadded(c, entry.ext.view(), 3);
-    writeRight(c, groupDigits(entry.size), 12);
-    c.write("  ");
-    c.write(dateText(entry));
+    writePadded(c, entry.ext.view(), layout::extWidth);
+    const std::string size = groupDigits(entry.size);
+    if (size.size() <= static_cast<std::size_t>(layout::sizeWidth)) {
+        writeRight(c, size, layout::sizeWidth);
+        c.write("  ");
+        c.write(dateText(entry));
+    } else {
+        // Wider than its 12 cells (1 GB and more): the number takes a blank on each side and
+        // the one after the date, so that a 13-character size still leaves the row 41 cells.
+        c.writeChar(' ');
+        c.write(size);
+        c.writeChar(' ');
+        c.write(dateText(entry).substr(0, 10));
+    }
     c.endLine();
 }
 
@@ -81,22 +89,25 @@ void recolourRow(Program& p, int row, int count, uint8_t attr) {
 }
 
 void drawFileList(Program& p) {
+    using namespace layout;
     Console& c = p.console;
     toggleCursor(p);
-    c.setWindow(1, 1, screenColumns, screenRows);
-    c.moveCursor(1, 5);
-    for (int i = p.state.currentIndex - 7; i <= p.state.currentIndex + 7; ++i) {
+    setWindow(c, wholeScreen);
+    c.moveCursor(fileList.left, fileList.top);
+    // The current file always stands on the same row.
+    const int first = p.state.currentIndex - (currentListRow - fileList.top);
+    for (int i = first; i < first + listRows; ++i) {
         if (i >= 1 && i <= p.state.fileCount) {
             drawFileRow(p, i);
         } else {
-            c.attr = emptyRowAttr;
-            writeRepeated(c, ' ', rowWidth);
+            c.attr = attr::emptyListRow;
+            writeRepeated(c, ' ', listRowWidth);
             c.endLine();
         }
     }
-    c.moveCursor(42, currentRow);
+    c.moveCursor(markerColumn, currentListRow);
     c.writeChar(17);
-    recolourRow(p, currentRow, 42, highlightAttr);
+    recolourRow(p, currentListRow, highlightWidth, attr::highlight);
     toggleCursor(p);
 }
 

@@ -1,18 +1,20 @@
 #include "browser/help_screen.h"
 
+#include "browser/layout.h"
+
 namespace bw {
 
 void drawHelp(Program& p, std::span<const HelpLine> lines) {
     Console& c = p.console;
-    c.attr = 15;
-    c.setWindow(44, 5, 80, 19);
+    c.attr = attr::helpKey;
+    setWindow(c, layout::songText);
     c.clearWindow();
     for (const auto& line : lines) {
         c.attr = line.attr;
         c.write(line.text);
         c.endLine();
     }
-    c.setWindow(1, 1, screenColumns, screenRows);
+    setWindow(c, layout::wholeScreen);
 }
 
 } // namespace bw

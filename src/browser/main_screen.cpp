@@ -3,35 +3,37 @@
 #include <array>
 #include <string_view>
 
+#include "browser/layout.h"
 #include "browser/text_out.h"
+#include "platform/cp437.h"
 
 namespace bw {
 namespace {
 
 struct DetailLabel {
     std::string_view label;
-    int column, row, width;
+    FieldPlace field; // the label stands right before it
     bool endsLine;
 };
 
 constexpr std::array<DetailLabel, 7> detailLabels{{
-    {"Title    : ", 1, 21, 32, false},
-    {"Format   : ", 54, 21, 3, true},
-    {"Channels : ", 54, 22, 3, true},
-    {"Author   : ", 1, 22, 32, false},
-    {"Comment  : ", 1, 24, 40, true},
-    {"SongStyle: ", 1, 23, 32, false},
-    {"Date     : ", 54, 23, 8, true},
+    {"Title    : ", layout::titleField, false},
+    {"Format   : ", layout::formatField, true},
+    {"Channels : ", layout::channelsField, true},
+    {"Author   : ", layout::authorField, false},
+    {"Comment  : ", layout::commentField, true},
+    {"SongStyle: ", layout::styleField, false},
+    {"Date     : ", layout::dateField, true},
 }};
 
-constexpr std::size_t pathWidth = 72;
+constexpr std::size_t pathWidth = layout::pathWidth;
 
 } // namespace
 
-std::string groupDigits(int32_t value) {
-    std::array<char, 16> digits{};
+std::string groupDigits(int64_t value) {
+    std::array<char, 20> digits{};
     int n = 0;
-    uint32_t v = value < 0 ? 0 : static_cast<uint32_t>(value);
+    uint64_t v = value < 0 ? 0 : static_cast<uint64_t>(value);
     do {
         digits[n++] = static_cast<char>('0' + v % 10);
         v /= 10;
@@ -45,86 +47,88 @@ std::string groupDigits(int32_t value) {
 }
 
 std::string shownDirectory(const std::string& path) {
-    if (path.size() <= pathWidth) return path;
-    return "..." + path.substr(path.size() - (pathWidth - 3));
+    return keepEnd(cp437FromUtf8(path, '?'), pathWidth);
 }
 
 void drawMainScreen(Program& p) {
+    using namespace layout;
     Console& c = p.console;
-    c.setWindow(1, 1, screenColumns, screenRows);
+    setWindow(c, wholeScreen);
     c.clearWindow();
 
-    c.attr = 26;
+    c.attr = attr::titleBar;
     writeRepeated(c, ' ', screenColumns);
-    c.moveCursor(26, 1);
-    c.write("Blurbwright v1.1b");
+    c.moveCursor(programNameColumn, titleBarRow);
+    c.write(programName);
     c.endLine();
 
-    c.moveCursor(1, 2);
-    c.attr = 3;
-    c.write("PATH  : ");
+    c.moveCursor(1, pathRow);
+    c.attr = attr::pathLabel;
+    c.write(layout::pathLabel);
     // The path goes straight into the cells: a byte of a directory name must not move the
     // cursor or wrap the row.
     std::string path = shownDirectory(p.os.currentDirectory());
     for (std::size_t i = 0; i < path.size(); ++i)
-        c.cell(9 + static_cast<int>(i), 2) = {static_cast<uint8_t>(path[i]), 11};
+        c.cell(pathColumn + static_cast<int>(i), pathRow) = {static_cast<uint8_t>(path[i]),
+                                                             attr::pathText};
 
-    c.moveCursor(1, 4);
-    c.attr = 8;
+    c.moveCursor(1, upperSeparatorRow);
+    c.attr = attr::upperFrame;
     writeRepeated(c, 205, screenColumns);
-    c.moveCursor(43, 4);
+    c.moveCursor(separatorColumn, upperSeparatorRow);
     c.writeChar(203);
 
-    c.attr = 7;
-    for (int r = 5; r <= 20; ++r) {
-        c.moveCursor(43, r);
+    c.attr = attr::frame;
+    for (int r = fileList.top; r <= lowerSeparatorRow; ++r) {
+        c.moveCursor(separatorColumn, r);
         c.writeChar(186);
     }
 
-    c.attr = 30;
-    c.moveCursor(1, 25);
-    writeRepeated(c, ' ', screenColumns - 1);
-    c.moveCursor(1, 25);
-    c.write(" Press Alt-H for help");
+    c.attr = attr::bottomBar;
+    c.moveCursor(1, bottomBarRow);
+    writeRepeated(c, ' ', bottomBarWidth);
+    c.moveCursor(1, bottomBarRow);
+    c.write(helpHint);
 
-    c.attr = 39;
-    c.moveCursor(1, 5);
-    for (int r = 0; r < 15; ++r) {
-        writeRepeated(c, ' ', 41);
+    c.attr = attr::emptyListRow;
+    c.moveCursor(fileList.left, fileList.top);
+    for (int r = 0; r < listRows; ++r) {
+        writeRepeated(c, ' ', listRowWidth);
         c.endLine();
     }
 
-    c.attr = 7;
-    c.moveCursor(1, 20);
+    c.attr = attr::frame;
+    c.moveCursor(1, lowerSeparatorRow);
     writeRepeated(c, 205, screenColumns);
-    c.moveCursor(43, 20);
+    c.moveCursor(separatorColumn, lowerSeparatorRow);
     c.writeChar(202);
 
     for (const auto& d : detailLabels) {
-        c.moveCursor(d.column, d.row);
-        c.attr = 15;
+        c.moveCursor(d.field.column - static_cast<int>(d.label.size()), d.field.row);
+        c.attr = attr::detailLabel;
         c.write(d.label);
-        c.attr = 79;
-        writeRepeated(c, ' ', d.width);
+        c.attr = attr::emptyField;
+        writeRepeated(c, ' ', d.field.width);
         if (d.endsLine) c.endLine();
     }
-    c.moveCursor(1, 4);
+    c.moveCursor(1, upperSeparatorRow);
 }
 
 void drawTotals(Program& p) {
+    using namespace layout;
     Console& c = p.console;
-    c.moveCursor(1, 3);
-    c.attr = 3;
+    c.moveCursor(filesLabelColumn, totalsRow);
+    c.attr = attr::totalsLabel;
     c.write("Files : ");
-    c.attr = 13;
-    writeRight(c, groupDigits(p.state.fileCount), 6);
+    c.attr = attr::totalsNumber;
+    writeRight(c, groupDigits(p.state.fileCount), fileCountWidth);
     c.endLine();
-    c.moveCursor(17, 3);
-    c.attr = 3;
+    c.moveCursor(totalLabelColumn, totalsRow);
+    c.attr = attr::totalsLabel;
     c.write("Total : ");
-    c.attr = 13;
-    writeRight(c, groupDigits(p.state.totalBytes), 12);
-    c.attr = 3;
+    c.attr = attr::totalsNumber;
+    writeRight(c, groupDigits(p.state.totalBytes), totalBytesWidth);
+    c.attr = attr::totalsLabel;
     c.write("  bytes");
     c.endLine();
 }

@@ -6,8 +6,11 @@
 
 namespace bw {
 
+// Each redraws its panel whole from the program's data; the places are in browser/layout.h.
 void drawFileList(Program& p);
 void drawSongText(Program& p);
+// Also loads the four edit fields (text, place, width) from the current record and makes
+// field 1 current, so edit mode must store its edits before the next call.
 void drawDetails(Program& p);
 
 // Four cells: the mark's glyph (1, 2 or 3) and three blanks, or four blanks.
@@ -19,5 +22,9 @@ std::string dateText(const FileEntry& entry);
 // Changes the colour of cells 1 to count of a row, characters untouched.
 void recolourRow(Program& p, int row, int count, uint8_t attr);
 void drawProbedFields(Program& p, const SongRecord& record);
+// The current file's real name on the bottom bar, right of the help hint: each character
+// with a glyph as that glyph, any other as '?', a name too long as "..." and its end; the
+// program's notice in its place while one is set.
+void drawRealName(Program& p);
 
 } // namespace bw

@@ -1,4 +1,5 @@
 #include "browser/browse_keys.h"
+#include "browser/layout.h"
 
 namespace bw {
 namespace {
@@ -7,8 +8,8 @@ namespace {
 // strokes whole, so an extended key is ignored as a whole rather than by its scan code.
 uint8_t askYesNo(Program& p) {
     Console& c = p.console;
-    c.attr = 94;
-    c.setWindow(1, 12, 42, 12);
+    c.attr = attr::question;
+    setWindow(c, layout::question);
     c.clearWindow();
     c.write("Are You Sure?(Y/n)");
     uint8_t answer = 0;
@@ -19,7 +20,7 @@ uint8_t askYesNo(Program& p) {
         if (answer >= 'a' && answer <= 'z') answer = static_cast<uint8_t>(answer - 'a' + 'A');
         if (answer == key::enter || answer == key::esc || answer == 'N' || answer == 'Y') break;
     }
-    c.setWindow(1, 1, screenColumns, screenRows);
+    setWindow(c, layout::wholeScreen);
     return answer;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -20,6 +21,12 @@ inline void writePadded(Console& c, std::string_view text, int width) {
 inline void writeRight(Console& c, std::string_view text, int width) {
     writeRepeated(c, ' ', width - static_cast<int>(text.size()));
     c.write(text);
+}
+
+// A text longer than `width` cells keeps its end behind "...".
+inline std::string keepEnd(std::string text, std::size_t width) {
+    if (text.size() <= width) return text;
+    return "..." + text.substr(text.size() - (width - 3));
 }
 
 } // namespace bw

@@ -28,7 +28,14 @@ std::vector<bool> matchRecords(Program& p) {
     for (int k = 1; k <= p.state.fileCount; ++k) {
         std::size_t from = source[k - 1];
         made[k - 1] = from == none;
-        matched.push_back(from == none ? makeRecord(p.table[k]) : std::move(p.records[from]));
+        if (from == none) {
+            matched.push_back(makeRecord(p.table[k]));
+            continue;
+        }
+        matched.push_back(std::move(p.records[from]));
+        // A file added beside it can change its short name; the description stays.
+        matched.back().name = p.table[k].name;
+        matched.back().ext = p.table[k].ext;
     }
     // The records left behind describe files that are gone.
     p.records = std::move(matched);

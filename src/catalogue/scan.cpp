@@ -1,7 +1,6 @@
 #include "catalogue/scan.h"
 
 #include <cstdint>
-#include <limits>
 
 #include "catalogue/records.h"
 #include "catalogue/sort_table.h"
@@ -37,17 +36,10 @@ uint8_t shellAttr(uint8_t attr) {
     endProgram(0, {{shellAttr(p.console.attr), text}});
 }
 
-int32_t clampedSize(int64_t size) {
-    if (size < 0) return 0;
-    return size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                      : static_cast<int32_t>(size);
-}
-
 } // namespace
 
-void storeHit(const DirHit& hit, FileEntry& entry) {
-    ShortName shown = shortName(hit.realName);
-    entry.size = clampedSize(hit.size);
+void storeHit(const DirHit& hit, const ShortName& shown, FileEntry& entry) {
+    entry.size = hit.size;
     entry.stamp = packDosTime(hit.mtime);
     entry.tag = tagNone;
     entry.name = shown.name;
@@ -59,21 +51,28 @@ void scanDirectory(Program& p) {
     // One listing serves every pattern; each pattern takes the files in name order, so a
     // file that two patterns match is stored twice.
     const std::vector<DirHit> hits = p.os.listDirectory();
-    int count = 0;
+    std::vector<const DirHit*> found;
     for (int i = 1; i <= p.settings.patternCount; ++i) {
         std::string_view pattern = p.settings.patterns[i].view();
         for (const DirHit& hit : hits) {
             if (!matchesPattern(pattern, hit.realName)) continue;
-            if (count == maxFiles) tooManyFiles(p);
-            storeHit(hit, p.table[++count]);
+            if (found.size() == maxFiles) tooManyFiles(p);
+            found.push_back(&hit);
         }
     }
+    // Short names are told apart over the whole table, so they are made once it is known.
+    std::vector<std::string_view> realNames;
+    realNames.reserve(found.size());
+    for (const DirHit* hit : found) realNames.push_back(hit->realName);
+    const std::vector<ShortName> shown = uniqueShortNames(realNames);
+    const int count = static_cast<int>(found.size());
+    for (int k = 1; k <= count; ++k) storeHit(*found[k - 1], shown[k - 1], p.table[k]);
     p.state.fileCount = static_cast<int16_t>(count);
     if (count == 0) noFileFound(p);
 
-    uint32_t total = 0; // wraps as the 32-bit sum does
-    for (int k = 1; k <= count; ++k) total += static_cast<uint32_t>(p.table[k].size);
-    p.state.totalBytes = static_cast<int32_t>(total);
+    int64_t total = 0;
+    for (int k = 1; k <= count; ++k) total += p.table[k].size;
+    p.state.totalBytes = total;
 
     sortTable(p.table, count);
     if (!p.state.rescanning) buildList(p);

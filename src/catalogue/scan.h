@@ -1,12 +1,15 @@
 #pragma once
 
 #include "model/program.h"
+#include "platform/dos_names.h"
 
 namespace bw {
 
 // Fills the table with the matching files, sums and sorts them; builds the record list in the
 // first cycle. Ends the program when nothing or too much matches.
 void scanDirectory(Program& p);
-void storeHit(const DirHit& hit, FileEntry& entry);
+// One entry from one hit: its short name (made over the whole table) split into name and
+// extension, beside the real name that every file operation uses.
+void storeHit(const DirHit& hit, const ShortName& shown, FileEntry& entry);
 
 } // namespace bw

@@ -1,8 +1,8 @@
 #include "driver/driver.h"
 
 #include "browser/browse_keys.h"
+#include "browser/layout.h"
 #include "browser/main_screen.h"
-#include "browser/notice_bar.h"
 #include "browser/panels.h"
 #include "catalogue/kept_descriptions.h"
 #include "catalogue/records.h"
@@ -21,10 +21,10 @@ namespace bw {
 void startCycle(Program& p) {
     p.console.terminal().start();
     p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = 0;
+    p.console.attr = attr::black;
     p.console.clearWindow();
-    setPaletteColour(p, 2, 10, 10, 12);
-    setPaletteColour(p, 4, 12, 12, 20);
+    setPaletteColour(p, listBackground, listTint.r, listTint.g, listTint.b);
+    setPaletteColour(p, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
     for (auto& entry : p.table.entries) entry = FileEntry{};
     p.songText = SongTextBuffer{};
 }
@@ -38,7 +38,7 @@ void browseLoop(Program& p) {
         drawFileList(p);
         drawSongText(p);
         drawDetails(p);
-        drawNotice(p);
+        drawRealName(p);
         p.state.lastKey = readKeyCode(p);
         handleBrowseKey(p);
         if (p.state.editMode) runEditMode(p);

@@ -1,5 +1,6 @@
 #include "driver/exit_screen.h"
 
+#include "browser/layout.h"
 #include "platform/program_exit.h"
 
 namespace bw {
@@ -7,7 +8,7 @@ namespace bw {
 void showExitScreen(Program& p) {
     p.console.restorePalette();
     p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = 0;
+    p.console.attr = attr::black;
     p.console.clearWindow();
     p.records.clear();
     const std::vector<ExitLine> lines{{9, "Blurbwright v1.1b"},

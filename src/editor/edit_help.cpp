@@ -1,6 +1,7 @@
 #include <string>
 
 #include "browser/help_screen.h"
+#include "browser/layout.h"
 #include "editor/edit_mode.h"
 
 namespace bw {
@@ -10,20 +11,20 @@ void showEditHelp(Program& p) {
     const std::string previous = std::string("\x18") + " - Previous Element";
     const std::string scroll =
         std::string("Ctrl+Pg\x18\x19") + " Pg,\x18\x19" + " - Scroll Song Text";
-    const HelpLine lines[] = {{15, next},
-                              {15, previous},
-                              {7, "F1  -    Previous File"},
-                              {7, "F2  -        Next File"},
-                              {7, "F3  -        PgUp File"},
-                              {7, "F4  -        PgDn File"},
-                              {7, "F5  -        Home File"},
-                              {7, "F6  -         End File"},
-                              {7, "F7  -           Unused"},
-                              {7, "F8  -        Untag One"},
-                              {7, "F9  -     Compress+Diz"},
-                              {7, "F10 - Compress+Diz+Del"},
-                              {15, "TAB, ESC  - Toggle Out of Edit Mode"},
-                              {15, scroll}};
+    const HelpLine lines[] = {{attr::helpKey, next},
+                              {attr::helpKey, previous},
+                              {attr::helpLine, "F1  -    Previous File"},
+                              {attr::helpLine, "F2  -        Next File"},
+                              {attr::helpLine, "F3  -        PgUp File"},
+                              {attr::helpLine, "F4  -        PgDn File"},
+                              {attr::helpLine, "F5  -        Home File"},
+                              {attr::helpLine, "F6  -         End File"},
+                              {attr::helpLine, "F7  -           Unused"},
+                              {attr::helpLine, "F8  -        Untag One"},
+                              {attr::helpLine, "F9  -     Compress+Diz"},
+                              {attr::helpLine, "F10 - Compress+Diz+Del"},
+                              {attr::helpKey, "TAB, ESC  - Toggle Out of Edit Mode"},
+                              {attr::helpKey, scroll}};
     drawHelp(p, lines);
 }
 

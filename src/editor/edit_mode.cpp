@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
+#include "browser/layout.h"
 #include "browser/moves.h"
-#include "browser/notice_bar.h"
 #include "browser/panels.h"
 #include "catalogue/kept_descriptions.h"
 #include "editor/line_editor.h"
@@ -121,19 +121,19 @@ void storeEditFields(Program& p) {
 
 void runEditMode(Program& p) {
     const ByteSet accepted = printableSet(), exits = editExitSet();
-    setPaletteColour(p, 4, 24, 24, 40);
+    setPaletteColour(p, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
     for (;;) {
         EditField& f = p.editFields[p.currentField];
         p.console.moveCursor(f.column, f.row);
         editLine(p, f.text, f.maxLength, f.column, f.row, accepted, exits, p.state.lastKey);
         actOnEditKey(p);
         drawSongText(p);
-        drawNotice(p);
+        drawRealName(p);
         if (p.state.lastKey == key::tab || p.state.lastKey == key::esc) break;
     }
     storeEditFields(p);
     p.state.editMode = false;
-    setPaletteColour(p, 4, 12, 12, 20);
+    setPaletteColour(p, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
 }
 
 } // namespace bw

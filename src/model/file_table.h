@@ -13,7 +13,7 @@ enum TagMark : uint8_t { tagNone = 0, tagCompress = 1, tagCompressDelete = 2, ta
 struct FileEntry {
     BoundedString<8> name;
     BoundedString<3> ext;
-    int32_t size = 0;
+    int64_t size = 0;   // as the file system gives it, 2 GiB and more included
     uint32_t stamp = 0; // DOS packed: date in the high word, time in the low word
     TagMark tag = tagNone;
     std::string realName; // the name on disk; every file operation uses it

@@ -20,7 +20,7 @@ struct EditField {
 struct ProgramState {
     int16_t fileCount = 0;
     int16_t currentIndex = 0;
-    int32_t totalBytes = 0;
+    int64_t totalBytes = 0;
     KeyCode lastKey = 0;
     bool editMode = false;
     bool rescanning = false;

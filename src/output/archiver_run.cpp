@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "browser/layout.h"
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
@@ -82,11 +83,11 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
 
 void exitArchiverNotFound(Program& p) {
     p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = 15;
+    p.console.attr = attr::white;
     p.console.clearWindow();
     // Back to the start-up text mode, which also resets the attribute.
     p.console.restorePalette();
-    p.console.attr = 7;
+    p.console.attr = attr::textMode;
     p.songText = SongTextBuffer{};
     p.records.clear();
     const std::string line = p.settings.archiverProgram.str() + " not found!";

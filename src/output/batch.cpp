@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "browser/layout.h"
 #include "catalogue/kept_descriptions.h"
 #include "output/archiver_command.h"
 #include "output/archiver_run.h"
@@ -62,7 +63,7 @@ bool executeBatch(Program& p) {
     if (anyMarked(p) && !waitForBatchLock(p, lock)) return false;
 
     p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = 0;
+    p.console.attr = attr::black;
     p.console.clearWindow();
 
     const int count = p.state.fileCount;

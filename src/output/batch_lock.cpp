@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "browser/layout.h"
+
 namespace bw {
 
 namespace {
@@ -11,8 +13,9 @@ constexpr int retryMilliseconds = 100;
 
 void drawLockNotice(Program& p) {
     Console& c = p.console;
-    c.attr = 94; // the colours of the yes/no question that was just answered
-    c.setWindow(1, 12, static_cast<int>(std::strlen(lockNotice)) + 2, 12);
+    c.attr = attr::question; // the colours of the yes/no question that was just answered
+    c.setWindow(1, layout::currentListRow, static_cast<int>(std::strlen(lockNotice)) + 2,
+                layout::currentListRow);
     c.clearWindow();
     c.moveCursor(2, 1);
     c.write(lockNotice);

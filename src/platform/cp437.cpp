@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+
 namespace bw {
 
 namespace {
@@ -29,6 +31,45 @@ constexpr std::array<char32_t, 256> makeTable() {
     return t;
 }
 
+// The byte of a glyph; a control character has none (no glyph is a control).
+std::optional<uint8_t> glyphByte(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
+    for (int b = 1; b < 256; ++b)
+        if ((b < 0x20 || b >= 0x7F) && cp437Glyphs[b] == c) return static_cast<uint8_t>(b);
+    return std::nullopt;
+}
+
+bool continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence at the start of `s` and its code point, or 0: no
+// overlong forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t decodeOne(std::string_view s, char32_t& c) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char b = at(0);
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    std::size_t n = b >= 0xC2 && b <= 0xDF   ? 2
+                    : b >= 0xE0 && b <= 0xEF ? 3
+                    : b >= 0xF0 && b <= 0xF4 ? 4
+                                             : 0;
+    if (n == 0 || s.size() < n) return 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+    if (at(1) < low || at(1) > high) return 0;
+    for (std::size_t i = 2; i < n; ++i)
+        if (!continuation(at(i))) return 0;
+    c = n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+    for (std::size_t i = 1; i < n; ++i) c = c << 6 | (at(i) & 0x3F);
+    return n;
+}
+
 } // namespace
 
 const std::array<char32_t, 256> cp437Glyphs = makeTable();
@@ -37,6 +78,22 @@ std::optional<uint8_t> cp437ByteOf(char32_t glyph) {
     for (int i = 128; i < 256; ++i)
         if (cp437Glyphs[i] == glyph) return static_cast<uint8_t>(i);
     return std::nullopt;
+}
+
+std::string cp437FromUtf8(std::string_view utf8, char missing) {
+    // Most names are printable ASCII, which is its own code page 437.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+        return std::string(utf8);
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        char32_t c = 0;
+        std::size_t n = decodeOne(utf8, c);
+        auto byte = n ? glyphByte(c) : std::nullopt;
+        out += byte ? static_cast<char>(*byte) : missing;
+        utf8.remove_prefix(n ? n : 1);
+    }
+    return out;
 }
 
 } // namespace bw

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace bw {
 
@@ -17,5 +19,10 @@ inline char32_t cp437Glyph(uint8_t byte) {
 // The byte whose glyph is `glyph`, for characters typed on a Unicode keyboard; only glyphs of
 // the bytes 128 to 255 are looked up (below that the character is its own byte).
 std::optional<uint8_t> cp437ByteOf(char32_t glyph);
+
+// UTF-8 text, such as a file name, as code page 437 bytes: each character that has a glyph
+// becomes the byte of that glyph; each other character, and each byte that is not part of
+// valid UTF-8, becomes one `missing`.
+std::string cp437FromUtf8(std::string_view utf8, char missing);
 
 } // namespace bw

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bw {
 
@@ -10,8 +11,16 @@ struct ShortName {
     std::string ext;  // at most 3
 };
 
-// The name DOS would show for a file: upper case, unprintable bytes and inner points as '_',
-// a long base cut to seven characters and '~'.
+// The names DOS and VFAT would show for the files of one table, told apart. A real name is
+// read as UTF-8 into code page 437 ('_' for what it lacks); then the base (before the last
+// point) and the extension (cut to 3) are upper-cased, blanks, controls and inner points
+// made '_'. A base of more than 8 takes a numeric tail (six characters and ~1 to ~9, five
+// and ~10 on); a base that fits keeps its name unless another file gives the same, and then
+// only the file whose real name is exactly that name keeps it. Tails go in byte order of the
+// real names, the smallest free number first. Equal real names get equal names.
+std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& realNames);
+
+// The short name of a file as if it were the only one.
 ShortName shortName(std::string_view realName);
 
 // DOS-style wildcard match without regard to case: '*' any run, '?' one character, "*.*" all,

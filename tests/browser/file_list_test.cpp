@@ -60,7 +60,7 @@ TEST_F(FileListTest, MarksNamesAndKindColours) {
         const char* name;
         const char* ext;
         TagMark tag;
-        int32_t size;
+        int64_t size;
         std::string text;
         int attr;
     } cases[] = {
@@ -82,6 +82,9 @@ TEST_F(FileListTest, MarksNamesAndKindColours) {
          "  02-14-1980 ",
          42},
         {"I", "IT", tagNone, 1, "    I        IT            1  02-14-1980 ", 42},
+        // The largest size that fits its 12 cells, and one that takes the blanks around it.
+        {"J", "XM", tagNone, 999'999'999, "    J        XM  999,999,999  02-14-1980 ", 11},
+        {"K", "XM", tagNone, 3'000'000'000, "    K        XM  3,000,000,000 02-14-1980", 11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,13 +80,19 @@ TEST_F(FrameTest, ALongPathKeepsItsEndBehindDotsAndNeverWraps) {
     const std::string tail69 = "/" + repeat('b', 60) + "/modules";
     ASSERT_EQ(tail69.size(), 69u);
     const std::string exact72 = "/" + repeat('c', 71);
-    const std::string withNewline = std::string("/odd\ndir\rname\x08");
+    std::string accents;
+    for (int i = 0; i < 80; ++i) accents += "\xC3\xA9";
     const struct {
         std::string path, shown;
     } cases[] = {
         {"/aaaa" + tail69, "..." + tail69},
         {exact72, exact72},
-        {withNewline, withNewline},
+        // UTF-8 is read as characters: glyphs where code page 437 has them, '?' elsewhere,
+        // and the 72 counted in characters.
+        {"/home/M\xC3\xBCsik", "/home/M\x81sik"},
+        {"/\xE6\x97\xA5\xE6\x9C\xAC \xE9", "/?? ?"},
+        {"/" + accents, "..." + std::string(69, '\x82')},
+        {"/odd\ndir\rname\x08", "/odd?dir?name?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -100,29 +106,33 @@ TEST_F(FrameTest, ALongPathKeepsItsEndBehindDotsAndNeverWraps) {
 
 TEST(GroupDigits, PutsACommaBeforeEveryGroupOfThree) {
     const struct {
-        int32_t value;
+        int64_t value;
         const char* text;
-    } cases[] = {{0, "0"},
+    } cases[] = {{-1, "0"},
+                 {0, "0"},
                  {7, "7"},
                  {999, "999"},
                  {1000, "1,000"},
                  {12345, "12,345"},
                  {123456, "123,456"},
                  {1234567, "1,234,567"},
-                 {2147483647, "2,147,483,647"}};
+                 {2147483647, "2,147,483,647"},
+                 {4294967296, "4,294,967,296"},
+                 {INT64_MAX, "9,223,372,036,854,775,807"}};
     for (const auto& c : cases) EXPECT_EQ(groupDigits(c.value), c.text) << c.value;
 }
 
 TEST_F(FrameTest, TotalsRowShowsCountAndBytesRightAligned) {
     const struct {
         int16_t files;
-        int32_t bytes;
+        int64_t bytes;
         std::string count, total;
     } cases[] = {
         {42, 12345678, "    42", "  12,345,678"},
         {1000, 5, " 1,000", "           5"},
         // Wider than its field: written whole, pushing "bytes" right.
         {1, 2147483647, "     1", "2,147,483,647"},
+        {1024, 1'099'511'627'776, " 1,024", "1,099,511,627,776"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);

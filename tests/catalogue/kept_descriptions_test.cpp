@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "browser/main_screen.h"
-#include "browser/notice_bar.h"
+#include "browser/panels.h"
 #include "catalogue/kept_descriptions.h"
 #include "editor/edit_mode.h"
 #include "support/harness.h"
@@ -267,7 +267,7 @@ TEST_F(KeptDescriptions, AnUnwritableStateDirectoryGivesANoticeAndTheNextStoreTr
     EXPECT_EQ(h.p().records[0].author, "A");
     EXPECT_EQ(h.p().notice, "Descriptions not saved: Not a directory");
     drawMainScreen(h.p());
-    drawNotice(h.p());
+    drawRealName(h.p());
     EXPECT_EQ(rowText(h.p().console.screen(), 25, 1, 61),
               " Press Alt-H for help Descriptions not saved: Not a directory");
     for (int c = 23; c <= 79; ++c) EXPECT_EQ(h.p().console.screen().at(c, 25).attr, 30);
@@ -277,8 +277,10 @@ TEST_F(KeptDescriptions, AnUnwritableStateDirectoryGivesANoticeAndTheNextStoreTr
     store(2, {" "});
     EXPECT_EQ(h.p().notice, "");
     EXPECT_EQ(restarted({"a.mod", "b.mod"})->records[0].author, "A");
-    drawNotice(h.p());
-    EXPECT_EQ(rowText(h.p().console.screen(), 25, 23, 79), std::string(57, ' '));
+    drawRealName(h.p());
+    const std::string name = h.p().currentEntry().realName;
+    EXPECT_EQ(rowText(h.p().console.screen(), 25, 23, 79),
+              name + std::string(57 - name.size(), ' '));
 }
 
 // An Os whose kept file exists but cannot be read, as after a disk error.

@@ -6,6 +6,7 @@
 #include "catalogue/catalogue_fixtures.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
+#include "support/add_file.h"
 #include "support/harness.h"
 
 namespace bw {
@@ -80,14 +81,13 @@ TEST(MatchRecords, EachFileKeepsItsOwnDescriptionWhereverItNowStands) {
         test::Harness h;
         Program& p = h.p();
         for (const auto& d : c.before) {
-            FileEntry e;
-            e.realName = d.real;
-            p.records.push_back(makeRecord(e));
+            test::addFile(p, d.real);
             p.records.back().author = d.author;
         }
+        // The later scan's table, with every short name told apart from the records' own.
         p.state.fileCount = static_cast<int16_t>(c.table.size());
         for (int k = 1; k <= p.state.fileCount; ++k) {
-            p.table[k].realName = c.table[k - 1];
+            storeHit(DirHit{c.table[k - 1], 0, 0}, shortName(c.table[k - 1]), p.table[k]);
             p.table[k].name = "N" + std::to_string(k);
         }
         matchRecords(p);

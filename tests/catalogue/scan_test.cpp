@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fcntl.h>
 #include <sys/time.h>
+#include <unistd.h>
 
+#include "browser/main_screen.h"
+#include "browser/panels.h"
 #include "catalogue/catalogue_fixtures.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
@@ -44,10 +48,10 @@ TEST(ScanDirectory, StoresShortNamesBesideRealNamesInTheirOrder) {
                                   {"TUNE", "669", "tune.669"},
                                   {"-RF", "MOD", "-rf.mod"},
                                   {"A", "MOD", "A.MoD"},
-                                  {"A_B;$(X~", "MOD", "a b;$(x) `y`.mod"},
+                                  {"A_B;$(~1", "MOD", "a b;$(x) `y`.mod"},
                                   {"SONG", "MOD", "song.mod"},
-                                  {"__T__", "MOD", "\xC3\xA9t\xC3\xA9.mod"},
-                                  {"SECOND_~", "S3M", "Second Reality.s3m"},
+                                  {"\x90T\x90", "MOD", "\xC3\xA9t\xC3\xA9.mod"},
+                                  {"SECOND~1", "S3M", "Second Reality.s3m"},
                                   {"MY_SONG", "XM", "my.song.xm"},
                               }));
     ASSERT_EQ(h.p().records.size(), 8u);
@@ -59,6 +63,39 @@ TEST(ScanDirectory, StoresShortNamesBesideRealNamesInTheirOrder) {
         EXPECT_EQ(r.ext, h.p().table[k].ext);
         EXPECT_EQ(h.p().table[k].tag, tagNone);
     }
+}
+
+TEST(ScanDirectory, ShortNamesAreToldApartAgainAfterARescan) {
+    test::Harness h;
+    for (const char* name : {"my favourite song (final mix).mod", "my favourite song (demo).mod",
+                             "Song.mod", "tune.xm"})
+        h.modules.write(name, "x");
+    usePatterns(h.p(), "*.MOD,*.XM");
+    scanDirectory(h.p());
+    EXPECT_EQ(tableOf(h.p()), (std::vector<Shown>{
+                                  {"MY_FAV~1", "MOD", "my favourite song (demo).mod"},
+                                  {"MY_FAV~2", "MOD", "my favourite song (final mix).mod"},
+                                  {"SONG", "MOD", "Song.mod"},
+                                  {"TUNE", "XM", "tune.xm"},
+                              }));
+    h.p().records[2].author = "kept";
+
+    // A file already named SONG.MOD takes that name; the other one gives way.
+    h.modules.write("SONG.MOD", "x");
+    h.p().state.rescanning = true;
+    scanDirectory(h.p());
+    matchRecords(h.p());
+    EXPECT_EQ(tableOf(h.p()), (std::vector<Shown>{
+                                  {"MY_FAV~1", "MOD", "my favourite song (demo).mod"},
+                                  {"MY_FAV~2", "MOD", "my favourite song (final mix).mod"},
+                                  {"SONG", "MOD", "SONG.MOD"},
+                                  {"SONG~1", "MOD", "Song.mod"},
+                                  {"TUNE", "XM", "tune.xm"},
+                              }));
+    const SongRecord& moved = h.p().records[3];
+    EXPECT_EQ(moved.realName, "Song.mod");
+    EXPECT_EQ(moved.author, "kept");
+    EXPECT_EQ(moved.name, "SONG~1");
 }
 
 TEST(ScanDirectory, AFileThatTwoPatternsMatchIsStoredTwiceWithTwoRecords) {
@@ -106,16 +143,42 @@ class ListingOs : public test::TestOs {
     std::vector<DirHit> hits;
 };
 
-TEST(ScanDirectory, ClampsHugeSizesAndWrapsTheTotalAsA32BitSum) {
+TEST(ScanDirectory, KeepsHugeSizesAsTheyAreAndSumsThemIn64Bits) {
     ListingOs os;
     ScriptedTerminal terminal;
     Program p(os, terminal);
-    os.hits = {{"a.mod", 5'000'000'000, 0}, {"b.mod", 2'147'483'647, 0}, {"c.mod", 3, 0}};
+    os.hits = {{"a.mod", 5'000'000'000, 0}, {"b.mod", 2'147'483'648, 0}, {"c.mod", 3, 0}};
     usePatterns(p, "*.MOD");
     scanDirectory(p);
-    EXPECT_EQ(p.table[1].size, 2'147'483'647);
-    EXPECT_EQ(p.table[2].size, 2'147'483'647);
-    EXPECT_EQ(p.state.totalBytes, 1); // 2 * (2^31 - 1) + 3, modulo 2^32
+    EXPECT_EQ(p.table[1].size, 5'000'000'000);
+    EXPECT_EQ(p.table[2].size, 2'147'483'648);
+    EXPECT_EQ(p.state.totalBytes, 7'147'483'651);
+}
+
+// Two sparse files of 1.5 GB: the total that a 32-bit sum would wrap, shown whole on row 3,
+// and each size whole in its row.
+TEST(ScanDirectory, TwoSparseFilesOf1Point5GbShowTheirTrueTotal) {
+    test::Harness h;
+    for (const char* name : {"big1.mod", "big2.mod"}) {
+        const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const bool sized = ftruncate(fd, 1'500'000'000) == 0;
+        close(fd);
+        if (!sized) GTEST_SKIP() << "this file system refuses a sparse file of 1.5 GB";
+    }
+    usePatterns(h.p(), "*.MOD");
+    scanDirectory(h.p());
+    EXPECT_EQ(h.p().state.totalBytes, 3'000'000'000);
+
+    Program& p = h.p();
+    p.state.currentIndex = 1;
+    drawTotals(p);
+    drawFileList(p);
+    const Screen& s = p.console.screen();
+    EXPECT_EQ(test::rowText(s, 3, 1, 44), "Files :      2  Total : 3,000,000,000  bytes");
+    const std::string date = dateText(p.table[1]).substr(0, 10);
+    EXPECT_EQ(test::rowText(s, 12, 1, 42), "    BIG1     MOD 1,500,000,000 " + date + "\x11");
+    EXPECT_EQ(test::rowText(s, 13, 1, 42), "    BIG2     MOD 1,500,000,000 " + date + " ");
 }
 
 TEST(ScanDirectory, APatternThatMatchesNothingIsPassedOver) {

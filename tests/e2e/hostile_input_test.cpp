@@ -63,7 +63,9 @@ TEST(HostileInput, ControlBytesInTitlesNamesAndFileNamesNeverReachTheTerminal) {
     // The file name's controls are '_' in its short name, as is any byte a name may not hold.
     s.sendKey("Down");
     ASSERT_TRUE(s.waitForText("Title    : plain")) << s.screenText();
-    EXPECT_TRUE(s.waitForText("    _[2J_]0~ MOD       1,084")) << s.screenText();
+    EXPECT_TRUE(s.waitForText("    _[2J_]~1 MOD       1,084")) << s.screenText();
+    // The bottom bar shows the real name, with '?' for each control character.
+    EXPECT_TRUE(s.waitForRow(25, " Press Alt-H for help ?[2J?]0;FN?.mod")) << s.screenText();
     s.sendKey("Escape");
     ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
     s.type("y");
@@ -207,9 +209,9 @@ TEST(HostileInput, FileNamesOfEveryByteAreListedShortAndArchivedByTheirRealNames
     EXPECT_FALSE(h.modules.exists("FILE_ID.DIZ"));
 }
 
-// 1024 files that all have the same short name: the list holds all of them, and a description
+// 1024 files whose long names start alike: the list holds all of them, and a description
 // typed on one stays with that file when files before it are deleted and the rest rescanned.
-TEST(HostileInput, A1024FilesOfOneShortNameEachKeepTheirOwnDescription) {
+TEST(HostileInput, A1024FilesOfLongNamesAlikeEachKeepTheirOwnDescription) {
     Harness h;
     const fs::path bin = h.configDir / "bin";
     fs::create_directories(bin);
@@ -244,14 +246,16 @@ TEST(HostileInput, A1024FilesOfOneShortNameEachKeepTheirOwnDescription) {
 
     const Screen& last = terminal.seen.at(atTheEnd);
     EXPECT_EQ(rowText(last, 3, 1, 14), "Files :  1,024");
-    EXPECT_EQ(rowText(last, 12, 1, 16), "    LONG_NA~ MOD");
+    // Tails in byte order of the real names: ~1 to ~9, then ~10 with one character fewer.
+    EXPECT_EQ(rowText(last, 12, 1, 16), "    LON~1024 MOD");
     EXPECT_EQ(rowText(last, 13, 1, 42), std::string(42, ' ')) << "nothing after the last";
-    EXPECT_EQ(rowText(last, 11, 1, 16), "    LONG_NA~ MOD");
+    EXPECT_EQ(rowText(last, 11, 1, 16), "    LON~1023 MOD");
 
     Program& p = program;
     ASSERT_EQ(p.state.fileCount, maxFiles - 2);
     EXPECT_EQ(rowText(terminal.shown, 3, 1, 14), "Files :  1,022");
-    EXPECT_EQ(rowText(terminal.shown, 12, 1, 16), "    LONG_NA~ MOD");
+    // Two files fewer: the tails are given anew from ~1.
+    EXPECT_EQ(rowText(terminal.shown, 12, 1, 16), "    LONG~698 MOD");
     EXPECT_EQ(rowText(terminal.shown, 22, 1, 22), "Author   : Kept Author");
     EXPECT_EQ(p.current().realName, nameOf(700));
     for (const auto& r : p.records)

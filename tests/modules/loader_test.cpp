@@ -8,6 +8,7 @@
 #include "modules/probe.h"
 #include "modules/song_text_expect.h"
 #include "platform/scripted_terminal.h"
+#include "support/add_file.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {
@@ -15,19 +16,7 @@ namespace {
 
 // A program over a directory holding one file, as the scan would have left it.
 struct OneFile {
-    OneFile(std::string realName, std::string_view name, std::string_view ext) {
-        FileEntry& e = p.table[1];
-        e.name = name;
-        e.ext = ext;
-        e.realName = realName;
-        SongRecord r;
-        r.name = name;
-        r.ext = ext;
-        r.realName = realName;
-        p.records.push_back(r);
-        p.state.fileCount = 1;
-        p.state.currentIndex = 1;
-    }
+    explicit OneFile(const std::string& realName) { addFile(p, realName); }
     TempDir dir;
     Os os;
     ScriptedTerminal terminal;
@@ -37,7 +26,7 @@ struct OneFile {
 TEST(LoadSongText, ReadsTheFileByItsRealNameAndTheKindByItsExtension) {
     for (const auto& f : everyKind()) {
         SCOPED_TRACE(f.ext);
-        OneFile one("Neon Harbour (final)." + f.ext, "NEON_H~1", f.ext);
+        OneFile one("Neon Harbour (final)." + f.ext);
         one.dir.write("Neon Harbour (final)." + f.ext, f.bytes.str());
         for (int i = 1; i <= songTextLines; ++i) one.p.songText[i] = "\x08 left from the last file";
         one.p.state.songScroll = 40;
@@ -55,7 +44,7 @@ TEST(LoadSongText, ReadsTheFileByItsRealNameAndTheKindByItsExtension) {
 }
 
 TEST(LoadSongText, FarShowsTheNoticeWithoutReadingTheFile) {
-    OneFile one("gone.far", "GONE", "FAR");
+    OneFile one("gone.far");
     loadSongText(one.p);
     const SongTextBuffer& buf = one.p.songText;
     EXPECT_EQ(buf[1].view(), "     Farandole format");
@@ -65,10 +54,12 @@ TEST(LoadSongText, FarShowsTheNoticeWithoutReadingTheFile) {
 }
 
 TEST(LoadSongText, OtherExtensionsLeaveBlankLinesWithoutEndMark) {
-    for (const char* ext : {"TXT", "mod", ""}) {
-        SCOPED_TRACE(ext);
-        OneFile one("readme", "README", ext);
-        one.dir.write("readme", modFixture().bytes.str());
+    for (const char* name : {"readme.txt", "readme.mod", "readme"}) {
+        SCOPED_TRACE(name);
+        OneFile one(name);
+        // Kinds compare exactly: a lower-case extension, which no scan gives, is no kind.
+        if (one.p.current().ext == "MOD") one.p.current().ext = "mod";
+        one.dir.write(name, modFixture().bytes.str());
         loadSongText(one.p);
         for (int i = 1; i <= songTextLines; ++i)
             ASSERT_EQ(one.p.songText[i].view(), shown("")) << i;
@@ -88,7 +79,7 @@ TEST(LoadSongText, ModuleThatCannotBeOpened) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         if (c.how == unreadable && geteuid() == 0) continue; // root may read any file
-        OneFile one("song.mod", "SONG", "MOD");
+        OneFile one("song.mod");
         one.dir.write("song.mod", modFixture().bytes.str());
         if (c.how != unreadable) std::filesystem::remove("song.mod");
         if (c.how == directory) std::filesystem::create_directory("song.mod");
@@ -126,7 +117,7 @@ TEST(LoadSongText, LargeModulesThroughTheFileSystem) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.ext);
-        OneFile one(std::string("big.") + c.ext, "BIG", c.ext);
+        OneFile one(std::string("big.") + c.ext);
         one.dir.write(std::string("big.") + c.ext, c.bytes.str());
         probeModuleHeader(one.p, one.p.current());
         EXPECT_EQ(one.p.current().channels, c.channels);

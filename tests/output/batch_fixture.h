@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "output/batch.h"
-#include "platform/dos_names.h"
 #include "platform/program_exit.h"
+#include "support/add_file.h"
 #include "support/harness.h"
 #include "support/program_end.h"
 
@@ -37,20 +37,10 @@ class BatchTest : public ::testing::Test {
     // A module file and its table entry and record; the record's author names the file.
     void addModule(const std::string& realName, TagMark tag) {
         h.modules.write(realName, "module bytes of " + realName);
-        int k = ++h.p().state.fileCount;
-        ShortName shown = shortName(realName);
-        FileEntry& e = h.p().table[k];
-        e.name = shown.name;
-        e.ext = shown.ext;
-        e.realName = realName;
-        e.tag = tag;
-        SongRecord r;
-        r.name = shown.name;
-        r.ext = shown.ext;
-        r.realName = realName;
+        addFile(h.p(), realName, tag);
+        SongRecord& r = h.p().records.back();
         r.title = "Title of " + realName;
         r.author = "Author of " + realName;
-        h.p().records.push_back(r);
     }
     void addModules(std::initializer_list<TagMark> tags) {
         int n = 0;

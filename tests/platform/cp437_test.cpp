@@ -40,5 +40,27 @@ TEST(Cp437, HighGlyphsAreDistinctAndMapBack) {
     EXPECT_EQ(cp437ByteOf(U'€'), std::nullopt);
 }
 
+TEST(Cp437, Utf8TextBecomesGlyphBytes) {
+    const struct {
+        std::string_view utf8, shown;
+    } cases[] = {
+        {"M\xC3\xBCsik", "M\x81sik"},
+        {"\xC3\x86nima d\xC3\xA9j\xC3\xA0", "\x92nima d\x82j\x85"},
+        {"\xE2\x98\xBA \xE2\x95\x90 \xC2\xA0", "\x01 \xCD \xFF"}, // glyphs of control bytes too
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "??"},
+        {"a\nb\x7F"
+         "c\x01",
+         "a?b?c?"}, // control characters have no glyph
+        {"\xE9t\xE9", "?t?"},
+        {"\xF0\x9F\x8E\xB5!", "?!"},
+        {"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80", "?????????"}, // overlong, surrogate, too big
+        {"\xE2\x82", "??"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.utf8));
+        EXPECT_EQ(cp437FromUtf8(c.utf8, '?'), c.shown);
+    }
+}
+
 } // namespace
 } // namespace bw

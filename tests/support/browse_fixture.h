@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/program.h"
+#include "support/add_file.h"
 #include "support/harness.h"
 
 namespace bw::test {
@@ -20,24 +21,15 @@ constexpr uint32_t dosDate(int year, int month, int day) {
 // file k is k * 1000 bytes and stamped 14 February 1980. The first file is current.
 inline void fillFiles(Program& p, int count, std::string_view ext = "MOD") {
     p.records.clear();
+    p.state.fileCount = 0;
+    p.state.currentIndex = 0;
     for (int k = 1; k <= count; ++k) {
         char name[16];
-        std::snprintf(name, sizeof name, "FILE%04d", k);
-        FileEntry& e = p.table[k];
-        e = FileEntry{};
-        e.name = name; // at most 8 characters for the 1024 files of a table
-        e.ext = ext;
-        e.size = k * 1000;
-        e.stamp = dosDate(1980, 2, 14);
-        e.realName = std::string(name) + "." + std::string(ext);
-        SongRecord r;
-        r.name = e.name;
-        r.ext = e.ext;
-        r.realName = e.realName;
-        p.records.push_back(r);
+        std::snprintf(name, sizeof name, "FILE%04d", k); // 8 characters for a table's 1024
+        const DirHit hit{std::string(name) + "." + std::string(ext), k * 1000,
+                         localMidnight(1980, 2, 14)};
+        addFile(p, hit);
     }
-    p.state.fileCount = static_cast<int16_t>(count);
-    p.state.currentIndex = 1;
     p.state.songScroll = 8;
 }
 
