@@ -22,8 +22,8 @@ RunResult startArchiver(Program& p, const std::string& program, std::string_view
 // Says why a run failed on the normal screen, below the archiver's output, and waits there.
 void reportFailure(Program& p, const std::string& line) {
     beep(p);
-    p.console.terminal().suspendedMessage(line);
-    p.console.terminal().waitSuspendedKey();
+    p.console.suspendedMessage(line);
+    p.console.waitSuspendedKey();
 }
 
 void deleteFileIdDiz(Program& p) {
@@ -38,8 +38,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
                         std::string_view tail, SongRecord& record) {
     writeFileIdDiz(p, record);
     const std::string name(program);
-    Terminal& terminal = p.console.terminal();
-    terminal.suspend();
+    p.console.suspendTerminal();
     ArchiverRun outcome = ArchiverRun::packed;
     try {
         RunResult run = startArchiver(p, name, options, tail, record);
@@ -58,7 +57,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
         p.os.deleteFile(fileIdDiz);
         throw;
     }
-    terminal.resume();
+    p.console.resumeTerminal();
     deleteFileIdDiz(p);
     return outcome;
 }

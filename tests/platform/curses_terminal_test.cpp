@@ -93,7 +93,8 @@ TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
     t.sent();
     Screen s;
     const uint8_t bytes[] = {0x01, 0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x7F, 0xCD, 0xBA, 0xFF};
-    for (size_t i = 0; i < sizeof bytes; ++i) s.at(static_cast<int>(i) + 1, 1) = {bytes[i], 7};
+    // On blue, so that the last one, a blank, is sent too.
+    for (size_t i = 0; i < sizeof bytes; ++i) s.at(static_cast<int>(i) + 1, 1) = {bytes[i], 0x17};
     t.terminal->present(s);
     std::string out = t.sent();
     EXPECT_NE(out.find("☺•◘◙♪←⌂═║\u00A0"), std::string::npos);
@@ -232,7 +233,13 @@ TEST(CursesTerminal, WhileSuspendedAMessageShowsAndAWholeStrokeIsTaken) {
     t.typeBytes("\033[5;5~");
     t.terminal->waitSuspendedKey();
     t.terminal->resume();
-    EXPECT_GT(t.sent().size(), 2000u) << "everything is drawn again";
+    // The screen as it is now: the old frame never shows again, not even for a moment.
+    Screen now;
+    for (int c = 1; c <= screenColumns; ++c) now.at(c, 1) = {'#', 0x07};
+    t.terminal->present(now);
+    std::string after = t.sent();
+    EXPECT_EQ(after.find("ABC"), std::string::npos) << "a row of the frame before";
+    EXPECT_EQ(count(after, "#"), 80u) << "everything is drawn again";
     t.typeBytes("z");
     EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'}) << "no part of the stroke is left";
 }

@@ -1,0 +1,199 @@
+#include "platform/curses/frame_writer.h"
+
+#include "platform/cp437.h"
+
+namespace bw {
+
+namespace {
+
+std::string utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+const std::array<std::string, 256>& glyphTable() {
+    static const std::array<std::string, 256> table = [] {
+        std::array<std::string, 256> t;
+        for (int i = 0; i < 256; ++i) t[i] = utf8(cp437Glyph(static_cast<uint8_t>(i)));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+bool isBlankGlyph(uint8_t ch) {
+    return ch == ' ' || ch == 0 || ch == 0xFF;
+}
+
+ShownCell shownCell(Cell cell, const Looks& looks) {
+    Look look = looks[cell.attr];
+    if (isBlankGlyph(cell.ch)) return {cell.ch, {-2, look.bg, false}};
+    return {cell.ch, look};
+}
+
+const std::string& glyphBytes(uint8_t ch) {
+    return glyphTable()[ch];
+}
+
+void FrameWriter::setPen(Look look, bool blank, std::string& out) {
+    if (!blank && pen_.bold != look.bold) {
+        if (look.bold) {
+            out += codes_.boldOn;
+            pen_.bold = true;
+        } else {
+            // Bold has no end of its own in terminfo: reset, and both colours go with it.
+            out += codes_.resetAttributes;
+            pen_ = Look{};
+        }
+    }
+    bool fg = !blank && look.fg != pen_.fg && look.fg >= 0;
+    bool bg = look.bg != pen_.bg && look.bg >= 0;
+    if (fg && bg)
+        codes_.appendBothColours(out, look.fg, look.bg);
+    else if (fg)
+        out += codes_.foreground(look.fg);
+    else if (bg)
+        out += codes_.background(look.bg);
+    if (fg) pen_.fg = look.fg;
+    if (bg) pen_.bg = look.bg;
+}
+
+void FrameWriter::moveTo(int row, int column, std::string& out) {
+    out += codes_.move(row_, column_, row, column);
+    row_ = row;
+    column_ = column;
+}
+
+// A cell the pen would draw as the terminal already shows it: rewriting it may be cheaper than
+// moving over it.
+bool FrameWriter::writesAsIs(const ShownCell& cell) const {
+    if (cell.look.bg != pen_.bg) return false;
+    if (isBlankGlyph(cell.ch)) return true;
+    return cell.look.fg == pen_.fg && cell.look.bold == pen_.bold;
+}
+
+void FrameWriter::clearAll(const Screen& now, const Looks& looks, std::string& out) {
+    out += codes_.resetAttributes;
+    pen_ = Look{};
+    int16_t fill = -1;
+    if (codes_.backgroundErase) {
+        // Clear in the background most cells have, so they need nothing more.
+        std::array<int, 257> count{};
+        for (const auto& row : now.cells)
+            for (Cell c : row) ++count[static_cast<size_t>(looks[c.attr].bg + 1)];
+        size_t most = 0;
+        for (size_t i = 1; i < count.size(); ++i)
+            if (count[i] > count[most]) most = i;
+        fill = static_cast<int16_t>(static_cast<int>(most) - 1);
+        if (fill >= 0) setPen({-1, fill, false}, true, out);
+    }
+    out += codes_.clearScreen;
+    for (auto& row : shown_) row.fill({' ', {-2, fill, false}});
+    row_ = column_ = 0;
+}
+
+void FrameWriter::drawRow(int row, const std::array<ShownCell, screenColumns>& want,
+                          std::string& out) {
+    auto& shown = shown_[row];
+    const int columns = codes_.columnCount();
+    // The bottom-right cell of a terminal that scrolls when it is written is left alone.
+    const int last = (row == codes_.rowCount() - 1 && columns == screenColumns &&
+                      codes_.autoMargins && !codes_.pendingWrap)
+                         ? screenColumns - 2
+                         : screenColumns - 1;
+    for (int c = 0; c <= last; ++c) {
+        if (want[c] == shown[c]) continue;
+        // Bridge a short gap of unchanged cells by writing them again when that is cheaper
+        // than a move.
+        if (row_ == row && column_ >= 0 && column_ < c) {
+            size_t bridge = 0;
+            bool can = true;
+            for (int g = column_; g < c && can; ++g) {
+                can = writesAsIs(shown[g]);
+                bridge += glyphBytes(shown[g].ch).size();
+            }
+            if (can && bridge < codes_.move(row_, column_, row, c).size()) {
+                for (int g = column_; g < c; ++g) out += glyphBytes(shown[g].ch);
+                column_ = c;
+            }
+        }
+        const ShownCell& cell = want[c];
+        if (isBlankGlyph(cell.ch) && codes_.backgroundErase) {
+            // A stretch of blanks in one background, up to its last changed cell.
+            int end = c, lastChanged = c;
+            while (end < last && isBlankGlyph(want[end + 1].ch) &&
+                   want[end + 1].look.bg == cell.look.bg) {
+                ++end;
+                if (want[end] != shown[end]) lastChanged = end;
+            }
+            const std::string* erase = nullptr;
+            int through = lastChanged;
+            size_t cost = static_cast<size_t>(lastChanged - c + 1); // the blanks written
+            if (end == screenColumns - 1 && columns == screenColumns &&
+                !codes_.clearToEnd.empty() && codes_.clearToEnd.size() < cost) {
+                erase = &codes_.clearToEnd;
+                through = end;
+                cost = erase->size();
+            }
+            const std::string& ech = codes_.eraseChars(lastChanged - c + 1);
+            size_t after =
+                lastChanged < last ? codes_.move(row, c, row, lastChanged + 1).size() : 0;
+            if (!ech.empty() && ech.size() + after < cost) {
+                erase = &ech;
+                through = lastChanged;
+            }
+            if (erase != nullptr) {
+                moveTo(row, c, out);
+                setPen(cell.look, true, out);
+                out += *erase;
+                for (int k = c; k <= through; ++k) shown[k] = want[k];
+                c = through;
+                continue;
+            }
+        }
+        moveTo(row, c, out);
+        setPen(cell.look, isBlankGlyph(cell.ch), out);
+        out += glyphBytes(cell.ch);
+        shown[c] = cell;
+        column_ = c + 1;
+        // At the terminal's last column the cursor waits to wrap; where exactly is not told.
+        if (column_ >= columns) column_ = -1;
+    }
+}
+
+void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out) {
+    const int visible = now.cursorVisible ? 1 : 0;
+    if (!known_) {
+        cursorVisible_ = -1;
+        clearAll(now, looks, out);
+        known_ = true;
+    }
+    if (!visible && cursorVisible_ != 0) out += codes_.hideCursor;
+    std::array<ShownCell, screenColumns> want;
+    for (int r = 0; r < screenRows && r < codes_.rowCount(); ++r) {
+        bool same = true;
+        for (int c = 0; c < screenColumns; ++c) {
+            want[c] = shownCell(now.cells[r][c], looks);
+            same = same && want[c] == shown_[r][c];
+        }
+        if (!same) drawRow(r, want, out);
+    }
+    if (visible) {
+        moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
+        if (cursorVisible_ != 1) out += codes_.showCursor;
+    }
+    cursorVisible_ = visible;
+}
+
+} // namespace bw
