@@ -36,6 +36,8 @@ class BenchDir {
         return file;
     }
 
+    const std::filesystem::path& path() const { return path_; }
+
   private:
     std::filesystem::path path_;
 };
