@@ -83,23 +83,11 @@ bool FrameWriter::writesAsIs(const ShownCell& cell) const {
     return cell.look.fg == pen_.fg && cell.look.bold == pen_.bold;
 }
 
-void FrameWriter::clearAll(const Screen& now, const Looks& looks, std::string& out) {
+void FrameWriter::clearAll(std::string& out) {
     out += codes_.resetAttributes;
     pen_ = Look{};
-    int16_t fill = -1;
-    if (codes_.backgroundErase) {
-        // Clear in the background most cells have, so they need nothing more.
-        std::array<int, 257> count{};
-        for (const auto& row : now.cells)
-            for (Cell c : row) ++count[static_cast<size_t>(looks[c.attr].bg + 1)];
-        size_t most = 0;
-        for (size_t i = 1; i < count.size(); ++i)
-            if (count[i] > count[most]) most = i;
-        fill = static_cast<int16_t>(static_cast<int>(most) - 1);
-        if (fill >= 0) setPen({-1, fill, false}, true, out);
-    }
     out += codes_.clearScreen;
-    for (auto& row : shown_) row.fill({' ', {-2, fill, false}});
+    for (auto& row : shown_) row.fill({' ', {-2, -1, false}});
     row_ = column_ = 0;
 }
 
@@ -129,39 +117,6 @@ void FrameWriter::drawRow(int row, const std::array<ShownCell, screenColumns>& w
             }
         }
         const ShownCell& cell = want[c];
-        if (isBlankGlyph(cell.ch) && codes_.backgroundErase) {
-            // A stretch of blanks in one background, up to its last changed cell.
-            int end = c, lastChanged = c;
-            while (end < last && isBlankGlyph(want[end + 1].ch) &&
-                   want[end + 1].look.bg == cell.look.bg) {
-                ++end;
-                if (want[end] != shown[end]) lastChanged = end;
-            }
-            const std::string* erase = nullptr;
-            int through = lastChanged;
-            size_t cost = static_cast<size_t>(lastChanged - c + 1); // the blanks written
-            if (end == screenColumns - 1 && columns == screenColumns &&
-                !codes_.clearToEnd.empty() && codes_.clearToEnd.size() < cost) {
-                erase = &codes_.clearToEnd;
-                through = end;
-                cost = erase->size();
-            }
-            const std::string& ech = codes_.eraseChars(lastChanged - c + 1);
-            size_t after =
-                lastChanged < last ? codes_.move(row, c, row, lastChanged + 1).size() : 0;
-            if (!ech.empty() && ech.size() + after < cost) {
-                erase = &ech;
-                through = lastChanged;
-            }
-            if (erase != nullptr) {
-                moveTo(row, c, out);
-                setPen(cell.look, true, out);
-                out += *erase;
-                for (int k = c; k <= through; ++k) shown[k] = want[k];
-                c = through;
-                continue;
-            }
-        }
         moveTo(row, c, out);
         setPen(cell.look, isBlankGlyph(cell.ch), out);
         out += glyphBytes(cell.ch);
@@ -176,7 +131,7 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     const int visible = now.cursorVisible ? 1 : 0;
     if (!known_) {
         cursorVisible_ = -1;
-        clearAll(now, looks, out);
+        clearAll(out);
         known_ = true;
     }
     if (!visible && cursorVisible_ != 0) out += codes_.hideCursor;

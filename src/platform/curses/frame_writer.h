@@ -34,9 +34,10 @@ ShownCell shownCell(Cell cell, const Looks& looks);
 const std::string& glyphBytes(uint8_t ch);
 
 // Turns each new frame into the fewest bytes it can: only cells that look different, the
-// cheapest move to each, only the colour half that changed, blank stretches erased where the
-// terminal erases in the current background, and the cursor placed once at the end. It keeps
-// what the terminal shows, so nothing needs resetting between frames.
+// cheapest move to each (or the few cells between written again), only the colour half that
+// changed, and the cursor placed once at the end. It keeps what the terminal shows and its
+// pen, so nothing needs resetting between frames. Blanks are written, never erased: an erased
+// cell's background cannot be read back from a terminal to test it.
 class FrameWriter {
   public:
     explicit FrameWriter(TerminalCodes& codes) : codes_(codes) {}
@@ -48,7 +49,7 @@ class FrameWriter {
     void forget() { known_ = false; }
 
   private:
-    void clearAll(const Screen& now, const Looks& looks, std::string& out);
+    void clearAll(std::string& out);
     void drawRow(int row, const std::array<ShownCell, screenColumns>& want, std::string& out);
     void setPen(Look look, bool blank, std::string& out);
     void moveTo(int row, int column, std::string& out);

@@ -52,23 +52,20 @@ void TerminalCodes::read(int rows, int cols) {
     cr_ = capability("cr");
     setaf_ = capability("setaf");
     setab_ = capability("setab");
-    ech_ = capability("ech");
     initc_ = capability("initc");
     resetAttributes = capability("sgr0");
     boldOn = capability("bold");
     clearScreen = capability("clear");
-    clearToEnd = capability("el");
     hideCursor = capability("civis");
     showCursor = capability("cnorm");
     originalColours = capability("oc");
     keypadOff = capability("rmkx");
     normalScreen = capability("rmcup");
-    backgroundErase = flag("bce");
     pendingWrap = flag("xenl");
     autoMargins = flag("am");
     const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(cols);
     cupCache_.assign(cells, {});
-    for (auto* cache : {&hpaCache_, &cufCache_, &cubCache_, &echCache_})
+    for (auto* cache : {&hpaCache_, &cufCache_, &cubCache_})
         cache->assign(static_cast<size_t>(cols) + 1, {});
     vpaCache_.assign(static_cast<size_t>(rows), {});
     for (auto* cache : {&fgCache_, &bgCache_}) cache->assign(256, {});
@@ -123,10 +120,6 @@ void TerminalCodes::appendBothColours(std::string& out, int fg, int bg) {
         out += f;
         out += b;
     }
-}
-
-const std::string& TerminalCodes::eraseChars(int count) {
-    return cached(echCache_, static_cast<size_t>(count), ech_, count);
 }
 
 std::string TerminalCodes::colourDefinition(int entry, Rgb rgb) const {

@@ -7,7 +7,7 @@
 
 namespace bw {
 
-// The terminal's own sequences for moving, colouring and erasing, read once from its terminfo
+// The terminal's own sequences for moving and colouring, read once from its terminfo
 // description and formatted on first use, so a frame costs no formatting it did before.
 class TerminalCodes {
   public:
@@ -25,13 +25,11 @@ class TerminalCodes {
     const std::string& background(int colour);
     // Both halves in one sequence where the terminal's colour codes are SGR ones.
     void appendBothColours(std::string& out, int fg, int bg);
-    const std::string& eraseChars(int count); // empty without ech
     std::string colourDefinition(int entry, Rgb rgb) const;
 
-    std::string resetAttributes, boldOn, clearScreen, clearToEnd, hideCursor, showCursor;
+    std::string resetAttributes, boldOn, clearScreen, hideCursor, showCursor;
     std::string originalColours, keypadOff, normalScreen;
-    bool backgroundErase = false; // bce: erasing fills with the current background
-    bool pendingWrap = false;     // xenl: the last column leaves the cursor there
+    bool pendingWrap = false; // xenl: the last column leaves the cursor there
     bool autoMargins = false;
 
   private:
@@ -39,9 +37,9 @@ class TerminalCodes {
                               int a, int b = 0);
 
     int rows_ = 0, columns_ = 0;
-    std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cr_, setaf_, setab_, ech_, initc_;
+    std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cr_, setaf_, setab_, initc_;
     std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, fgCache_,
-        bgCache_, echCache_;
+        bgCache_;
     std::string none_;
 };
 
