@@ -171,6 +171,8 @@ void CursesTerminal::start() {
         if (!terminalCodes_.canAddress()) {
             delscreen(screen_);
             screen_ = nullptr;
+            // The library has already taken echo and line endings away.
+            if (haveModes) tcsetattr(fileno(options_.input), TCSANOW, &shellModes);
         }
     }
     if (screen_ == nullptr) {
