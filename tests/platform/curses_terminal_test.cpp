@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <pthread.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -242,6 +243,34 @@ TEST(CursesTerminal, WhileSuspendedAMessageShowsAndAWholeStrokeIsTaken) {
     EXPECT_EQ(count(after, "#"), 80u) << "everything is drawn again";
     t.typeBytes("z");
     EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'}) << "no part of the stroke is left";
+}
+
+// A crash while the terminal is held: what reaches the terminal gives it back whole, and the
+// program still dies of the signal it had.
+TEST(CursesTerminal, ACrashWritesThePreparedRestoreAndDiesOfItsSignal) {
+    for (int signal : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(signal);
+        TerminalOnFiles t("xterm-256color");
+        t.terminal->present(busyScreen());
+        t.sent();
+        pid_t child = fork();
+        if (child == 0) {
+            std::raise(signal);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        std::string out = t.sent();
+        for (const char* part :
+             {"\033[m", "\033[?25h", "\033[?1l\033>", "\033[?1000l", "\033[?1002l", "\033[?1006l",
+              "\033[?2004l", "\033]104\007", "\033[?1049l"})
+            EXPECT_NE(out.find(part), std::string::npos) << part;
+        EXPECT_EQ(out.find("\033[?1049l"),
+                  out.size() - std::string("\033[?1049l\033[23;0;0t").size())
+            << "the normal screen comes last";
+    }
 }
 
 TEST(CursesTerminal, ShutdownIsSafeUnstartedAndTwice) {
