@@ -316,7 +316,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalsWhileBrowsing,
         std::_Exit(byte == 0 ? 0 : 1);
     }
     if (how == "segv") *static_cast<volatile int*>(nullptr) = 1;
-    if (how == "bus") (void)page[0];
+    // As in the program: the guard's own handler, set after the terminal was taken, passes a
+    // fault outside its mappings on.
+    if (how == "bus after a guard") guardMapping(&ready, sizeof ready);
+    if (how == "bus" || how == "bus after a guard") (void)page[0];
     if (how == "fpe") {
         volatile int one = 1, zero = 0;
         volatile int quotient = one / zero;
@@ -337,8 +340,10 @@ TEST_F(TerminalFaults, ACrashGivesTheTerminalBackAndEndsWithItsSignal) {
     const struct {
         const char* how;
         int code;
-    } cases[] = {{"segv", 128 + SIGSEGV}, {"bus", 128 + SIGBUS},    {"fpe", 128 + SIGFPE},
-                 {"ill", 128 + SIGILL},   {"abort", 128 + SIGABRT}, {"guarded", 0}};
+    } cases[] = {
+        {"segv", 128 + SIGSEGV}, {"bus", 128 + SIGBUS}, {"bus after a guard", 128 + SIGBUS},
+        {"fpe", 128 + SIGFPE},   {"ill", 128 + SIGILL}, {"abort", 128 + SIGABRT},
+        {"guarded", 0}};
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
