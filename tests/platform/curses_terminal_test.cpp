@@ -89,6 +89,36 @@ TEST(CursesTerminal, SendsOnlyWhatChanged) {
     RecordProperty("one_row_bytes", std::to_string(oneRow));
 }
 
+// One changed cell costs its move, the colour half that changed and its glyph; no frame ends
+// in a reset that the next one must undo.
+TEST(CursesTerminal, OneChangedCellSendsOnlyTheColourHalfThatChanged) {
+    const struct {
+        const char* what;
+        uint8_t attr;
+        const char* sent; // at column 41 of the row just drawn in the colours 0x2F
+    } cases[] = {
+        {"the same colours", 0x2F, "\033[41Gx"},
+        {"another foreground", 0x2E, "\033[41G\033[38;5;30mx"},
+        {"another background", 0x4F, "\033[41G\033[48;5;20mx"},
+        {"both", 0x4E, "\033[41G\033[38;5;30;48;5;20mx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalOnFiles t("xterm-256color");
+        Screen s = busyScreen();
+        s.cursorVisible = false;
+        for (int col = 1; col <= screenColumns; ++col) s.at(col, 12).attr = 0x2F;
+        t.terminal->present(s);
+        // The pen is left at the end of the last row drawn; draw row 12 last so it is its own.
+        for (int col = 1; col <= screenColumns; ++col) s.at(col, 12).ch = 'y';
+        t.terminal->present(s);
+        t.sent();
+        s.at(41, 12) = {'x', c.attr};
+        t.terminal->present(s);
+        EXPECT_EQ(t.sent(), c.sent);
+    }
+}
+
 TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
     TerminalOnFiles t("xterm-256color");
     t.sent();

@@ -122,8 +122,12 @@ void FrameWriter::drawRow(int row, const std::array<ShownCell, screenColumns>& w
         out += glyphBytes(cell.ch);
         shown[c] = cell;
         column_ = c + 1;
-        // At the terminal's last column the cursor waits to wrap; where exactly is not told.
-        if (column_ >= columns) column_ = -1;
+        // At the terminal's last column the cursor waits to wrap, somewhere on this row;
+        // without that wait it is on the next row or not, as the terminal chooses.
+        if (column_ >= columns) {
+            column_ = -1;
+            if (!codes_.pendingWrap) row_ = -1;
+        }
     }
 }
 
