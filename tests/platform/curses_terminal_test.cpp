@@ -119,6 +119,17 @@ TEST(CursesTerminal, OneChangedCellSendsOnlyTheColourHalfThatChanged) {
     }
 }
 
+TEST(CursesTerminal, PaddingOfASerialTerminalNeverReachesTheScreen) {
+    TerminalOnFiles t("vt100"); // cup=\E[%i%p1%d;%p2%dH$<5>
+    Screen s = busyScreen();
+    t.terminal->present(s);
+    s.at(40, 12).ch = '#';
+    t.terminal->present(s);
+    std::string out = t.sent();
+    EXPECT_NE(out.find("\033[12;40H#"), std::string::npos);
+    EXPECT_EQ(out.find("$<"), std::string::npos);
+}
+
 TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
     TerminalOnFiles t("xterm-256color");
     t.sent();

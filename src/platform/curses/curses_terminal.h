@@ -25,8 +25,9 @@ struct CursesOptions {
     int rows = 0, columns = 0;
 };
 
-// The real terminal, through ncursesw: presents the screen model and turns the terminal's keys
-// into PC key strokes.
+// The real terminal: ncursesw sets it up, reads its keys as PC key strokes and hands it back;
+// the frames are written by a writer of our own over its terminfo codes, because the library
+// ends every update in an attribute reset and sends both colour halves at each change.
 class CursesTerminal : public Terminal {
   public:
     CursesTerminal() : CursesTerminal(CursesOptions{}) {}

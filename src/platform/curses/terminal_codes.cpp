@@ -9,9 +9,18 @@ namespace bw {
 
 namespace {
 
+// A capability as it is written, less its padding marks ($<5>): they ask a real serial
+// terminal for time, which no terminal emulator needs, and written as they stand they would
+// show on the screen.
 std::string capability(const char* name) {
-    char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    char* found = tigetstr(name);
+    if (found == nullptr || found == reinterpret_cast<char*>(-1)) return {};
+    std::string s = found;
+    for (size_t at = s.find("$<"); at != std::string::npos; at = s.find("$<", at)) {
+        size_t end = s.find('>', at);
+        if (end == std::string::npos) break;
+        s.erase(at, end - at + 1);
+    }
     return s;
 }
 
@@ -19,7 +28,6 @@ bool flag(const char* name) {
     return tigetflag(name) > 0;
 }
 
-// Formats a capability; a padding mark ($<..>) is no part of what a terminal emulator needs.
 std::string format(const std::string& cap, int a, int b = 0, int c = 0, int d = 0) {
     if (cap.empty()) return {};
     const char* s = tiparm(cap.c_str(), a, b, c, d);
