@@ -293,6 +293,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalsWhileBrowsing,
                                            SignalCase{"QuitEditing", SIGQUIT, 131, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// Real faults, which the undefined-behaviour sanitizer would otherwise report and end itself.
+__attribute__((no_sanitize("undefined"))) void writeThroughNull() {
+    *static_cast<volatile int*>(nullptr) = 1;
+}
+
+__attribute__((no_sanitize("undefined"))) int divideByZero() {
+    volatile int one = 1, zero = 0;
+    volatile int quotient = one / zero;
+    return quotient;
+}
+
 // The crash child: this test program run again in a pane, holding the terminal when it dies
 // the way BW_CRASH_CHILD names. It runs before the tests would.
 [[noreturn]] void crashWhileHoldingTheTerminal(const std::string& how) {
@@ -315,16 +326,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalsWhileBrowsing,
         terminal.shutdown();
         std::_Exit(byte == 0 ? 0 : 1);
     }
-    if (how == "segv") *static_cast<volatile int*>(nullptr) = 1;
+    if (how == "segv") writeThroughNull();
     // As in the program: the guard's own handler, set after the terminal was taken, passes a
     // fault outside its mappings on.
     if (how == "bus after a guard") guardMapping(&ready, sizeof ready);
     if (how == "bus" || how == "bus after a guard") (void)page[0];
-    if (how == "fpe") {
-        volatile int one = 1, zero = 0;
-        volatile int quotient = one / zero;
-        (void)quotient;
-    }
+    if (how == "fpe") divideByZero();
     if (how == "ill") __builtin_trap();
     std::abort();
 }
@@ -350,6 +357,8 @@ TEST_F(TerminalFaults, ACrashGivesTheTerminalBackAndEndsWithItsSignal) {
         TmuxOptions options;
         options.shellAfter = true;
         options.env.emplace_back("BW_CRASH_CHILD", c.how);
+        // Under the address sanitizer the program's own crash handlers must stay its own.
+        options.env.emplace_back("ASAN_OPTIONS", "allow_user_segv_handler=1");
         TmuxSession s({self}, options);
         ASSERT_TRUE(s.waitForRow(1, "crash child ready")) << s.screenText();
         s.sendKey("k");
