@@ -30,18 +30,6 @@ namespace {
 constexpr int fileCount = 1000;
 constexpr int steadySteps = 100;
 
-// Up to 22 letters and blanks, different for every module and sample, as in a real collection.
-std::string sampleName(int k, int s) {
-    uint32_t h = static_cast<uint32_t>(k) * 2654435761u ^ static_cast<uint32_t>(s) * 40503u;
-    std::string name;
-    int length = 8 + static_cast<int>(h % 15);
-    for (int i = 0; i < length; ++i) {
-        h = h * 1103515245u + 12345u;
-        name += (h >> 16) % 6 == 0 ? ' ' : static_cast<char>('a' + (h >> 16) % 26);
-    }
-    return name;
-}
-
 struct Collection {
     bw::bench::BenchDir modules, program;
     Collection() {
@@ -49,7 +37,7 @@ struct Collection {
         for (int k = 1; k <= fileCount; ++k) {
             bw::tools::Song song;
             song.title = "Song number " + std::to_string(k);
-            for (int s = 0; s < 31; ++s) song.names.push_back(sampleName(k, s));
+            for (int s = 0; s < 31; ++s) song.names.push_back(bw::bench::sampleName(k, s));
             song.sampleBytes = 2;
             char name[16];
             std::snprintf(name, sizeof name, "t%04d.mod", k);
@@ -239,6 +227,18 @@ class Recorder : public bw::Terminal {
     bool haveShown_ = false;
 };
 
+// The whole program over the collection, from its settings to the end of the key script.
+void runUntilTheScriptEnds(bw::Terminal& terminal, bw::CursesTerminal& curses) {
+    BenchOs os;
+    auto program = std::make_unique<bw::Program>(os, terminal);
+    std::filesystem::current_path(collection().modules.path());
+    try {
+        bw::runCycles(*program);
+    } catch (const bw::ScriptEnded&) {
+    }
+    curses.shutdown();
+}
+
 void reportBytes() {
     std::printf("Bytes sent per action beside the floor (the least a perfect writer needs)\n");
     std::printf("%-24s", "action");
@@ -251,14 +251,7 @@ void reportBytes() {
         std::FILE* in = std::fopen("/dev/null", "r");
         bw::CursesTerminal curses({out, in, term, 25, 80});
         Recorder recorder(curses, out);
-        BenchOs os;
-        auto program = std::make_unique<bw::Program>(os, recorder);
-        std::filesystem::current_path(collection().modules.path());
-        try {
-            bw::runCycles(*program);
-        } catch (const bw::ScriptEnded&) {
-        }
-        curses.shutdown();
+        runUntilTheScriptEnds(recorder, curses);
         std::fclose(out);
         std::fclose(in);
         all.push_back(recorder.results);
@@ -305,14 +298,7 @@ void BM_DownStepPresented(benchmark::State& state, const char* term) {
         void suspendedMessage(std::string_view) override {}
         void waitSuspendedKey() override {}
     } stepper(curses, state);
-    BenchOs os;
-    auto program = std::make_unique<bw::Program>(os, stepper);
-    std::filesystem::current_path(collection().modules.path());
-    try {
-        bw::runCycles(*program);
-    } catch (const bw::ScriptEnded&) {
-    }
-    curses.shutdown();
+    runUntilTheScriptEnds(stepper, curses);
     std::fclose(out);
     std::fclose(in);
 }

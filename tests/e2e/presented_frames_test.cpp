@@ -6,28 +6,13 @@
 
 #include "driver/driver.h"
 #include "e2e/program_in_terminal.h"
-#include "platform/cp437.h"
+#include "platform/curses/frame_writer.h"
 #include "platform/terminal_colours.h"
 #include "support/harness.h"
 #include "support/recording_terminal.h"
 
 namespace bw::test {
 namespace {
-
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
 
 bool blank(const std::string& glyph) {
     return glyph == " " || glyph == "\u00A0" || glyph.empty();
@@ -48,7 +33,7 @@ std::string differences(const std::vector<std::vector<PaneCell>>& pane, const Sc
     for (int r = 1; r <= screenRows; ++r)
         for (int c = 1; c <= screenColumns; ++c) {
             Cell want = model.at(c, r);
-            std::string glyph = utf8(cp437Glyph(want.ch));
+            std::string glyph = glyphBytes(want.ch);
             int fg = colourOf(term, model, want.attr & 15),
                 bg = colourOf(term, model, (want.attr >> 4) & 7);
             PaneCell got;
