@@ -42,6 +42,22 @@ TEST_F(BatchTest, FirstMiddleAndLastDeletedLeaveTheOthersWithTheirRecords) {
     EXPECT_TRUE(h.terminal.messages.empty());
 }
 
+// Once the archiver is done, the terminal shows the screen as the batch has it now, never the
+// last frame of the browser from before the run.
+TEST_F(BatchTest, AfterTheArchiverTheTerminalShowsTheScreenAsItIsNow) {
+    addModules({tagCompress});
+    h.p().console.attr = 0x4F;
+    h.p().console.moveCursor(30, 12);
+    h.p().console.write("Are You Sure?(Y/n)");
+    h.p().console.present();
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.terminal.resumes, 1);
+    EXPECT_EQ(h.terminal.presents, 2) << "once more, at once after the run";
+    for (int row = 1; row <= screenRows; ++row)
+        EXPECT_EQ(rowText(h.terminal.shown, row), std::string(screenColumns, ' ')) << row;
+    EXPECT_EQ(h.terminal.shown.at(30, 12).attr, 0) << "the batch's black";
+}
+
 TEST_F(BatchTest, EachRunFindsTheDescriptionOfItsOwnModule) {
     addModules({tagCompress, tagCompressDelete});
     h.p().records[1].author = "   ";
