@@ -119,6 +119,33 @@ TEST(CursesTerminal, OneChangedCellSendsOnlyTheColourHalfThatChanged) {
     }
 }
 
+// An unchanged cell between two changes is written again only where that is cheaper than a
+// move and the pen draws it as it is.
+TEST(CursesTerminal, AGapIsBridgedOnlyInItsOwnColours) {
+    const struct {
+        const char* what;
+        uint8_t gapAttr;
+        const char* sent;
+    } cases[] = {
+        {"the gap in the same colours", 0x17, "\033[10;1H\033[48;5;17mxyz"},
+        {"the gap on another background", 0x27, "\033[10;1H\033[48;5;17mx\033[Cz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalOnFiles t("xterm-256color");
+        Screen s;
+        s.cursorVisible = false;
+        for (int col = 1; col <= 3; ++col) s.at(col, 10) = {'a', 0x17};
+        s.at(2, 10) = {'y', c.gapAttr};
+        t.terminal->present(s);
+        t.sent();
+        s.at(1, 10).ch = 'x';
+        s.at(3, 10).ch = 'z';
+        t.terminal->present(s);
+        EXPECT_EQ(t.sent(), c.sent);
+    }
+}
+
 TEST(CursesTerminal, PaddingOfASerialTerminalNeverReachesTheScreen) {
     TerminalOnFiles t("vt100"); // cup=\E[%i%p1%d;%p2%dH$<5>
     Screen s = busyScreen();
