@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,19 @@
 #include <benchmark/benchmark.h>
 
 namespace bw::bench {
+
+// Up to 22 letters and blanks, different for every module k and sample s, as in a real
+// collection.
+inline std::string sampleName(int k, int s) {
+    uint32_t h = static_cast<uint32_t>(k) * 2654435761u ^ static_cast<uint32_t>(s) * 40503u;
+    std::string name;
+    int length = 8 + static_cast<int>(h % 15);
+    for (int i = 0; i < length; ++i) {
+        h = h * 1103515245u + 12345u;
+        name += (h >> 16) % 6 == 0 ? ' ' : static_cast<char>('a' + (h >> 16) % 26);
+    }
+    return name;
+}
 
 // A directory of module files for one benchmark run, removed at the end.
 class BenchDir {
@@ -35,6 +49,8 @@ class BenchDir {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
+
+    const std::filesystem::path& path() const { return path_; }
 
   private:
     std::filesystem::path path_;

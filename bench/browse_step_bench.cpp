@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench_files.h"
 #include "browser/browse_keys.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
@@ -23,18 +24,6 @@
 namespace {
 
 constexpr int fileCount = 1000;
-
-// Up to 22 letters and blanks, different for every module and sample, as in a real collection.
-std::string sampleName(int k, int s) {
-    uint32_t h = static_cast<uint32_t>(k) * 2654435761u ^ static_cast<uint32_t>(s) * 40503u;
-    std::string name;
-    int length = 8 + static_cast<int>(h % 15);
-    for (int i = 0; i < length; ++i) {
-        h = h * 1103515245u + 12345u;
-        name += (h >> 16) % 6 == 0 ? ' ' : static_cast<char>('a' + (h >> 16) % 26);
-    }
-    return name;
-}
 
 // A directory of 1000 small MOD files with 31 named samples each, the current directory while
 // the benchmarks run.
@@ -49,7 +38,7 @@ class ModuleDirectory {
             std::string title = "Song number " + std::to_string(k);
             bytes.replace(0, title.size(), title);
             for (int s = 0; s < 31; ++s) {
-                std::string name = sampleName(k, s);
+                std::string name = bw::bench::sampleName(k, s);
                 bytes.replace(20 + 30 * s, name.size(), name);
             }
             bytes.replace(1080, 4, "M.K.");

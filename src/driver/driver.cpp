@@ -19,7 +19,7 @@
 namespace bw {
 
 void startCycle(Program& p) {
-    p.console.terminal().start();
+    p.console.startTerminal();
     p.console.setWindow(1, 1, screenColumns, screenRows);
     p.console.attr = attr::black;
     p.console.clearWindow();

@@ -53,8 +53,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
     const std::optional<FileIdentity> before = p.os.fileIdentity(record.realName);
     writeFileIdDiz(p, record);
     const std::string name(program);
-    Terminal& terminal = p.console.terminal();
-    terminal.suspend();
+    p.console.suspendTerminal();
     ArchiverRun outcome = ArchiverRun::packed;
     try {
         RunResult run = startArchiver(p, name, options, tail, record);
@@ -77,7 +76,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
         p.os.deleteFile(fileIdDiz);
         throw;
     }
-    terminal.resume();
+    p.console.resumeTerminal();
     return outcome;
 }
 

@@ -3,25 +3,22 @@
 namespace bw {
 
 void waitOnNormalScreen(Program& p, const std::string& line) {
-    Terminal& terminal = p.console.terminal();
-    terminal.suspendedMessage(line);
-    terminal.suspendedMessage(pressAnyKey);
-    terminal.waitSuspendedKey();
+    p.console.suspendedMessage(line);
+    p.console.suspendedMessage(pressAnyKey);
+    p.console.waitSuspendedKey();
 }
 
 void noticeOnNormalScreen(Program& p, const std::string& line) {
-    Terminal& terminal = p.console.terminal();
-    terminal.suspend();
+    p.console.suspendTerminal();
     waitOnNormalScreen(p, line);
-    terminal.resume();
+    p.console.resumeTerminal();
 }
 
 void leaveOnNormalScreen(Program& p, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
-    Terminal& terminal = p.console.terminal();
-    terminal.suspend();
-    for (const auto& line : lines) terminal.suspendedMessage(line);
-    terminal.resume();
+    p.console.suspendTerminal();
+    for (const auto& line : lines) p.console.suspendedMessage(line);
+    p.console.resumeTerminal();
 }
 
 } // namespace bw

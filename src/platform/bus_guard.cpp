@@ -19,16 +19,7 @@ uintptr_t pageSize = 0;
 struct sigaction previousAction;
 
 extern "C" void onBusError(int, siginfo_t* info, void*) {
-    const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
-    for (int i = 0; i < guardSlots; ++i) {
-        uintptr_t start = guardedStart[i].load(), end = guardedEnd[i].load();
-        if (start == 0 || address < start || address >= end) continue;
-        void* page = reinterpret_cast<void*>(address & ~(pageSize - 1));
-        if (mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-            MAP_FAILED)
-            return; // the read is made again and finds zeros
-        break;
-    }
+    if (zeroGuardedPage(info->si_addr)) return;
     // Not a guarded page: the fault it always was, once the read is made again.
     sigaction(SIGBUS, &previousAction, nullptr);
 }
@@ -44,6 +35,19 @@ void installHandler() {
 }
 
 } // namespace
+
+bool zeroGuardedPage(const void* address) {
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    for (int i = 0; i < guardSlots; ++i) {
+        uintptr_t start = guardedStart[i].load(), end = guardedEnd[i].load();
+        if (start == 0 || at < start || at >= end) continue;
+        void* page = reinterpret_cast<void*>(at & ~(pageSize - 1));
+        // The read is made again and finds zeros.
+        return mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+               MAP_FAILED;
+    }
+    return false;
+}
 
 void guardMapping(const void* start, std::size_t length) {
     installHandler();

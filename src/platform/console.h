@@ -35,7 +35,6 @@ class Console {
     void setPalette(int reg, Rgb rgb) { screen_.palette[reg & 15] = rgb; }
     void restorePalette() { screen_.palette = standardPalette; }
     void flipCursor() { screen_.cursorVisible = !screen_.cursorVisible; }
-    void setCursorVisible(bool visible) { screen_.cursorVisible = visible; }
 
     // Keyboard and speaker.
     uint8_t readKey();
@@ -44,7 +43,17 @@ class Console {
     void tone() { terminal_.bell(); }
     void present() { terminal_.present(screen_); }
 
-    Terminal& terminal() { return terminal_; }
+    // The terminal taken over (the first cycle), handed back while a child program runs and
+    // taken again, showing the screen as it is by then.
+    void startTerminal() { terminal_.start(); }
+    void suspendTerminal() { terminal_.suspend(); }
+    void resumeTerminal() {
+        terminal_.resume();
+        present();
+    }
+    // While suspended: a line below what the child printed, and a wait for one key stroke.
+    void suspendedMessage(std::string_view line) { terminal_.suspendedMessage(line); }
+    void waitSuspendedKey() { terminal_.waitSuspendedKey(); }
 
   private:
     void scrollUp();

@@ -8,8 +8,9 @@
 
 namespace bw {
 
-// The one thing that talks to a real (or scripted) terminal. A key stroke arrives as the bytes
-// the PC keyboard gives: one character byte, or 0 followed by the key's scan code.
+// What the console needs of a terminal, real or scripted: a place to present the screen model,
+// key strokes as the bytes the PC keyboard gives (one character byte, or 0 followed by the
+// key's scan code), the bell, and handing the terminal back around a child program.
 class Terminal {
   public:
     virtual ~Terminal() = default;
@@ -20,7 +21,8 @@ class Terminal {
     virtual std::vector<uint8_t> readStroke() = 0;
     virtual bool strokeWaiting() = 0;
     virtual void bell() = 0;
-    // Hands the terminal back in its normal mode while a child program runs.
+    // Hands the terminal back in its normal mode while a child program runs; after resume the
+    // next present draws everything.
     virtual void suspend() {}
     virtual void resume() {}
     // While suspended: a line on the normal screen below what the child printed, in a visible

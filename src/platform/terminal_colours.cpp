@@ -41,15 +41,22 @@ int nearestFixedColour(Rgb rgb) {
     return best;
 }
 
+std::string colouredLine(std::string_view text, int vga) {
+    const int code = (vga >= 8 ? 90 : 30) + ansiOfVga[static_cast<size_t>(vga & 7)];
+    std::string line = "\033[" + std::to_string(code) + "m";
+    line += text;
+    line += "\033[0m";
+    return line;
+}
+
 int nearestBasicColour(Rgb rgb, int colours) {
-    // The VGA colours in curses order: the basic terminal colours are meant to look like them.
-    static constexpr std::array<int, 16> vgaOfCurses{0, 4,  2,  6,  1, 5,  3,  7,
-                                                     8, 12, 10, 14, 9, 13, 11, 15};
+    // The basic terminal colours are meant to look like the VGA ones of the same meaning.
+    auto vgaOf = [](int basic) { return (basic & 8) | ansiOfVga[static_cast<size_t>(basic & 7)]; };
     Rgb8 want = toRgb8(rgb);
     int count = colours >= 16 ? 16 : 8;
-    int best = 0, bestDistance = distance(want, toRgb8(standardPalette[vgaOfCurses[0]]));
+    int best = 0, bestDistance = distance(want, toRgb8(standardPalette[vgaOf(0)]));
     for (int i = 1; i < count; ++i) {
-        int d = distance(want, toRgb8(standardPalette[vgaOfCurses[i]]));
+        int d = distance(want, toRgb8(standardPalette[vgaOf(i)]));
         if (d < bestDistance) best = i, bestDistance = d;
     }
     return best;

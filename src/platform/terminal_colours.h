@@ -1,10 +1,22 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/screen.h"
 
 namespace bw {
+
+// The ANSI colour number (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white)
+// of each of the eight VGA text colours, and the VGA one of each ANSI one: the order swaps blue
+// and red, cyan and brown, so the table is its own inverse.
+constexpr std::array<int, 8> ansiOfVga{0, 4, 2, 6, 1, 5, 3, 7};
+
+// A line of text in VGA colour `vga` (0 to 15) for a plain ANSI terminal: the shell's screen,
+// once the terminal was given back.
+std::string colouredLine(std::string_view text, int vga);
 
 // A DAC intensity (0 to 63) on the terminal library's colour scale (0 to 1000).
 inline short dacToPermille(uint8_t v) {

@@ -32,13 +32,14 @@ TEST(RealNames, ListedApartWithTheRealNameOfTheCurrentFileOnTheBottomBar) {
     EXPECT_TRUE(s.row(12).starts_with("    MY_FAV~1 MOD")) << s.screenText();
     EXPECT_TRUE(s.row(13).starts_with("    MY_FAV~2 MOD")) << s.screenText();
     EXPECT_TRUE(s.row(14).starts_with("    ÆNIMA_~1 S3M")) << s.screenText();
-    // The name in the bar's colours, from its first character to its last.
+    // The name in the bar's colours, from its first character to its last (column 2 is the
+    // hint's "P": a blank's foreground is never sent).
     auto cells = s.cells();
     ASSERT_GE(cells.size(), 25u);
     ASSERT_GE(cells[24].size(), 50u);
     for (int column : {23, 50}) {
-        EXPECT_EQ(cells[24][column - 1].bg, cells[24][0].bg) << column;
-        EXPECT_EQ(cells[24][column - 1].fg, cells[24][0].fg) << column;
+        EXPECT_EQ(cells[24][column - 1].bg, cells[24][1].bg) << column;
+        EXPECT_EQ(cells[24][column - 1].fg, cells[24][1].fg) << column;
     }
 
     s.sendKey("Down");

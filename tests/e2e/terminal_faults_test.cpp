@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 
 #include "e2e/program_in_terminal.h"
+#include "platform/bus_guard.h"
+#include "platform/curses/curses_terminal.h"
 
 namespace bw::test {
 namespace {
@@ -256,7 +261,7 @@ struct SignalCase {
 class SignalsWhileBrowsing : public TerminalFaults,
                              public ::testing::WithParamInterface<SignalCase> {};
 
-// SIGTERM and SIGHUP end the program with 128 + the signal and give the terminal back: the
+// SIGTERM, SIGHUP and SIGQUIT end the program with 128 + the signal and give the terminal back: the
 // shell's screen, echo and line mode. No file is touched.
 TEST_P(SignalsWhileBrowsing, EndTheProgramAndGiveTheTerminalBack) {
     const SignalCase& c = GetParam();
@@ -281,8 +286,128 @@ TEST_P(SignalsWhileBrowsing, EndTheProgramAndGiveTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalsWhileBrowsing,
                          ::testing::Values(SignalCase{"TermBrowsing", SIGTERM, 143, false},
                                            SignalCase{"HupBrowsing", SIGHUP, 129, false},
-                                           SignalCase{"TermEditing", SIGTERM, 143, true}),
+                                           SignalCase{"TermEditing", SIGTERM, 143, true},
+                                           SignalCase{"QuitBrowsing", SIGQUIT, 131, false},
+                                           SignalCase{"QuitEditing", SIGQUIT, 131, true}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Real faults, which the undefined-behaviour sanitizer would otherwise report and end itself.
+__attribute__((no_sanitize("undefined"))) void writeThroughNull() {
+    *static_cast<volatile int*>(nullptr) = 1;
+}
+
+__attribute__((no_sanitize("undefined"))) int divideByZero() {
+    volatile int one = 1, zero = 0;
+    volatile int quotient = one / zero;
+    return quotient;
+}
+
+// The crash child: this test program run again in a pane, holding the terminal when it dies
+// the way BW_CRASH_CHILD names. It runs before the tests would.
+[[noreturn]] void crashWhileHoldingTheTerminal(const std::string& how) {
+    CursesTerminal terminal;
+    terminal.start();
+    Screen screen;
+    const std::string ready = "crash child ready";
+    for (size_t i = 0; i < ready.size(); ++i)
+        screen.at(static_cast<int>(i) + 1, 1) = {static_cast<uint8_t>(ready[i]), 0x1E};
+    terminal.present(screen);
+    terminal.readStroke();
+    // A page of an empty file: reading it is a SIGBUS.
+    std::FILE* empty = std::tmpfile();
+    auto* page = static_cast<volatile const char*>(
+        mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fileno(empty), 0));
+    if (how == "guarded") {
+        // A guarded mapping still reads as zeros while the terminal is held.
+        guardMapping(const_cast<const char*>(page), 4096);
+        int byte = page[0];
+        terminal.shutdown();
+        std::_Exit(byte == 0 ? 0 : 1);
+    }
+    if (how == "segv") writeThroughNull();
+    // As in the program: the guard's own handler, set after the terminal was taken, passes a
+    // fault outside its mappings on.
+    if (how == "bus after a guard") guardMapping(&ready, sizeof ready);
+    if (how == "bus" || how == "bus after a guard") (void)page[0];
+    if (how == "fpe") divideByZero();
+    if (how == "ill") __builtin_trap();
+    std::abort();
+}
+
+const bool crashChild = [] {
+    if (const char* how = std::getenv("BW_CRASH_CHILD")) crashWhileHoldingTheTerminal(how);
+    return false;
+}();
+
+// A crash while the program holds the terminal gives it back before the signal ends the
+// program as it would have: the shell's screen, its modes, and the exit status of the signal.
+TEST_F(TerminalFaults, ACrashGivesTheTerminalBackAndEndsWithItsSignal) {
+    const struct {
+        const char* how;
+        int code;
+    } cases[] = {
+        {"segv", 128 + SIGSEGV}, {"bus", 128 + SIGBUS}, {"bus after a guard", 128 + SIGBUS},
+        {"fpe", 128 + SIGFPE},   {"ill", 128 + SIGILL}, {"abort", 128 + SIGABRT},
+        {"guarded", 0}};
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        TmuxOptions options;
+        options.shellAfter = true;
+        options.env.emplace_back("BW_CRASH_CHILD", c.how);
+        // Under the address sanitizer the program's own crash handlers must stay its own.
+        options.env.emplace_back("ASAN_OPTIONS", "allow_user_segv_handler=1");
+        TmuxSession s({self}, options);
+        ASSERT_TRUE(s.waitForRow(1, "crash child ready")) << s.screenText();
+        s.sendKey("k");
+        EXPECT_EQ(s.exitCode(), c.code);
+        ASSERT_TRUE(s.waitForText("done-" + std::to_string(c.code))) << s.screenText();
+        EXPECT_FALSE(contains(s.screenText(), "crash child ready")) << "the normal screen";
+        expectSaneShell(s);
+    }
+}
+
+// A terminal that cannot place the cursor is refused like one the system does not know.
+TEST_F(TerminalFaults, ATerminalThatCannotDrawTheScreenIsRefused) {
+    program.writeSettings(settingsText());
+    program.writeModule("song.mod", modModule("Song", {"kick"}));
+    for (const char* term : {"dumb", "no-such-terminal"}) {
+        SCOPED_TRACE(term);
+        TmuxOptions options;
+        options.term = term;
+        options.shellAfter = true;
+        auto& s = program.start(options);
+        EXPECT_TRUE(s.waitForText(std::string("Blurbwright cannot use the terminal TERM=") + term))
+            << s.screenText();
+        EXPECT_EQ(s.exitCode(), 1);
+        EXPECT_FALSE(contains(s.screenText(), "Press Alt-H for help"));
+        expectSaneShell(s);
+    }
+}
+
+// With standard output sent to a file, the screen still shows in the terminal and the file
+// gets only the lines of the exit screen, as plain text.
+TEST_F(TerminalFaults, RedirectedOutputStillDrawsOnTheTerminal) {
+    program.writeSettings(settingsText());
+    program.writeModule("song.mod", modModule("Song", {"kick"}));
+    const fs::path out = program.programDir() / "out.txt";
+    TmuxOptions options;
+    options.directory = program.modules();
+    options.env.emplace_back("XDG_CONFIG_HOME", (program.programDir() / "xdg").string());
+    TmuxSession s({"sh", "-c", "exec \"$0\" > \"$1\"",
+                   (program.programDir() / "blurbwright").string(), out.string()},
+                  options);
+    ASSERT_TRUE(s.waitForText("Title    : Song")) << s.screenText();
+    s.sendKey("Escape");
+    ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    EXPECT_EQ(s.exitCode(), 0);
+    std::ifstream in(out, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find('\033'), std::string::npos) << text;
+    EXPECT_FALSE(contains(text, "Title    :")) << "no part of the screen: " << text;
+}
 
 } // namespace
 } // namespace bw::test

@@ -45,6 +45,22 @@ TEST_F(BatchTest, FirstMiddleAndLastDeletedLeaveTheOthersWithTheirRecords) {
     EXPECT_TRUE(h.terminal.messages.empty());
 }
 
+// Once the archiver is done, the terminal shows the screen as the batch has it now, never the
+// last frame of the browser from before the run.
+TEST_F(BatchTest, AfterTheArchiverTheTerminalShowsTheScreenAsItIsNow) {
+    addModules({tagCompress});
+    h.p().console.attr = 0x4F;
+    h.p().console.moveCursor(30, 12);
+    h.p().console.write("Are You Sure?(Y/n)");
+    h.p().console.present();
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.terminal.resumes, 1);
+    EXPECT_EQ(h.terminal.presents, 2) << "once more, at once after the run";
+    for (int row = 1; row <= screenRows; ++row)
+        EXPECT_EQ(rowText(h.terminal.shown, row), std::string(screenColumns, ' ')) << row;
+    EXPECT_EQ(h.terminal.shown.at(30, 12).attr, 0) << "the batch's black";
+}
+
 TEST_F(BatchTest, EachRunFindsTheDescriptionOfItsOwnModule) {
     addModules({tagCompress, tagCompressDelete});
     h.p().records[1].author = "   ";
@@ -397,13 +413,17 @@ class LockedDirectory : public BatchTest {
     class PausingOs : public TestOs {
       public:
         void pause(int) override {
+            if (terminal) noticeWhilePaused = rowText(terminal->shown, 12, 2, 53);
             if (++pauses == freeAfter) other.reset();
         }
         std::unique_ptr<DirectoryLock> other = std::make_unique<DirectoryLock>();
         int pauses = 0, freeAfter = -1;
+        const ScriptedTerminal* terminal = nullptr;
+        std::string noticeWhilePaused; // row 12 as the terminal showed it during the wait
     };
     LockedDirectory() {
         os.env = h.os.env;
+        os.terminal = &h.terminal;
         EXPECT_EQ(os.tryLockDirectory(*os.other), LockAttempt::held);
         program = std::make_unique<Program>(os, h.terminal);
         program->settings = h.p().settings;
@@ -440,7 +460,7 @@ TEST_F(LockedDirectory, TheBatchRunsOnceTheOtherIsDone) {
     os.freeAfter = 3;
     EXPECT_TRUE(executeBatch(*program));
     EXPECT_EQ(os.pauses, 3);
-    EXPECT_EQ(rowText(h.terminal.shown, 12, 2, 53), lockNotice);
+    EXPECT_EQ(os.noticeWhilePaused, lockNotice);
     EXPECT_EQ(runs().size(), 1u);
     // A session after this batch gets the lock at once.
     DirectoryLock next;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <pthread.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -88,12 +89,81 @@ TEST(CursesTerminal, SendsOnlyWhatChanged) {
     RecordProperty("one_row_bytes", std::to_string(oneRow));
 }
 
+// One changed cell costs its move, the colour half that changed and its glyph; no frame ends
+// in a reset that the next one must undo.
+TEST(CursesTerminal, OneChangedCellSendsOnlyTheColourHalfThatChanged) {
+    const struct {
+        const char* what;
+        uint8_t attr;
+        const char* sent; // at column 41 of the row just drawn in the colours 0x2F
+    } cases[] = {
+        {"the same colours", 0x2F, "\033[41Gx"},
+        {"another foreground", 0x2E, "\033[41G\033[38;5;30mx"},
+        {"another background", 0x4F, "\033[41G\033[48;5;20mx"},
+        {"both", 0x4E, "\033[41G\033[38;5;30;48;5;20mx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalOnFiles t("xterm-256color");
+        Screen s = busyScreen();
+        s.cursorVisible = false;
+        for (int col = 1; col <= screenColumns; ++col) s.at(col, 12).attr = 0x2F;
+        t.terminal->present(s);
+        // The pen is left at the end of the last row drawn; draw row 12 last so it is its own.
+        for (int col = 1; col <= screenColumns; ++col) s.at(col, 12).ch = 'y';
+        t.terminal->present(s);
+        t.sent();
+        s.at(41, 12) = {'x', c.attr};
+        t.terminal->present(s);
+        EXPECT_EQ(t.sent(), c.sent);
+    }
+}
+
+// An unchanged cell between two changes is written again only where that is cheaper than a
+// move and the pen draws it as it is.
+TEST(CursesTerminal, AGapIsBridgedOnlyInItsOwnColours) {
+    const struct {
+        const char* what;
+        uint8_t gapAttr;
+        const char* sent;
+    } cases[] = {
+        {"the gap in the same colours", 0x17, "\033[10;1H\033[48;5;17mxyz"},
+        {"the gap on another background", 0x27, "\033[10;1H\033[48;5;17mx\033[Cz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalOnFiles t("xterm-256color");
+        Screen s;
+        s.cursorVisible = false;
+        for (int col = 1; col <= 3; ++col) s.at(col, 10) = {'a', 0x17};
+        s.at(2, 10) = {'y', c.gapAttr};
+        t.terminal->present(s);
+        t.sent();
+        s.at(1, 10).ch = 'x';
+        s.at(3, 10).ch = 'z';
+        t.terminal->present(s);
+        EXPECT_EQ(t.sent(), c.sent);
+    }
+}
+
+TEST(CursesTerminal, PaddingOfASerialTerminalNeverReachesTheScreen) {
+    TerminalOnFiles t("vt100"); // cup=\E[%i%p1%d;%p2%dH$<5>
+    Screen s = busyScreen();
+    t.terminal->present(s);
+    s.at(40, 12).ch = '#';
+    t.terminal->present(s);
+    std::string out = t.sent();
+    EXPECT_NE(out.find("\033[12;40H#"), std::string::npos);
+    EXPECT_EQ(out.find("$<"), std::string::npos);
+}
+
 TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
     TerminalOnFiles t("xterm-256color");
     t.sent();
     Screen s;
     const uint8_t bytes[] = {0x01, 0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x7F, 0xCD, 0xBA, 0xFF};
-    for (size_t i = 0; i < sizeof bytes; ++i) s.at(static_cast<int>(i) + 1, 1) = {bytes[i], 7};
+    // On blue, so that the last one, a blank, is sent too.
+    for (size_t i = 0; i < sizeof bytes; ++i) s.at(static_cast<int>(i) + 1, 1) = {bytes[i], 0x17};
     t.terminal->present(s);
     std::string out = t.sent();
     EXPECT_NE(out.find("☺•◘◙♪←⌂═║\u00A0"), std::string::npos);
@@ -232,9 +302,43 @@ TEST(CursesTerminal, WhileSuspendedAMessageShowsAndAWholeStrokeIsTaken) {
     t.typeBytes("\033[5;5~");
     t.terminal->waitSuspendedKey();
     t.terminal->resume();
-    EXPECT_GT(t.sent().size(), 2000u) << "everything is drawn again";
+    // The screen as it is now: the old frame never shows again, not even for a moment.
+    Screen now;
+    for (int c = 1; c <= screenColumns; ++c) now.at(c, 1) = {'#', 0x07};
+    t.terminal->present(now);
+    std::string after = t.sent();
+    EXPECT_EQ(after.find("ABC"), std::string::npos) << "a row of the frame before";
+    EXPECT_EQ(count(after, "#"), 80u) << "everything is drawn again";
     t.typeBytes("z");
     EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'}) << "no part of the stroke is left";
+}
+
+// A crash while the terminal is held: what reaches the terminal gives it back whole, and the
+// program still dies of the signal it had.
+TEST(CursesTerminal, ACrashWritesThePreparedRestoreAndDiesOfItsSignal) {
+    for (int signal : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(signal);
+        TerminalOnFiles t("xterm-256color");
+        t.terminal->present(busyScreen());
+        t.sent();
+        pid_t child = fork();
+        if (child == 0) {
+            std::raise(signal);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        std::string out = t.sent();
+        for (const char* part :
+             {"\033[m", "\033[?25h", "\033[?1l\033>", "\033[?1000l", "\033[?1002l", "\033[?1006l",
+              "\033[?2004l", "\033]104\007", "\033[?1049l"})
+            EXPECT_NE(out.find(part), std::string::npos) << part;
+        EXPECT_EQ(out.find("\033[?1049l"),
+                  out.size() - std::string("\033[?1049l\033[23;0;0t").size())
+            << "the normal screen comes last";
+    }
 }
 
 TEST(CursesTerminal, ShutdownIsSafeUnstartedAndTwice) {

@@ -26,6 +26,16 @@ TEST(NearestBasicColour, MapsVgaOrderToTerminalOrder) {
     EXPECT_EQ(nearestBasicColour({10, 10, 12}, 8), 0);
 }
 
+TEST(ColouredLine, GivesEachVgaColourItsAnsiCode) {
+    const struct {
+        int vga;
+        const char* line;
+    } cases[] = {{7, "\033[37mDone\033[0m"},  {1, "\033[34mDone\033[0m"},
+                 {4, "\033[31mDone\033[0m"},  {6, "\033[33mDone\033[0m"},
+                 {14, "\033[93mDone\033[0m"}, {9, "\033[94mDone\033[0m"}};
+    for (const auto& c : cases) EXPECT_EQ(colouredLine("Done", c.vga), c.line) << c.vga;
+}
+
 TEST(DacToPermille, SpansTheWholeScale) {
     EXPECT_EQ(dacToPermille(0), 0);
     EXPECT_EQ(dacToPermille(63), 1000);

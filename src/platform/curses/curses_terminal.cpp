@@ -1,11 +1,13 @@
 #include "platform/curses/curses_terminal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <optional>
 #include <poll.h>
@@ -14,24 +16,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/cp437.h"
+#include "platform/crash_restore.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_colours.h"
 
 namespace bw {
 
 namespace {
-
-bool isBlankGlyph(uint8_t ch) {
-    return ch == ' ' || ch == 0 || ch == 0xFF;
-}
-
-// Two cells look alike when they are equal, or both blank on the same background: a blank's
-// foreground shows nothing, so changing it sends nothing.
-bool looksAlike(Cell a, Cell b) {
-    if (a == b) return true;
-    return isBlankGlyph(a.ch) && isBlankGlyph(b.ch) && ((a.attr ^ b.attr) & 0x70) == 0;
-}
 
 // The one signal that asked the program to end. A signal handler can only reach a static;
 // everything else lives in the terminal object.
@@ -117,12 +108,26 @@ std::optional<uint8_t> readByte(int fd, int waitMs, bool& interrupted) {
     return b;
 }
 
+// The terminal the keys come from, opened for the screen: standard output may go to a file.
+std::FILE* openScreenOutput(std::FILE* input, std::FILE*& owned) {
+    const char* own = ttyname(fileno(input));
+    for (const char* path : {own, "/dev/tty"}) {
+        if (path == nullptr) continue;
+        int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (std::FILE* file = fdopen(fd, "w")) return owned = file;
+        close(fd);
+    }
+    return stdout;
+}
+
 } // namespace
 
 CursesTerminal::CursesTerminal(CursesOptions options) : options_(std::move(options)) {}
 
 CursesTerminal::~CursesTerminal() {
     shutdown();
+    if (ownOutput_ != nullptr) std::fclose(ownOutput_);
 }
 
 void CursesTerminal::takeSignals() {
@@ -134,12 +139,14 @@ void CursesTerminal::takeSignals() {
     sigaction(SIGTERM, &action, &savedTerm_);
     sigaction(SIGHUP, &action, &savedHup_);
     sigaction(SIGINT, &action, &savedInt_);
+    sigaction(SIGQUIT, &action, &savedQuit_);
 }
 
 void CursesTerminal::releaseSignals() {
     sigaction(SIGTERM, &savedTerm_, nullptr);
     sigaction(SIGHUP, &savedHup_, nullptr);
     sigaction(SIGINT, &savedInt_, nullptr);
+    sigaction(SIGQUIT, &savedQuit_, nullptr);
 }
 
 void CursesTerminal::honourSignal() {
@@ -148,11 +155,26 @@ void CursesTerminal::honourSignal() {
 
 void CursesTerminal::start() {
     if (started_) return;
+    if (options_.output == nullptr) options_.output = openScreenOutput(options_.input, ownOutput_);
+    outFd_ = fileno(options_.output);
+    termios shellModes{};
+    const bool haveModes = tcgetattr(fileno(options_.input), &shellModes) == 0;
     // Ours before the library's: it installs its own only where none is set.
     takeSignals();
     useUtf8Locale();
     screen_ = newterm(options_.termName.empty() ? nullptr : options_.termName.c_str(),
                       options_.output, options_.input);
+    // A terminal that cannot place the cursor cannot show the screen either.
+    if (screen_ != nullptr) {
+        set_term(screen_);
+        terminalCodes_.read(LINES, COLS);
+        if (!terminalCodes_.canAddress()) {
+            delscreen(screen_);
+            screen_ = nullptr;
+            // The library has already taken echo and line endings away.
+            if (haveModes) tcsetattr(fileno(options_.input), TCSANOW, &shellModes);
+        }
+    }
     if (screen_ == nullptr) {
         releaseSignals();
         const char* term =
@@ -162,8 +184,8 @@ void CursesTerminal::start() {
             {{7, std::string("Blurbwright cannot use the terminal TERM=") + (term ? term : "")}}};
     }
     started_ = true;
-    set_term(screen_);
     if (options_.rows > 0 && options_.columns > 0) resizeterm(options_.rows, options_.columns);
+    terminalCodes_.read(LINES, COLS);
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
     raw();
     noecho();
@@ -171,6 +193,44 @@ void CursesTerminal::start() {
     keypad(stdscr, TRUE);
     findKeys();
     chooseColourMode();
+    // The library enters the full screen and clears it; every frame after that is ours.
+    refresh();
+    armCrashRestore(outFd_, crashRestoreBytes(), haveModes ? &shellModes : nullptr);
+}
+
+std::string CursesTerminal::crashRestoreBytes() {
+    TerminalCodes& t = terminalCodes_;
+    std::string bytes = t.resetAttributes + t.showCursor + t.keypadOff;
+    // Mouse reports and bracketed paste off, whoever turned them on.
+    bytes += "\033[?1000l\033[?1002l\033[?1006l\033[?2004l";
+    if (colourMode_ == ColourMode::changeable) bytes += t.originalColours;
+    if (t.normalScreen.empty())
+        bytes += t.move(-1, -1, t.rowCount() - 1, 0) + "\r\n";
+    else
+        bytes += t.normalScreen;
+    return bytes;
+}
+
+void CursesTerminal::send(std::string& bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        ssize_t n = ::write(outFd_, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break; // a terminal that went away takes nothing more
+        at += static_cast<size_t>(n);
+    }
+    bytes.clear();
+}
+
+// The bytes that leave the program's colours and cursor state behind before the terminal
+// library hands the terminal back.
+void CursesTerminal::giveBackPen() {
+    out_ += terminalCodes_.resetAttributes;
+    out_ += terminalCodes_.showCursor;
+    if (paletteSent_) out_ += terminalCodes_.originalColours;
+    paletteSent_ = false;
+    send(out_);
+    writer_.forget();
 }
 
 void CursesTerminal::findKeys() {
@@ -183,16 +243,10 @@ void CursesTerminal::findKeys() {
 void CursesTerminal::chooseColourMode() {
     if (!has_colors()) return;
     start_color();
-    if (can_change_color() && COLORS >= 32 && COLOR_PAIRS > 128) {
-        // The program's 16 colours on entries of their own, so the user's first 16 stay.
-        colourMode_ = ColourMode::changeable;
-        for (int bg = 0; bg < 8; ++bg)
-            for (int fg = 0; fg < 16; ++fg)
-                init_pair(static_cast<short>(1 + fg + 16 * bg), static_cast<short>(16 + fg),
-                          static_cast<short>(16 + bg));
-    } else {
+    if (can_change_color() && COLORS >= 32)
+        colourMode_ = ColourMode::changeable; // entries of its own, so the user's first 16 stay
+    else
         colourMode_ = COLORS >= 256 ? ColourMode::fixed : ColourMode::basic;
-    }
 }
 
 bool CursesTerminal::tooSmall() const {
@@ -202,10 +256,12 @@ bool CursesTerminal::tooSmall() const {
 void CursesTerminal::showSizeNotice() {
     std::string notice = "Blurbwright needs 80x25, this terminal is " + std::to_string(COLS) + "x" +
                          std::to_string(LINES);
-    erase();
-    attrset(A_NORMAL);
-    mvaddnstr(0, 0, notice.c_str(), COLS);
-    refresh();
+    notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(std::max(COLS, 0))));
+    out_ += terminalCodes_.resetAttributes;
+    out_ += terminalCodes_.clearScreen;
+    out_ += notice;
+    send(out_);
+    writer_.forget();
     showingNotice_ = true;
     needsFullRepaint_ = true;
 }
@@ -224,92 +280,72 @@ int CursesTerminal::colourOf(int index, const Screen& screen) const {
     return 0;
 }
 
-short CursesTerminal::pairFor(uint8_t attr, bool& bold) {
-    int fg = attr & 15, bg = (attr >> 4) & 7; // bit 7 (blink) is ignored
-    bold = false;
-    switch (colourMode_) {
-    case ColourMode::none:
-        bold = fg >= 8;
-        return 0;
-    case ColourMode::changeable:
-        return static_cast<short>(1 + fg + 16 * bg);
-    case ColourMode::fixed:
-    case ColourMode::basic:
-        break;
+void CursesTerminal::findLooks() {
+    for (int attr = 0; attr < 256; ++attr) {
+        int fg = attr & 15, bg = (attr >> 4) & 7; // bit 7 (blink) is ignored
+        Look& look = looks_[static_cast<size_t>(attr)];
+        switch (colourMode_) {
+        case ColourMode::none:
+            look = {-1, -1, fg >= 8};
+            continue;
+        case ColourMode::changeable:
+            look = {static_cast<int16_t>(16 + fg), static_cast<int16_t>(16 + bg), false};
+            continue;
+        case ColourMode::fixed:
+        case ColourMode::basic:
+            break;
+        }
+        int f = colours_[fg], b = colours_[bg];
+        look.bold = false;
+        if (f >= COLORS) { // a bright colour on an 8-colour terminal
+            f -= 8;
+            look.bold = true;
+        }
+        if (b >= COLORS) b -= 8;
+        look.fg = static_cast<int16_t>(f);
+        look.bg = static_cast<int16_t>(b);
     }
-    int f = colours_[fg], b = colours_[bg];
-    if (f >= COLORS) { // a bright colour on an 8-colour terminal
-        f -= 8;
-        bold = true;
-    }
-    if (b >= COLORS) b -= 8;
-    auto found = pairs_.find({f, b});
-    if (found != pairs_.end()) return found->second;
-    if (nextPair_ >= COLOR_PAIRS || nextPair_ == 32767) return 0;
-    short pair = nextPair_++;
-    init_pair(pair, static_cast<short>(f), static_cast<short>(b));
-    pairs_[{f, b}] = pair;
-    return pair;
-}
-
-void CursesTerminal::drawCell(int column, int row, Cell cell) {
-    bool bold = false;
-    short pair = pairFor(cell.attr, bold);
-    wchar_t glyph[2] = {static_cast<wchar_t>(cp437Glyph(cell.ch)), 0};
-    cchar_t cc;
-    setcchar(&cc, glyph, bold ? A_BOLD : A_NORMAL, pair, nullptr);
-    // The bottom-right cell reports ERR (the cursor cannot move on) but is drawn.
-    (void)mvadd_wch(row - 1, column - 1, &cc);
 }
 
 void CursesTerminal::draw(const Screen& screen, bool everything) {
     if (showingNotice_) {
-        erase();
         showingNotice_ = false;
         everything = true;
     }
-    // Which of the 16 colours look different now; cells in them are drawn again unless the
-    // terminal recolours them itself.
-    std::array<bool, 16> recoloured{};
+    if (everything) writer_.forget();
+    // Where the terminal can change colours, a palette change is a change of that entry and no
+    // cell is drawn again; elsewhere the cells of that colour take its new nearest colour.
+    bool recoloured = false;
     for (int i = 0; i < 16; ++i) {
         if (!everything && screen.palette[i] == last_.palette[i]) continue;
         if (colourMode_ == ColourMode::changeable) {
-            const Rgb& c = screen.palette[i];
-            init_color(static_cast<short>(16 + i), dacToPermille(c.r), dacToPermille(c.g),
-                       dacToPermille(c.b));
+            out_ += terminalCodes_.colourDefinition(16 + i, screen.palette[i]);
+            paletteSent_ = true;
         } else {
             int colour = colourOf(i, screen);
-            recoloured[i] = colour != colours_[i];
+            recoloured = recoloured || colour != colours_[i];
             colours_[i] = colour;
         }
     }
-    for (int row = 1; row <= screenRows; ++row)
-        for (int column = 1; column <= screenColumns; ++column) {
-            Cell cell = screen.at(column, row);
-            if (everything || !looksAlike(cell, last_.at(column, row)) ||
-                recoloured[cell.attr & 15] || recoloured[(cell.attr >> 4) & 7])
-                drawCell(column, row, cell);
-        }
-    int cursor = screen.cursorVisible ? 1 : 0;
-    if (cursor != cursorState_) {
-        curs_set(cursor);
-        cursorState_ = cursor;
-    }
-    move(screen.cursorRow - 1, screen.cursorColumn - 1);
-    refresh();
+    if (recoloured || !looksFound_) findLooks();
+    looksFound_ = true;
+    writer_.frame(screen, looks_, out_);
+    send(out_);
     last_ = screen;
     havePresented_ = true;
     needsFullRepaint_ = false;
 }
 
 void CursesTerminal::repaintAll() {
+    // The library redraws its own empty screen after a resize; let it, then draw ours.
     clearok(curscr, TRUE);
+    refresh();
+    terminalCodes_.read(LINES, COLS);
+    writer_.forget();
     if (tooSmall())
         showSizeNotice();
     else if (havePresented_)
         draw(last_, true);
-    else
-        refresh();
 }
 
 void CursesTerminal::present(const Screen& screen) {
@@ -385,12 +421,14 @@ void CursesTerminal::bell() {
         beep();
         return;
     }
-    std::fputc('\a', options_.output);
-    std::fflush(options_.output);
+    std::FILE* out = options_.output != nullptr ? options_.output : stdout;
+    std::fputc('\a', out);
+    std::fflush(out);
 }
 
 void CursesTerminal::suspend() {
     if (!started_ || ended_ || suspended_) return;
+    giveBackPen();
     def_prog_mode();
     endwin();
     std::fflush(options_.output);
@@ -401,15 +439,22 @@ void CursesTerminal::resume() {
     if (!suspended_) return;
     suspended_ = false;
     reset_prog_mode();
+    // Back on the full screen, cleared; the next frame draws the screen as it is by then, never
+    // the one that was shown before the suspension.
+    clearok(curscr, TRUE);
+    refresh();
+    writer_.forget();
     needsFullRepaint_ = true;
-    repaintAll();
+    if (tooSmall()) showSizeNotice();
 }
 
 void CursesTerminal::suspendedMessage(std::string_view line) {
     std::FILE* out = options_.output;
-    bool colour = isatty(fileno(out));
     std::string text = printable(line);
-    std::fprintf(out, colour ? "\033[1;33m%s\033[0m\n" : "%s\n", text.c_str());
+    // Yellow: the batch's black on black would hide it.
+    if (isatty(fileno(out))) text = colouredLine(text, 14);
+    text += '\n';
+    std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);
 }
 
@@ -453,12 +498,13 @@ void CursesTerminal::shutdown() {
     if (!started_ || ended_) return;
     ended_ = true;
     if (!suspended_) {
-        curs_set(1);
+        giveBackPen();
         endwin();
     }
     delscreen(screen_);
     screen_ = nullptr;
     std::fflush(options_.output);
+    disarmCrashRestore();
     releaseSignals();
 }
 

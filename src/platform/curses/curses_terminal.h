@@ -4,10 +4,11 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
-#include <map>
 #include <string>
 #include <utility>
 
+#include "platform/curses/frame_writer.h"
+#include "platform/curses/terminal_codes.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 
@@ -18,14 +19,15 @@ namespace bw {
 // Where the terminal is; the defaults are the process's own terminal. Tests and benchmarks give
 // files and a TERM name, and a size when the output is no terminal that could tell it.
 struct CursesOptions {
-    std::FILE* output = stdout;
+    std::FILE* output = nullptr; // nullptr: the terminal of `input`, wherever stdout goes
     std::FILE* input = stdin;
     std::string termName; // empty: $TERM
     int rows = 0, columns = 0;
 };
 
-// The real terminal, through ncursesw: presents the screen model and turns the terminal's keys
-// into PC key strokes.
+// The real terminal: ncursesw sets it up, reads its keys as PC key strokes and hands it back;
+// the frames are written by a writer of our own over its terminfo codes, because the library
+// ends every update in an attribute reset and sends both colour halves at each change.
 class CursesTerminal : public Terminal {
   public:
     CursesTerminal() : CursesTerminal(CursesOptions{}) {}
@@ -57,9 +59,11 @@ class CursesTerminal : public Terminal {
     void showSizeNotice();
     void repaintAll();
     void draw(const Screen& screen, bool everything);
-    void drawCell(int column, int row, Cell cell);
-    short pairFor(uint8_t attr, bool& bold);
+    void findLooks();
     int colourOf(int index, const Screen& screen) const;
+    std::string crashRestoreBytes();
+    void send(std::string& bytes);
+    void giveBackPen();
     // Reads what the terminal sends, queueing strokes; waits for one when `wait`.
     void pump(bool wait);
 
@@ -71,12 +75,16 @@ class CursesTerminal : public Terminal {
     std::deque<Stroke> strokes_;
     Screen last_;
     bool havePresented_ = false, needsFullRepaint_ = true, showingNotice_ = false;
-    int cursorState_ = -1;          // what curs_set was last given
     std::array<int, 16> colours_{}; // terminal colour of each of the 16, where they are fixed
-    std::map<std::pair<int, int>, short> pairs_; // pair of each foreground and background
-    short nextPair_ = 1;
+    Looks looks_{};
+    bool looksFound_ = false, paletteSent_ = false;
+    TerminalCodes terminalCodes_;
+    FrameWriter writer_{terminalCodes_};
+    std::string out_;
+    int outFd_ = -1;
+    std::FILE* ownOutput_ = nullptr; // the terminal opened for the screen, closed at the end
     struct sigaction savedTerm_ {
-    }, savedHup_{}, savedInt_{};
+    }, savedHup_{}, savedInt_{}, savedQuit_{};
 };
 
 } // namespace bw
