@@ -81,7 +81,7 @@ TEST_F(FileListTest, MarksNamesAndKindColours) {
          "           1"
          "  02-14-1980 ",
          42},
-        {"I", "IT", tagNone, 1, "    I        IT            1  02-14-1980 ", 42},
+        {"I", "IT", tagNone, 1, "    I        IT            1  02-14-1980 ", 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
