@@ -34,11 +34,10 @@ inline std::string makeMod(const Song& s) {
     }
     b.u8(950, static_cast<uint8_t>(s.patterns)).u8(951, 127);
     for (int p = 0; p < s.patterns; ++p) b.u8(952 + p, static_cast<uint8_t>(p));
-    b.bytes(1080, s.channels == 6 ? "6CHN" : s.channels == 8 ? "8CHN" : "M.K.");
+    b.put(1080, s.channels == 6 ? "6CHN" : s.channels == 8 ? "8CHN" : "M.K.");
     std::size_t patternSize = 64 * 4 * std::size_t{s.channels};
     for (int p = 0; p < s.patterns; ++p) // one C-2 of sample 1 at the top of each pattern
-        b.bytes(1084 + p * patternSize, "\x01\xAC\x10\x00")
-            .fill(1084 + p * patternSize + 4, patternSize - 4, 0);
+        b.fill(1084 + p * patternSize, patternSize, 0).put(1084 + p * patternSize, {1, 0xAC, 0x10});
     for (const auto& name : s.names)
         if (!name.empty()) b.wave(b.size(), s.sampleBytes);
     return b.str();
@@ -49,7 +48,7 @@ inline std::string makeS3m(const Song& s) {
     const std::size_t n = s.names.size(), patterns = static_cast<std::size_t>(s.patterns);
     b.text(0, s.title, 28).u8(28, 0x1A).u8(29, 16);
     b.u16(32, 2).u16(34, static_cast<uint16_t>(n)).u16(36, static_cast<uint16_t>(patterns));
-    b.u16(40, 0x1320).u16(42, 2).bytes(44, "SCRM").u8(48, 64).u8(49, 6).u8(50, 125).u8(51, 0xB0);
+    b.u16(40, 0x1320).u16(42, 2).put(44, "SCRM").u8(48, 64).u8(49, 6).u8(50, 125).u8(51, 0xB0);
     for (int c = 0; c < 32; ++c)
         b.u8(64 + c, c < s.channels ? static_cast<uint8_t>(c % 2 ? 8 + c / 2 : c / 2) : 255);
     b.u8(96, 0).u8(97, 255); // orders
@@ -67,7 +66,7 @@ inline std::string makeS3m(const Song& s) {
         b.u16(pointers + 2 * i, static_cast<uint16_t>(at / 16));
         b.u8(at, 1).text(at + 1, numberedFileName("SMP", i, ".RAW"), 12);
         b.u32(at + 16, static_cast<uint32_t>(s.sampleBytes)).u8(at + 28, 64).u32(at + 32, 8363);
-        b.text(at + 48, s.names[i], 28).bytes(at + 76, "SCRS");
+        b.text(at + 48, s.names[i], 28).put(at + 76, "SCRS");
         std::size_t data = b.align(16);
         b.u8(at + 13, static_cast<uint8_t>(data >> 20))
             .u16(at + 14, static_cast<uint16_t>(data >> 4));
@@ -78,7 +77,7 @@ inline std::string makeS3m(const Song& s) {
 
 inline std::string makeStm(const Song& s) {
     ModuleBytes b;
-    b.text(0, s.title, 20).bytes(20, "!Scream!").u8(28, 0x1A).u8(29, 2).u8(30, 2).u8(31, 21);
+    b.text(0, s.title, 20).put(20, "!Scream!").u8(28, 0x1A).u8(29, 2).u8(30, 2).u8(31, 21);
     b.u8(32, 0x60).u8(33, static_cast<uint8_t>(s.patterns)).u8(34, 64);
     for (std::size_t i = 0; i < 31; ++i) {
         std::size_t at = 48 + 32 * i;
@@ -88,7 +87,7 @@ inline std::string makeStm(const Song& s) {
     b.fill(1040, 128, 99);
     for (int p = 0; p < s.patterns; ++p) b.u8(1040 + p, static_cast<uint8_t>(p));
     for (int p = 0; p < s.patterns; ++p)
-        for (int cell = 0; cell < 256; ++cell) b.bytes(b.size(), "\xFF\x01\x80\x00");
+        for (int cell = 0; cell < 256; ++cell) b.add({0xFF, 0x01, 0x80, 0x00});
     for (std::size_t i = 0; i < s.names.size() && i < 31; ++i) {
         std::size_t data = b.align(16), at = 48 + 32 * i;
         b.u16(at + 14, static_cast<uint16_t>(data >> 4))
@@ -111,7 +110,7 @@ inline std::string make669(const Song& s) {
         b.u32(at + 17, 0).u32(at + 21, 0xFFFFF);
     }
     for (int p = 0; p < s.patterns; ++p)
-        for (int cell = 0; cell < 64 * 8; ++cell) b.bytes(b.size(), "\xFF\x00\xFF");
+        for (int cell = 0; cell < 64 * 8; ++cell) b.add({0xFF, 0x00, 0xFF});
     for (std::size_t i = 0; i < n; ++i) b.wave(b.size(), s.sampleBytes);
     return b.str();
 }
@@ -119,7 +118,7 @@ inline std::string make669(const Song& s) {
 inline std::string makeMtm(const Song& s) {
     ModuleBytes b;
     const int tracks = s.patterns * s.channels;
-    b.bytes(0, "MTM\x10").text(4, s.title, 20).u16(24, static_cast<uint16_t>(tracks));
+    b.put(0, "MTM\x10").text(4, s.title, 20).u16(24, static_cast<uint16_t>(tracks));
     b.u8(26, static_cast<uint8_t>(s.patterns - 1)).u8(27, static_cast<uint8_t>(s.patterns - 1));
     b.u16(28, 0).u8(30, 31).u8(31, 0).u8(32, 64).u8(33, s.channels);
     for (int c = 0; c < 32; ++c) b.u8(34 + c, c % 2 ? 12 : 3);
@@ -144,7 +143,7 @@ inline std::string makeMtm(const Song& s) {
 // Patterns are stored unpacked, five bytes a cell; instruments have one sample each.
 inline std::string makeXm(const Song& s) {
     ModuleBytes b;
-    b.bytes(0, "Extended Module: ").text(17, s.title, 20).u8(37, 0x1A);
+    b.put(0, "Extended Module: ").text(17, s.title, 20).u8(37, 0x1A);
     b.text(38, "FastTracker v2.00", 20).u16(58, 0x0104).u32(60, 276);
     b.u16(64, static_cast<uint16_t>(s.patterns)).u16(68, s.channels);
     b.u16(70, static_cast<uint16_t>(s.patterns)).u16(72, static_cast<uint16_t>(s.names.size()));
@@ -176,7 +175,7 @@ inline std::string makeXm(const Song& s) {
 inline std::string makeUlt(const Song& s) {
     ModuleBytes b;
     const std::size_t n = s.names.size();
-    b.bytes(0, "MAS_UTrack_V003").text(15, s.title, 32).u8(47, 0).u8(48, static_cast<uint8_t>(n));
+    b.put(0, "MAS_UTrack_V003").text(15, s.title, 32).u8(47, 0).u8(48, static_cast<uint8_t>(n));
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t at = 49 + 64 * i;
         b.text(at, s.names[i], 32).text(at + 32, numberedFileName("SMP", i, ".WAV"), 12);
@@ -199,7 +198,7 @@ inline std::string makeUlt(const Song& s) {
 // Farandole modules are listed with their title; their song text is never read.
 inline std::string makeFar(const Song& s) {
     ModuleBytes b;
-    b.bytes(0, "FAR\xFE").text(4, s.title, 40).bytes(44, "\x0D\x0A\x1A").u16(47, 98).u8(49, 0x10);
+    b.put(0, "FAR\xFE").text(4, s.title, 40).put(44, "\x0D\x0A\x1A").u16(47, 98).u8(49, 0x10);
     for (int c = 0; c < 16; ++c) b.u8(50 + c, c < s.channels ? 1 : 0);
     b.u16(96, 0);                    // no song text
     b.fill(98, 256, 0xFF).u8(98, 0); // orders
