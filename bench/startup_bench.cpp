@@ -33,7 +33,7 @@ struct Directory {
         fs::create_directories(modules);
         fs::create_directories(program);
         std::ofstream(program / "BLURBWRT.CFG")
-            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR\n\n\n";
+            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
         auto demo = bw::tools::demoFiles();
         for (int i = 0; i < fileCount; ++i) {
             const auto& d = demo[i % demo.size()];
