@@ -1,7 +1,6 @@
 #include "modules/loader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "modules/module_kind.h"
 #include "modules/song_text_lines.h"
@@ -11,9 +10,8 @@ namespace bw {
 namespace {
 
 // "(cannot open: Permission denied)", the reason cut so that the line keeps its bracket.
-std::string cannotOpenLine(int error) {
+std::string cannotOpenLine(std::string reason) {
     const std::string_view lead = "(cannot open: ";
-    std::string reason = std::strerror(error);
     reason.resize(std::min(reason.size(), BoundedString<32>::maxLength - lead.size() - 1));
     return std::string(lead) + reason + ")";
 }
@@ -39,7 +37,7 @@ void loadSongText(Program& p) {
     if (!kind->textNeedsFile) return kind->readText(none, buf);
     auto file = p.os.openModule(p.currentEntry().realName);
     if (!file->ok()) {
-        writeText(buf, 1, cannotOpenLine(file->error()));
+        writeText(buf, 1, cannotOpenLine(file->reason()));
         putEndMarks(buf, 2, 2);
         return;
     }
