@@ -85,23 +85,43 @@ uint16_t u16At(ByteView& bytes, std::size_t at) {
     return v;
 }
 
-// The highest channel that packed pattern data names, -1 for none. A new mask is kept per
-// channel for the entries that repeat it.
-int highestChannel(std::span<const uint8_t> data) {
-    std::array<uint8_t, itMaxChannels> lastMask{};
+constexpr std::size_t sideBySide = 8;
+
+// The walks through up to eight patterns' packed data, taken side by side: each walk is a
+// chain of steps that wait on each other, and side by side the processor overlaps the
+// chains. A new mask is kept per channel for the entries that repeat it.
+struct PatternWalks {
+    std::array<const uint8_t*, sideBySide> at{}, end{};
+    std::array<std::array<uint8_t, itMaxChannels>, sideBySide> lastMask{};
+    std::size_t count = 0;
+};
+
+// The highest channel that the walks' patterns name, -1 for none. A step has no branch on
+// the data, which no predictor could guess: a row's end is an entry that names nothing.
+int highestChannel(PatternWalks& w) {
     int highest = -1;
-    std::size_t pos = 0;
-    while (pos < data.size()) {
-        uint8_t b = data[pos++];
-        if (b == 0) continue;
-        unsigned channel = (b - 1u) & itChannelMask;
-        highest = std::max(highest, static_cast<int>(channel));
-        if (b & itMaskFollows) {
-            if (pos == data.size()) break;
-            lastMask[channel] = data[pos++];
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t k = 0; k < w.count; ++k) {
+            const uint8_t* d = w.at[k];
+            if (d + 1 >= w.end[k]) continue; // the byte after a channel byte is there
+            more = true;
+            uint8_t b = d[0];
+            unsigned channel = (b - 1u) & itChannelMask;
+            unsigned named = b != 0;
+            unsigned follows = b >> 7;
+            const uint8_t pick = static_cast<uint8_t>(-follows);
+            uint8_t& last = w.lastMask[k][channel];
+            uint8_t mask = static_cast<uint8_t>((d[1] & pick) | (last & ~pick));
+            last = mask;
+            w.at[k] = d + 1 + follows + (itFieldBytes[mask & 15] & -named);
+            highest = std::max(highest, named ? static_cast<int>(channel) : -1);
         }
-        pos += itFieldBytes[lastMask[channel] & 15];
     }
+    for (std::size_t k = 0; k < w.count; ++k) // a last channel byte, its mask cut off
+        if (w.at[k] < w.end[k] && *w.at[k] != 0)
+            highest = std::max(highest, static_cast<int>((*w.at[k] - 1u) & itChannelMask));
+    w = PatternWalks{};
     return highest;
 }
 
@@ -190,7 +210,9 @@ std::optional<uint8_t> itChannels(ByteView& bytes) {
     const std::size_t table = patternOffsets(*counts);
     std::size_t reach = itPatternReach;
     int highest = -1;
-    for (uint16_t i = 0; i < counts->patterns && reach > 0; ++i) {
+    PatternWalks walks;
+    for (uint16_t i = 0; i < counts->patterns && reach > 0 && highest < int{itMaxChannels} - 1;
+         ++i) {
         bytes.seek(table + itOffsetSize * i);
         uint32_t at;
         if (!bytes.readU32(at)) break;
@@ -198,9 +220,12 @@ std::optional<uint8_t> itChannels(ByteView& bytes) {
         std::span<const uint8_t> data = patternData(bytes, at);
         data = data.first(std::min(data.size(), reach));
         reach -= data.size();
-        highest = std::max(highest, highestChannel(data));
-        if (highest == itMaxChannels - 1) break;
+        if (data.empty()) continue;
+        walks.at[walks.count] = data.data();
+        walks.end[walks.count++] = data.data() + data.size();
+        if (walks.count == sideBySide) highest = std::max(highest, highestChannel(walks));
     }
+    highest = std::max(highest, highestChannel(walks));
     if (highest >= 0) return static_cast<uint8_t>(highest + 1);
     return enabledChannels(bytes);
 }
