@@ -12,10 +12,7 @@ namespace bw {
 namespace {
 
 // Header fields, 16-bit unless said otherwise.
-constexpr std::size_t itOrderCount = 0x20;
-constexpr std::size_t itInstrumentCount = 0x22;
-constexpr std::size_t itSampleCount = 0x24;
-constexpr std::size_t itPatternCount = 0x26;
+constexpr std::size_t itCounts = 0x20; // of orders, instruments, samples and patterns
 constexpr std::size_t itFlags = 0x2C;
 constexpr uint16_t itInstrumentMode = 4;
 constexpr std::size_t itSpecial = 0x2E;
@@ -61,7 +58,7 @@ struct Counts {
 
 std::optional<Counts> readCounts(ByteView& bytes) {
     Counts c;
-    bytes.seek(itOrderCount);
+    bytes.seek(itCounts);
     if (!bytes.readU16(c.orders) || !bytes.readU16(c.instruments) || !bytes.readU16(c.samples) ||
         !bytes.readU16(c.patterns))
         return std::nullopt;
@@ -109,7 +106,7 @@ int highestChannel(PatternWalks& w) {
             uint8_t b = d[0];
             unsigned channel = (b - 1u) & itChannelMask;
             unsigned named = b != 0;
-            unsigned follows = b >> 7;
+            unsigned follows = (b & itMaskFollows) != 0;
             const uint8_t pick = static_cast<uint8_t>(-follows);
             uint8_t& last = w.lastMask[k][channel];
             uint8_t mask = static_cast<uint8_t>((d[1] & pick) | (last & ~pick));
