@@ -58,7 +58,7 @@ constexpr std::array<KindInfo, 9> kinds{{
     {.kind = ModuleKind::far,
      .ext = "FAR",
      .listAttr = 5,
-     .title = {.offset = 4, .length = 32, .endsAtZero = true},
+     .title = {.offset = 4, .length = titleWidth, .endsAtZero = true},
      .channels = farChannels,
      .readText = [](ByteView&, SongTextBuffer& buf) { readFarText(buf); },
      .textNeedsFile = false},
