@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <span>
 #include <string_view>
 
@@ -88,21 +89,23 @@ constexpr std::size_t sideBySide = 8;
 // chain of steps that wait on each other, and side by side the processor overlaps the
 // chains. A new mask is kept per channel for the entries that repeat it.
 struct PatternWalks {
-    std::array<const uint8_t*, sideBySide> at{}, end{};
+    std::array<const uint8_t*, sideBySide> data{};
+    std::array<std::size_t, sideBySide> pos{}, size{};
     std::array<std::array<uint8_t, itMaxChannels>, sideBySide> lastMask{};
     std::size_t count = 0;
 };
 
-// The highest channel that the walks' patterns name, -1 for none. A step has no branch on
-// the data, which no predictor could guess: a row's end is an entry that names nothing.
-int highestChannel(PatternWalks& w) {
-    int highest = -1;
+// The channels that the walks' patterns name, as a set of bits. A step has no branch on the
+// data, which no predictor could guess: a row's end is an entry that names nothing.
+uint64_t channelsNamed(PatternWalks& w) {
+    uint64_t seen = 0;
     for (bool more = true; more;) {
         more = false;
         for (std::size_t k = 0; k < w.count; ++k) {
-            const uint8_t* d = w.at[k];
-            if (d + 1 >= w.end[k]) continue; // the byte after a channel byte is there
+            std::size_t pos = w.pos[k];
+            if (pos + 1 >= w.size[k]) continue; // the byte after a channel byte is there
             more = true;
+            const uint8_t* d = w.data[k] + pos;
             uint8_t b = d[0];
             unsigned channel = (b - 1u) & itChannelMask;
             unsigned named = b != 0;
@@ -111,15 +114,15 @@ int highestChannel(PatternWalks& w) {
             uint8_t& last = w.lastMask[k][channel];
             uint8_t mask = static_cast<uint8_t>((d[1] & pick) | (last & ~pick));
             last = mask;
-            w.at[k] = d + 1 + follows + (itFieldBytes[mask & 15] & -named);
-            highest = std::max(highest, named ? static_cast<int>(channel) : -1);
+            w.pos[k] = pos + 1 + follows + (itFieldBytes[mask & 15] & -named);
+            seen |= uint64_t{named} << channel;
         }
     }
     for (std::size_t k = 0; k < w.count; ++k) // a last channel byte, its mask cut off
-        if (w.at[k] < w.end[k] && *w.at[k] != 0)
-            highest = std::max(highest, static_cast<int>((*w.at[k] - 1u) & itChannelMask));
+        if (w.pos[k] < w.size[k] && w.data[k][w.pos[k]] != 0)
+            seen |= uint64_t{1} << ((w.data[k][w.pos[k]] - 1u) & itChannelMask);
     w = PatternWalks{};
-    return highest;
+    return seen;
 }
 
 // The packed data of the pattern at `at`, as far as its stated length and the file go.
@@ -206,10 +209,9 @@ std::optional<uint8_t> itChannels(ByteView& bytes) {
     if (!counts) return std::nullopt;
     const std::size_t table = patternOffsets(*counts);
     std::size_t reach = itPatternReach;
-    int highest = -1;
+    uint64_t seen = 0;
     PatternWalks walks;
-    for (uint16_t i = 0; i < counts->patterns && reach > 0 && highest < int{itMaxChannels} - 1;
-         ++i) {
+    for (uint16_t i = 0; i < counts->patterns && reach > 0 && !(seen >> (itMaxChannels - 1)); ++i) {
         bytes.seek(table + itOffsetSize * i);
         uint32_t at;
         if (!bytes.readU32(at)) break;
@@ -218,11 +220,12 @@ std::optional<uint8_t> itChannels(ByteView& bytes) {
         data = data.first(std::min(data.size(), reach));
         reach -= data.size();
         if (data.empty()) continue;
-        walks.at[walks.count] = data.data();
-        walks.end[walks.count++] = data.data() + data.size();
-        if (walks.count == sideBySide) highest = std::max(highest, highestChannel(walks));
+        walks.data[walks.count] = data.data();
+        walks.size[walks.count++] = data.size();
+        if (walks.count == sideBySide) seen |= channelsNamed(walks);
     }
-    highest = std::max(highest, highestChannel(walks));
+    seen |= channelsNamed(walks);
+    const int highest = std::bit_width(seen) - 1;
     if (highest >= 0) return static_cast<uint8_t>(highest + 1);
     return enabledChannels(bytes);
 }
