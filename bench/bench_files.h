@@ -72,9 +72,11 @@ class RatioReporter : public ::benchmark::ConsoleReporter {
             auto m = times_.find(pair.measured), f = times_.find(pair.floor);
             if (m == times_.end() || f == times_.end() || f->second <= 0) continue;
             double ratio = m->second / f->second;
-            std::printf("%s / %s = %.2f (target at most %.1f: %s)\n", pair.measured.c_str(),
-                        pair.floor.c_str(), ratio, pair.target,
-                        ratio <= pair.target ? "met" : "MISSED");
+            std::printf("%s / %s = %.2f", pair.measured.c_str(), pair.floor.c_str(), ratio);
+            if (pair.target > 0) // 0: reported beside its floor, with no target
+                std::printf(" (target at most %.1f: %s)", pair.target,
+                            ratio <= pair.target ? "met" : "MISSED");
+            std::printf("\n");
         }
     }
 
