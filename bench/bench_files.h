@@ -8,6 +8,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -27,33 +28,41 @@ inline std::string sampleName(int k, int s) {
     return name;
 }
 
-// A directory of module files for one benchmark run, removed at the end.
+// The one temporary directory of a benchmark run, removed at the end; with `enter`, the
+// current directory while it lives.
 class BenchDir {
   public:
-    BenchDir() {
+    enum Use { keepCurrent, enter };
+    explicit BenchDir(Use use = keepCurrent) {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "blurbwright-bench-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
+        if (use == enter) {
+            previous_ = std::filesystem::current_path();
+            std::filesystem::current_path(path_);
+        }
     }
     ~BenchDir() {
         std::error_code ec;
+        if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
         std::filesystem::remove_all(path_, ec);
     }
     BenchDir(const BenchDir&) = delete;
     BenchDir& operator=(const BenchDir&) = delete;
 
-    std::string write(const std::string& name, const std::string& bytes) const {
+    const std::filesystem::path& path() const { return path_; }
+    // Writes a file relative to the directory and answers its path.
+    std::string write(const std::string& name, std::string_view bytes) const {
         std::string file = (path_ / name).string();
+        std::filesystem::create_directories((path_ / name).parent_path());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return file;
     }
 
-    const std::filesystem::path& path() const { return path_; }
-
   private:
-    std::filesystem::path path_;
+    std::filesystem::path path_, previous_;
 };
 
 // After the usual table, prints how each measured benchmark compares with its floor.
@@ -77,9 +86,11 @@ class RatioReporter : public ::benchmark::ConsoleReporter {
             auto m = times_.find(pair.measured), f = times_.find(pair.floor);
             if (m == times_.end() || f == times_.end() || f->second <= 0) continue;
             double ratio = m->second / f->second;
-            std::printf("%s / %s = %.2f (target at most %.1f: %s)\n", pair.measured.c_str(),
-                        pair.floor.c_str(), ratio, pair.target,
-                        ratio <= pair.target ? "met" : "MISSED");
+            std::printf("%s / %s = %.2f", pair.measured.c_str(), pair.floor.c_str(), ratio);
+            if (pair.target > 0) // 0: reported beside its floor, with no target
+                std::printf(" (target at most %.1f: %s)", pair.target,
+                            ratio <= pair.target ? "met" : "MISSED");
+            std::printf("\n");
         }
     }
 

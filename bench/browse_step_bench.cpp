@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../tools/module_bytes.h"
 #include "bench_files.h"
 #include "browser/browse_keys.h"
 #include "browser/main_screen.h"
@@ -30,25 +31,13 @@ constexpr int fileCount = 1000;
 class ModuleDirectory {
   public:
     ModuleDirectory() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bw-browse-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
         for (int k = 1; k <= fileCount; ++k) {
-            std::string bytes(1084 + 64, '\0');
-            std::string title = "Song number " + std::to_string(k);
-            bytes.replace(0, title.size(), title);
-            for (int s = 0; s < 31; ++s) {
-                std::string name = bw::bench::sampleName(k, s);
-                bytes.replace(20 + 30 * s, name.size(), name);
-            }
-            bytes.replace(1080, 4, "M.K.");
-            std::ofstream(path_ / realName(k), std::ios::binary) << bytes;
+            bw::tools::ModuleBytes bytes(1084 + 64);
+            bytes.put(0, "Song number " + std::to_string(k));
+            for (int s = 0; s < 31; ++s) bytes.put(20 + 30 * s, bw::bench::sampleName(k, s));
+            bytes.put(1080, "M.K.");
+            dir_.write(realName(k), bytes.str());
         }
-        std::filesystem::current_path(path_);
-    }
-    ~ModuleDirectory() {
-        std::filesystem::current_path("/");
-        std::filesystem::remove_all(path_);
     }
     static std::string realName(int k) {
         char name[16];
@@ -57,7 +46,7 @@ class ModuleDirectory {
     }
 
   private:
-    std::filesystem::path path_;
+    bw::bench::BenchDir dir_{bw::bench::BenchDir::enter};
 };
 
 // The table and records as the scan and the probe leave them for the directory above.

@@ -1,5 +1,7 @@
 // The header probe over 1024 modules of mixed kinds on disk, beside the I/O floor: opening
-// each file, reading its first 2,048 bytes and closing it.
+// each file, reading the bytes its probe needs and closing it. For every kind but IT that is
+// the first 2,048 bytes; for IT it is those and the packed patterns, which the probe walks
+// for the channel count. The IT modules alone are measured too, beside their own floor.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,11 +18,35 @@ namespace {
 using namespace bw;
 
 constexpr int moduleCount = 1024;
+constexpr std::size_t headBytes = 2048;
 
-// Module i: kind i mod 8, with samples of 1 to 32 KiB, so the files run from a few KiB to
-// a few hundred.
-std::vector<SongRecord> writeModules(const bench::BenchDir& dir) {
-    const std::array<std::pair<const char*, std::string (*)(const tools::Song&)>, 8> kinds{{
+// A module on disk and the stretch of it, past its head, that its probe reads.
+struct Module {
+    SongRecord record;
+    std::size_t patternsAt = 0, patternBytes = 0;
+};
+
+uint32_t u32At(const std::string& b, std::size_t at) {
+    auto byte = [&](std::size_t i) { return uint32_t{static_cast<uint8_t>(b[at + i])}; };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+}
+
+// Where the IT maker put the patterns: one after the other, before the sample data.
+void findPatterns(Module& m, const std::string& bytes, const tools::Song& song) {
+    std::size_t table =
+        0xC0 + (song.patterns + 1) + 4 * (song.instruments.size() + song.names.size());
+    std::size_t first = u32At(bytes, table), last = u32At(bytes, table + 4 * (song.patterns - 1));
+    std::size_t lastLength =
+        static_cast<uint8_t>(bytes[last]) | static_cast<uint8_t>(bytes[last + 1]) << 8;
+    m.patternsAt = first;
+    m.patternBytes = last + 8 + lastLength - first;
+}
+
+// Module i: kind i mod 9, with samples of 1 to 32 KiB, so the files run from a few KiB to a
+// few hundred. The IT modules have 40 patterns of 64 rows over 16 channels, half the cells
+// filled, as a tracker packs them (about 1.9 KiB a pattern).
+std::vector<Module> writeModules(const bench::BenchDir& dir) {
+    const std::array<std::pair<const char*, std::string (*)(const tools::Song&)>, 9> kinds{{
         {"MOD", tools::makeMod},
         {"S3M", tools::makeS3m},
         {"STM", tools::makeStm},
@@ -29,55 +55,83 @@ std::vector<SongRecord> writeModules(const bench::BenchDir& dir) {
         {"XM", tools::makeXm},
         {"ULT", tools::makeUlt},
         {"FAR", tools::makeFar},
+        {"IT", tools::makeIt},
     }};
-    std::vector<SongRecord> records;
+    std::vector<Module> modules;
     for (int i = 0; i < moduleCount; ++i) {
         auto [ext, make] = kinds[i % kinds.size()];
+        bool it = std::string_view(ext) == "IT";
         tools::Song song{"Benchmark song " + std::to_string(i),
                          {"kick", "snare", "hihat", "bass", "lead", "pad", "fx", "vox"},
-                         8,
-                         2,
+                         static_cast<uint8_t>(it ? 16 : 8),
+                         it ? 40 : 2,
                          64,
-                         1024 * (1 + static_cast<std::size_t>(i * 37) % 32)};
-        SongRecord r;
-        r.ext = ext;
-        r.realName = dir.write("song" + std::to_string(i) + "." + ext, make(song));
-        records.push_back(r);
+                         1024 * (1 + static_cast<std::size_t>(i * 37) % 32),
+                         {"drums", "bass", "lead", "pad"},
+                         it ? "Benchmark song\rby nobody in particular" : ""};
+        Module m;
+        m.record.ext = ext;
+        std::string bytes = make(song);
+        if (it) findPatterns(m, bytes, song);
+        m.record.realName = dir.write("song" + std::to_string(i) + "." + ext, bytes);
+        modules.push_back(m);
     }
-    return records;
+    return modules;
 }
 
-void probeAll(benchmark::State& state, std::vector<SongRecord>& records) {
+void probeAll(benchmark::State& state, std::vector<Module>& modules) {
     Os os;
     ScriptedTerminal terminal;
     Program p(os, terminal);
     for (auto _ : state)
-        for (auto& r : records) probeModuleHeader(p, r);
-    state.SetItemsProcessed(state.iterations() * moduleCount);
+        for (auto& m : modules) probeModuleHeader(p, m.record);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(modules.size()));
 }
 
-void readHeads(benchmark::State& state, const std::vector<SongRecord>& records) {
-    std::array<char, 2048> head;
+void readWhatTheProbeReads(benchmark::State& state, const std::vector<Module>& modules) {
+    std::vector<char> buffer(1 << 20);
     for (auto _ : state)
-        for (const auto& r : records) {
-            int fd = open(r.realName.c_str(), O_RDONLY | O_CLOEXEC);
-            benchmark::DoNotOptimize(read(fd, head.data(), head.size()));
+        for (const auto& m : modules) {
+            int fd = open(m.record.realName.c_str(), O_RDONLY | O_CLOEXEC);
+            benchmark::DoNotOptimize(read(fd, buffer.data(), headBytes));
+            if (m.patternBytes)
+                benchmark::DoNotOptimize(
+                    pread(fd, buffer.data(), m.patternBytes, static_cast<off_t>(m.patternsAt)));
             close(fd);
         }
-    state.SetItemsProcessed(state.iterations() * moduleCount);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(modules.size()));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     bench::BenchDir dir;
-    std::vector<SongRecord> records = writeModules(dir);
-    benchmark::RegisterBenchmark("probe_1024_modules", probeAll, std::ref(records))
+    std::vector<Module> modules = writeModules(dir);
+    std::vector<Module> itModules;
+    for (const auto& m : modules)
+        if (m.record.ext.view() == "IT") itModules.push_back(m);
+    for (const auto& m : itModules) {
+        SongRecord r = m.record;
+        Os os;
+        ScriptedTerminal terminal;
+        Program p(os, terminal);
+        probeModuleHeader(p, r);
+        if (r.channels != 16) {
+            std::fprintf(stderr, "an IT module probed %d channels, not 16\n", r.channels);
+            return 1;
+        }
+    }
+    benchmark::RegisterBenchmark("probe_1024_modules", probeAll, std::ref(modules))
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("io_floor_open_read_2048_close", readHeads, std::cref(records))
+    benchmark::RegisterBenchmark("io_floor_1024_modules", readWhatTheProbeReads, std::cref(modules))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("probe_it_modules", probeAll, std::ref(itModules))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("io_floor_it_modules", readWhatTheProbeReads, std::cref(itModules))
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter({{"probe_1024_modules", "io_floor_open_read_2048_close", 1.5}});
+    bench::RatioReporter reporter({{"probe_1024_modules", "io_floor_1024_modules", 1.5},
+                                   {"probe_it_modules", "io_floor_it_modules", 0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

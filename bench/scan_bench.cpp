@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench_files.h"
 #include "catalogue/scan.h"
 #include "model/program.h"
 #include "platform/scripted_terminal.h"
@@ -27,22 +28,14 @@ const char* const kinds[] = {"mod", "s3m", "stm", "669", "mtm", "xm", "ult", "fa
 class ModuleDirectory {
   public:
     ModuleDirectory() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bw-scan-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
         for (int i = 0; i < fileCount; ++i) {
             std::string name = "Track " + std::to_string(fileCount - i) + "." + kinds[i % 8];
-            std::ofstream(path_ / name) << std::string(i % 100, 'x');
+            dir_.write(name, std::string(i % 100, 'x'));
         }
-        std::filesystem::current_path(path_);
-    }
-    ~ModuleDirectory() {
-        std::filesystem::current_path("/");
-        std::filesystem::remove_all(path_);
     }
 
   private:
-    std::filesystem::path path_;
+    bw::bench::BenchDir dir_{bw::bench::BenchDir::enter};
 };
 
 void counters(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../tools/demo_songs.h"
+#include "bench_files.h"
 #include "driver/driver.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/program_exit.h"
@@ -24,15 +25,15 @@ struct Directory {
     fs::path modules, program;
     std::vector<std::string> names;
 
+    bw::bench::BenchDir root;
+
     Directory() {
-        std::string tmpl = (fs::temp_directory_path() / "bw-startup-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        modules = fs::path(tmpl) / "mods";
-        program = fs::path(tmpl) / "prog";
+        modules = root.path() / "mods";
+        program = root.path() / "prog";
         fs::create_directories(modules);
         fs::create_directories(program);
         std::ofstream(program / "BLURBWRT.CFG")
-            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR\n\n\n";
+            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
         auto demo = bw::tools::demoFiles();
         for (int i = 0; i < fileCount; ++i) {
             const auto& d = demo[i % demo.size()];
@@ -42,7 +43,6 @@ struct Directory {
             names.push_back(name);
         }
     }
-    ~Directory() { fs::remove_all(modules.parent_path()); }
 };
 
 Directory& directory() {

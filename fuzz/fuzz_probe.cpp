@@ -15,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (r.title.size() != 32) std::abort();
     if (input.ext == "STM" && r.channels != 4) std::abort();
     if (input.ext == "669" && r.channels != 8) std::abort();
+    if (input.ext == "IT" && r.channels != 77 && r.channels > 64) std::abort();
     return 0;
 }

@@ -62,6 +62,18 @@ inline std::vector<DemoFile> demoFiles() {
          makeUlt,
          {"Paper Satellites", {"orbit drone", "tin can snare", "radio static", "morse beep"}, 4}},
         {"lights.far", makeFar, {"Harbour Lights", {}, 5}},
+        {"nebula.it",
+         makeIt,
+         {"Nebula Drift",
+          {"kick: round 909", "snare: tape", "hats: shuffled", "bass: sub sine", "pad: choir",
+           "lead: detuned saw"},
+          12,
+          4,
+          64,
+          512,
+          {"Drums", "Sub Bass", "Choir Pad", "Saw Lead"},
+          "Nebula Drift\r\rwritten on a rainy sunday in impulse tracker 2.14, for the harbour "
+          "crew\rgreets: a.k., zeblin, the tidewater gang"}},
     };
 }
 

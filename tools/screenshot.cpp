@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     fs::path work = fs::temp_directory_path() / ("bw-screenshot-" + std::to_string(getpid()));
     fs::create_directories(work / "mods");
     std::ofstream(work / "BLURBWRT.CFG")
-        << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR\n\n\n";
+        << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
     for (const auto& d : bw::tools::demoFiles())
         std::ofstream(work / "mods" / d.name, std::ios::binary) << d.make(d.song);
     fs::path out = fs::absolute(argv[1]);

@@ -5,25 +5,12 @@
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
+#include "modules/module_kind.h"
 #include "platform/console_layer.h"
 #include "platform/dos_time.h"
 
 namespace bw {
 namespace {
-
-struct Kind {
-    std::string_view ext;
-    uint8_t attr;
-};
-
-constexpr std::array<Kind, 8> kinds{{{"S3M", 10},
-                                     {"669", 15},
-                                     {"MOD", 9},
-                                     {"MTM", 13},
-                                     {"XM", 11},
-                                     {"ULT", 12},
-                                     {"FAR", 5},
-                                     {"STM", 14}}};
 
 void appendTwoDigits(std::string& s, int v) {
     s += static_cast<char>('0' + v / 10 % 10);
@@ -64,12 +51,7 @@ std::string tagMarkText(const Program& p, int file) {
 }
 
 void kindColour(Program& p, int file) {
-    std::string_view ext = p.table[file].ext.view();
-    for (const auto& kind : kinds)
-        if (kind.ext == ext) {
-            p.console.attr = kind.attr;
-            return;
-        }
+    if (const KindInfo* kind = findKind(p.table[file].ext.view())) p.console.attr = kind->listAttr;
 }
 
 std::string dateText(const FileEntry& entry) {

@@ -1,51 +1,17 @@
 #include "modules/loader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "modules/module_kind.h"
-#include "modules/readers.h"
 #include "modules/song_text_lines.h"
 
 namespace bw {
 
 namespace {
 
-void readKindText(ModuleKind kind, ByteView& bytes, SongTextBuffer& buf) {
-    switch (kind) {
-    case ModuleKind::s3m:
-        readS3mText(bytes, buf);
-        break;
-    case ModuleKind::six69:
-        read669Text(bytes, buf);
-        break;
-    case ModuleKind::mod:
-        readModText(bytes, buf);
-        break;
-    case ModuleKind::mtm:
-        readMtmText(bytes, buf);
-        break;
-    case ModuleKind::xm:
-        readXmText(bytes, buf);
-        break;
-    case ModuleKind::ult:
-        readUltText(bytes, buf);
-        break;
-    case ModuleKind::far:
-        readFarText(buf);
-        break;
-    case ModuleKind::stm:
-        readStmText(bytes, buf);
-        break;
-    case ModuleKind::none:
-        break;
-    }
-}
-
 // "(cannot open: Permission denied)", the reason cut so that the line keeps its bracket.
-std::string cannotOpenLine(int error) {
+std::string cannotOpenLine(std::string reason) {
     const std::string_view lead = "(cannot open: ";
-    std::string reason = std::strerror(error);
     reason.resize(std::min(reason.size(), BoundedString<32>::maxLength - lead.size() - 1));
     return std::string(lead) + reason + ")";
 }
@@ -58,33 +24,25 @@ std::string entryFileName(const FileEntry& entry) {
 
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf) {
     blankSongText(buf);
-    readKindText(moduleKind(ext), bytes, buf);
-}
-
-void readFarText(SongTextBuffer& buf) {
-    buf[1] = "     Farandole format";
-    buf[2] = "      not supported";
-    buf[3] = "    ( Sorry  Zeblin )";
-    putEndMarks(buf, 4);
+    if (const KindInfo* kind = findKind(ext)) kind->readText(bytes, buf);
 }
 
 void loadSongText(Program& p) {
     p.state.songScroll = firstSongScroll;
     SongTextBuffer& buf = p.songText;
     blankSongText(buf);
-    ModuleKind kind = moduleKind(p.current().ext.view());
-    if (kind == ModuleKind::none) return;
-    if (kind == ModuleKind::far) return readFarText(buf); // the notice needs no file
-    const FileEntry& entry = p.currentEntry();
-    // An entry made by hand rather than by the scan may lack a real name.
-    auto file = p.os.openModule(entry.realName.empty() ? entryFileName(entry) : entry.realName);
+    const KindInfo* kind = findKind(p.current().ext.view());
+    if (!kind) return;
+    ByteView none;
+    if (!kind->textNeedsFile) return kind->readText(none, buf);
+    auto file = p.os.openModule(p.currentEntry().realName);
     if (!file->ok()) {
-        writeText(buf, 1, cannotOpenLine(file->error()));
+        writeText(buf, 1, cannotOpenLine(file->reason()));
         putEndMarks(buf, 2, 2);
         return;
     }
     ByteView bytes = file->view();
-    readKindText(kind, bytes, buf);
+    kind->readText(bytes, buf);
 }
 
 } // namespace bw

@@ -12,7 +12,7 @@ namespace bw {
 std::string entryFileName(const FileEntry& entry);
 
 // Blanks the buffer and fills it with the names of a module of kind `ext` held in `bytes`.
-// An extension of none of the eight kinds leaves it blank, without an end mark.
+// An extension of no known kind leaves it blank, without an end mark.
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf);
 
 // Refills the song text buffer for the current file and sets songScroll to 8. A module that

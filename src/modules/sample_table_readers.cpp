@@ -2,7 +2,7 @@
 #include <optional>
 #include <span>
 
-#include "modules/readers.h"
+#include "modules/sample_table_readers.h"
 #include "modules/song_text_lines.h"
 
 namespace bw {
@@ -23,25 +23,42 @@ struct NameTable {
 constexpr std::size_t largestRecord = 80;
 constexpr int fixedSamples = 31;
 
-constexpr NameTable modSamples{20, fixedSamples, 30, 0, 22, 30};
-constexpr NameTable stmSamples{48, fixedSamples, 32, 0, 12, 32};
+constexpr NameTable modSamples{.first = 20,
+                               .count = fixedSamples,
+                               .recordSize = 30,
+                               .nameOffset = 0,
+                               .nameLength = 22,
+                               .heldBytes = 30};
+constexpr NameTable stmSamples{.first = 48,
+                               .count = fixedSamples,
+                               .recordSize = 32,
+                               .nameOffset = 0,
+                               .nameLength = 12,
+                               .heldBytes = 32};
 // Only the name is read; the rest of each record is passed over.
-constexpr NameTable mtmSamples{66, fixedSamples, 37, 0, 22, 22};
+constexpr NameTable mtmSamples{.first = 66,
+                               .count = fixedSamples,
+                               .recordSize = 37,
+                               .nameOffset = 0,
+                               .nameLength = 22,
+                               .heldBytes = 22};
 
 constexpr std::size_t six69SampleCount = 110;
-constexpr NameTable six69Samples{497, 0, 25, 0, 12, 25};
+constexpr NameTable six69Samples{
+    .first = 497, .count = 0, .recordSize = 25, .nameOffset = 0, .nameLength = 12, .heldBytes = 25};
 
 constexpr std::size_t s3mOrderCount = 32;      // low byte of the order count
 constexpr std::size_t s3mInstrumentCount = 34; // low byte of the instrument count
 constexpr std::size_t s3mOrders = 96;          // the first instrument pointer follows them
 constexpr std::size_t s3mParagraph = 16;
-constexpr NameTable s3mInstruments{0, 0, 80, 48, 28, 80};
+constexpr NameTable s3mInstruments{
+    .first = 0, .count = 0, .recordSize = 80, .nameOffset = 48, .nameLength = 28, .heldBytes = 80};
 
 // Writes the names of the records the module holds, from line 1; answers how many.
 int readNameTable(ByteView& bytes, SongTextBuffer& buf, const NameTable& table) {
     std::array<uint8_t, largestRecord> record;
     int line = 0;
-    while (line < table.count && line < songTextLines - 1) {
+    while (line < table.count && line < mostNames) {
         bytes.seek(table.first + static_cast<std::size_t>(line) * table.recordSize);
         if (!bytes.readExact(record.data(), table.heldBytes)) break;
         ++line;
@@ -62,13 +79,6 @@ void readCountedTable(ByteView& bytes, SongTextBuffer& buf, const NameTable& tab
     putEndMarks(buf, names + 1);
 }
 
-std::optional<uint8_t> byteAt(ByteView& bytes, std::size_t offset) {
-    bytes.seek(offset);
-    uint8_t b;
-    if (!bytes.readByte(b)) return std::nullopt;
-    return b;
-}
-
 } // namespace
 
 void readModText(ByteView& bytes, SongTextBuffer& buf) {
@@ -85,7 +95,7 @@ void readMtmText(ByteView& bytes, SongTextBuffer& buf) {
 
 void read669Text(ByteView& bytes, SongTextBuffer& buf) {
     NameTable table = six69Samples;
-    table.count = byteAt(bytes, six69SampleCount).value_or(0);
+    table.count = bytes.byteAt(six69SampleCount).value_or(0);
     readCountedTable(bytes, buf, table);
 }
 
@@ -93,9 +103,9 @@ void read669Text(ByteView& bytes, SongTextBuffer& buf) {
 // gives; the count is only the low byte, and no more records than the module holds are read.
 void readS3mText(ByteView& bytes, SongTextBuffer& buf) {
     NameTable table = s3mInstruments;
-    auto orders = byteAt(bytes, s3mOrderCount);
-    auto count = byteAt(bytes, s3mInstrumentCount);
-    auto place = orders ? byteAt(bytes, s3mOrders + *orders) : std::nullopt;
+    auto orders = bytes.byteAt(s3mOrderCount);
+    auto count = bytes.byteAt(s3mInstrumentCount);
+    auto place = orders ? bytes.byteAt(s3mOrders + *orders) : std::nullopt;
     if (count && place) {
         table.count = *count;
         table.first = *place * s3mParagraph;

@@ -2,22 +2,18 @@
 #include <array>
 #include <cstring>
 
-#include "modules/readers.h"
+#include "modules/scanning_readers.h"
 #include "modules/song_text_lines.h"
 
 namespace bw {
 
 namespace {
 
-// The walks stop after this many names, so the end mark lands on line 256 at the latest.
-constexpr int mostNames = songTextLines - 1;
-
 constexpr std::size_t ultFirstRecord = 49;
 constexpr std::size_t ultRecordSize = 32;
 // A run of three padding bytes starting at any of bytes 16 to 30 (from 1) of a record ends
 // the names: the order list has begun.
 constexpr std::size_t ultRunFrom = 15, ultRunTo = 29; // from 0
-constexpr uint8_t ultPadding = 255;
 
 bool startsOrderList(const std::array<uint8_t, ultRecordSize>& record) {
     for (std::size_t k = ultRunFrom; k <= ultRunTo; ++k)
@@ -26,9 +22,6 @@ bool startsOrderList(const std::array<uint8_t, ultRecordSize>& record) {
     return false;
 }
 
-constexpr std::size_t xmPatternCount = 70; // then the instrument count, both 16-bit
-constexpr std::size_t xmPatterns = 336;
-constexpr std::size_t xmPatternSizeField = 7; // the packed size follows 7 header bytes
 constexpr uint8_t xmInstrumentMark = 7;       // low byte of the usual header size 263
 constexpr uint8_t xmEmptyInstrumentMark = 33; // an instrument without samples
 constexpr std::size_t xmMarkRest = 3;         // the other bytes of the header size

@@ -8,6 +8,9 @@
 
 namespace bw {
 
+// No reader writes more names than this, so the end mark lands on line 256 at the latest.
+constexpr int mostNames = songTextLines - 1;
+
 // A name byte as the song text shows it: 0, 7, 8, 10 and 13 become a blank, so a name can
 // neither act on the screen nor carry the end mark.
 uint8_t filterNameByte(uint8_t b);

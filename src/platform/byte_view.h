@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 namespace bw {
@@ -56,6 +57,20 @@ class ByteView {
         if (!readExact(b, 2)) return false;
         v = static_cast<uint16_t>(b[0] | (b[1] << 8));
         return true;
+    }
+    bool readU32(uint32_t& v) {
+        uint8_t b[4];
+        if (!readExact(b, 4)) return false;
+        v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+        return true;
+    }
+
+    // The byte at `offset`, the position left just after it; nothing past the end.
+    std::optional<uint8_t> byteAt(std::size_t offset) {
+        seek(offset);
+        uint8_t b;
+        if (!readByte(b)) return std::nullopt;
+        return b;
     }
 
     // The bytes from the position on, for searches that work on the whole rest at once.

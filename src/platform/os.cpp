@@ -79,6 +79,10 @@ void ModuleFile::releaseBefore(std::size_t pos) const {
     released_ = end;
 }
 
+std::string ModuleFile::reason() const {
+    return error_ == notRegular ? "not a regular file" : std::strerror(error_);
+}
+
 std::span<const uint8_t> ModuleFile::bytes() const {
     if (map_) return {map_, mapLength_};
     return {buffer_.data(), buffer_.size()};
@@ -160,7 +164,7 @@ std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::siz
     if (fstat(fd, &st) != 0) {
         file->error_ = errno;
     } else if (!S_ISREG(st.st_mode)) {
-        file->error_ = EISDIR;
+        file->error_ = ModuleFile::notRegular;
     } else if (std::size_t length = std::min(static_cast<std::size_t>(st.st_size), limit);
                length > wholeReadLimit) {
         void* p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);

@@ -28,7 +28,11 @@ class ModuleFile final : private ByteKeeper {
     ~ModuleFile();
 
     bool ok() const { return error_ == 0; }
-    int error() const { return error_; } // errno of the failed open or read
+    int error() const { return error_; } // errno of the failed open or read, or notRegular
+    // Why the module could not be opened, in a few words.
+    std::string reason() const;
+    // A pipe, device or directory in place of the module.
+    static constexpr int notRegular = -1;
     ByteView view() const { return ByteView(bytes(), map_ ? this : nullptr); }
     std::span<const uint8_t> bytes() const;
 

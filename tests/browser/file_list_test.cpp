@@ -81,7 +81,7 @@ TEST_F(FileListTest, MarksNamesAndKindColours) {
          "           1"
          "  02-14-1980 ",
          42},
-        {"I", "IT", tagNone, 1, "    I        IT            1  02-14-1980 ", 42},
+        {"I", "IT", tagNone, 1, "    I        IT            1  02-14-1980 ", 6},
         // The largest size that fits its 12 cells, and one that takes the blanks around it.
         {"J", "XM", tagNone, 999'999'999, "    J        XM  999,999,999  02-14-1980 ", 11},
         {"K", "XM", tagNone, 3'000'000'000, "    K        XM  3,000,000,000 02-14-1980", 11},

@@ -44,6 +44,23 @@ TEST(DemoModules, ShowTitleChannelsAndNames) {
             EXPECT_EQ(lines.size(), 3u);
             continue;
         }
+        if (ext == "IT") { // the message's lines, 32 a screen line, then samples, instruments
+            std::vector<std::string> expected;
+            std::string_view message = file.song.message;
+            for (std::size_t start = 0; start <= message.size();) {
+                std::size_t end = std::min(message.find('\r', start), message.size());
+                std::string_view text = message.substr(start, end - start);
+                do {
+                    expected.push_back(shown(text.substr(0, 32)));
+                    text.remove_prefix(std::min<std::size_t>(32, text.size()));
+                } while (!text.empty());
+                start = end + 1;
+            }
+            for (const auto& name : file.song.names) expected.push_back(shown(name));
+            for (const auto& name : file.song.instruments) expected.push_back(shown(name));
+            EXPECT_EQ(lines, expected);
+            continue;
+        }
         const Shape& shape = shapes.at(ext);
         const auto& names = file.song.names;
         std::size_t count = shape.fixedLines ? shape.fixedLines : names.size() * shape.step;

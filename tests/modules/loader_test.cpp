@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "modules/loader.h"
@@ -69,12 +70,13 @@ TEST(LoadSongText, OtherExtensionsLeaveBlankLinesWithoutEndMark) {
 // A module that cannot be opened says so on one line; its probe leaves a blank title and the
 // channel count it had.
 TEST(LoadSongText, ModuleThatCannotBeOpened) {
-    enum How { vanished, directory, unreadable };
+    enum How { vanished, directory, fifo, unreadable };
     struct Case {
         How how;
         std::string line;
     } cases[] = {{vanished, "(cannot open: No such file or d)"},
-                 {directory, "(cannot open: Is a directory)"},
+                 {directory, "(cannot open: not a regular fil)"},
+                 {fifo, "(cannot open: not a regular fil)"}, // and no wait for a writer
                  {unreadable, "(cannot open: Permission denied)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -83,6 +85,9 @@ TEST(LoadSongText, ModuleThatCannotBeOpened) {
         one.dir.write("song.mod", modFixture().bytes.str());
         if (c.how != unreadable) std::filesystem::remove("song.mod");
         if (c.how == directory) std::filesystem::create_directory("song.mod");
+        if (c.how == fifo) {
+            ASSERT_EQ(mkfifo("song.mod", 0644), 0);
+        }
         if (c.how == unreadable)
             std::filesystem::permissions("song.mod", std::filesystem::perms::none);
         one.p.current().channels = 6;

@@ -175,9 +175,85 @@ ModuleFixture farFixture() {
     return f;
 }
 
+ItModule::ItModule(uint16_t instruments, uint16_t samples, uint16_t patterns)
+    : instruments(instruments), samples(samples), patterns(patterns) {
+    bytes.put(0, "IMPM").put(30, {4, 16}).u16(32, 2).u16(34, instruments).u16(36, samples);
+    bytes.u16(38, patterns).u16(40, 0x0214).u16(42, 0x0214).u16(44, 0x0D);
+    bytes.put(48, {128, 48, 6, 125, 128, 0}).fill(64, 64, 32).fill(128, 64, 64).put(192, {0, 255});
+    bytes.fill(instrumentEntry(0), patternEntry(patterns) - instrumentEntry(0), 0);
+}
+
+ItModule& ItModule::addPattern(int i, std::initializer_list<uint8_t> data) {
+    Bytes packed;
+    packed.put(0, data);
+    return addPattern(i, packed, static_cast<uint16_t>(packed.size()));
+}
+
+ItModule& ItModule::addPattern(int i, const Bytes& data, uint16_t statedLength) {
+    std::size_t at = bytes.size();
+    bytes.u32(patternEntry(i), static_cast<uint32_t>(at));
+    bytes.u16(at, statedLength).u16(at + 2, 64).fill(at + 4, 4, 0).put(at + 8, data.span());
+    return *this;
+}
+
+ItModule& ItModule::addSample(int i, std::string_view name) {
+    std::size_t at = bytes.size();
+    bytes.u32(sampleEntry(i), static_cast<uint32_t>(at));
+    bytes.put(at, "IMPS").put(at + 4, "SAMPLE.ITS").put(at + 0x11, {64, 1, 64});
+    bytes.put(at + 0x14, name).put(at + 0x2E, {1, 32}).u32(at + 0x3C, 8363).fill(at + 0x48, 8, 0);
+    return *this;
+}
+
+ItModule& ItModule::addInstrument(int i, std::string_view name) {
+    std::size_t at = bytes.size();
+    bytes.u32(instrumentEntry(i), static_cast<uint32_t>(at));
+    bytes.put(at, "IMPI").put(at + 4, "INSTRUM.ITI").put(at + 0x20, name);
+    return bytes.fill(at + 0x3A, 554 - 0x3A, 0), *this;
+}
+
+ItModule& ItModule::addMessage(std::string_view text, std::optional<uint16_t> length) {
+    std::size_t at = bytes.size();
+    bytes.u16(46, 1).u16(54, length.value_or(static_cast<uint16_t>(text.size())));
+    bytes.u32(56, static_cast<uint32_t>(at)).put(at, text);
+    return *this;
+}
+
+// Samples before instruments and the pattern last, so that every cut of the file ends the
+// song text after the names it still holds; six channels enabled, and the pattern's first
+// entry names the sixth, so the count is the same from the pan table on.
+ModuleFixture itFixture() {
+    ModuleFixture f = fixture("IT", shown(marked("Nebula Drift", 26)), 6, 0x80, 4);
+    ItModule it(2, 3, 1);
+    it.bytes.put(4, marked("Nebula Drift", 26)).fill(64 + 6, 58, 160);
+    const std::string longLine = marked("a line longer than one screen line", 40);
+    const std::string message = "line one\rline two\n" + longLine + "\r\nlast";
+    it.addMessage(message + std::string(1, '\0'));
+    std::size_t at = it.bytes.size() - message.size() - 1;
+    auto endOf = [&](std::string_view part) { return at + message.find(part) + part.size() + 1; };
+    f.lines = {shown("line one"), shown("line two"), longLine.substr(0, 32),
+               shown(longLine.substr(32)), shown("last")};
+    f.linesFrom = {endOf("line one"), endOf("line two"), endOf(longLine), endOf(longLine),
+                   endOf("last")};
+    for (int i = 0; i < 3; ++i) {
+        std::string name = marked("it sample " + std::to_string(i + 1), 26);
+        f.linesFrom.push_back(it.bytes.size() + 0x14 + 26);
+        f.lines.push_back(shown(name));
+        it.addSample(i, name);
+    }
+    for (int i = 0; i < 2; ++i) {
+        std::string name = marked("it instrument " + std::to_string(i + 1), 26);
+        f.linesFrom.push_back(it.bytes.size() + 0x20 + 26);
+        f.lines.push_back(shown(name));
+        it.addInstrument(i, name);
+    }
+    it.addPattern(0, {0x86, 0x01, 60, 0x81, 0x03, 60, 1, 0, 0x82, 0x0F, 48, 2, 32, 1, 6, 0});
+    f.bytes = it.bytes;
+    return f;
+}
+
 std::vector<ModuleFixture> everyKind() {
-    return {modFixture(), s3mFixture(), stmFixture(), six69Fixture(),
-            mtmFixture(), xmFixture(),  ultFixture(), farFixture()};
+    return {modFixture(), s3mFixture(), stmFixture(), six69Fixture(), mtmFixture(),
+            xmFixture(),  ultFixture(), farFixture(), itFixture()};
 }
 
 } // namespace bw::test

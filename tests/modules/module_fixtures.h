@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ ModuleFixture mtmFixture();
 ModuleFixture xmFixture();
 ModuleFixture ultFixture();
 ModuleFixture farFixture();
+ModuleFixture itFixture();
 std::vector<ModuleFixture> everyKind();
 
 // XM pieces at their offsets: an instrument with one sample of `length` bytes (303 + length
@@ -38,5 +40,28 @@ Bytes& addXmInstrument(Bytes& b, std::string_view name, uint32_t length);
 Bytes& addXmEmptyInstrument(Bytes& b, std::string_view name);
 // An XM header with these counts and the patterns, each of `patternSize` data bytes.
 Bytes xmHeader(uint16_t patterns, uint16_t instruments, uint16_t patternSize = 0);
+
+// An IT module's header with its counts (orders 0 and 255), all 64 channels enabled, and its
+// offset tables zeroed; the records are appended with the add functions, which enter their
+// offsets in the tables.
+struct ItModule {
+    ItModule(uint16_t instruments, uint16_t samples, uint16_t patterns);
+    std::size_t instrumentEntry(int i) const { return 0xC2 + 4 * std::size_t(i); }
+    std::size_t sampleEntry(int i) const {
+        return instrumentEntry(instruments) + 4 * std::size_t(i);
+    }
+    std::size_t patternEntry(int i) const { return sampleEntry(samples) + 4 * std::size_t(i); }
+    ItModule& addPattern(int i, std::initializer_list<uint8_t> data);
+    ItModule& addPattern(int i, const Bytes& data, uint16_t statedLength);
+    ItModule& addSample(int i, std::string_view name);
+    // The instrument's name is at 0x20 in the old layout (compatible version below 0x200) as
+    // in the new; the rest of the record differs.
+    ItModule& addInstrument(int i, std::string_view name);
+    // Attaches `text` (Special bit 0) with this stated length, or the text's own.
+    ItModule& addMessage(std::string_view text, std::optional<uint16_t> length = {});
+
+    uint16_t instruments, samples, patterns;
+    Bytes bytes;
+};
 
 } // namespace bw::test

@@ -1,0 +1,247 @@
+#include "modules/it_module.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <span>
+#include <string_view>
+
+#include "modules/song_text_lines.h"
+
+namespace bw {
+
+namespace {
+
+// Header fields, 16-bit unless said otherwise.
+constexpr std::size_t itCounts = 0x20; // of orders, instruments, samples and patterns
+constexpr std::size_t itFlags = 0x2C;
+constexpr uint16_t itInstrumentMode = 4;
+constexpr std::size_t itSpecial = 0x2E;
+constexpr uint16_t itMessageAttached = 1;
+constexpr std::size_t itMessageLength = 0x36; // then its 32-bit offset
+// One pan byte per channel; from 128 on the channel is disabled.
+constexpr std::size_t itChannelPan = 0x40;
+constexpr std::size_t itMaxChannels = 64;
+constexpr uint8_t itChannelDisabled = 128;
+// One byte per order, then a 32-bit offset per instrument, per sample and per pattern.
+constexpr std::size_t itOrders = 0xC0;
+constexpr std::size_t itOffsetSize = 4;
+
+constexpr std::array<uint8_t, 4> itInstrumentTag{'I', 'M', 'P', 'I'};
+constexpr std::size_t itInstrumentName = 0x20; // in the old layout as in the new
+constexpr std::array<uint8_t, 4> itSampleTag{'I', 'M', 'P', 'S'};
+constexpr std::size_t itSampleName = 0x14;
+constexpr std::size_t itNameLength = 26;
+
+// A pattern: the 16-bit length of its packed data, the row count, 4 reserved bytes, the data.
+constexpr std::size_t itPatternHeader = 8;
+// A channel byte: 0 ends a row, else (byte - 1) & 63 is the channel, and this bit says that
+// a new mask follows.
+constexpr uint8_t itChannelMask = 63;
+constexpr uint8_t itMaskFollows = 0x80;
+// The bytes that the low four bits of a mask announce: a note, an instrument, a volume, a
+// command with its value. The high four repeat the channel's last values and read nothing.
+constexpr std::array<uint8_t, 16> itFieldBytes = [] {
+    std::array<uint8_t, 16> sizes{};
+    for (unsigned m = 0; m < 16; ++m)
+        sizes[m] = static_cast<uint8_t>((m & 1) + (m >> 1 & 1) + (m >> 2 & 1) + 2 * (m >> 3 & 1));
+    return sizes;
+}();
+// The walks of one probe go through at most this much pattern data, so a module whose
+// pattern offsets all point at the same long pattern costs bounded time.
+constexpr std::size_t itPatternReach = 32 << 20;
+
+constexpr uint8_t carriageReturn = 13, lineFeed = 10;
+
+struct Counts {
+    uint16_t orders = 0, instruments = 0, samples = 0, patterns = 0;
+};
+
+std::optional<Counts> readCounts(ByteView& bytes) {
+    Counts c;
+    bytes.seek(itCounts);
+    if (!bytes.readU16(c.orders) || !bytes.readU16(c.instruments) || !bytes.readU16(c.samples) ||
+        !bytes.readU16(c.patterns))
+        return std::nullopt;
+    return c;
+}
+
+std::size_t instrumentOffsets(const Counts& c) {
+    return itOrders + c.orders;
+}
+std::size_t sampleOffsets(const Counts& c) {
+    return instrumentOffsets(c) + itOffsetSize * c.instruments;
+}
+std::size_t patternOffsets(const Counts& c) {
+    return sampleOffsets(c) + itOffsetSize * c.samples;
+}
+
+uint16_t u16At(ByteView& bytes, std::size_t at) {
+    uint16_t v = 0;
+    bytes.seek(at);
+    bytes.readU16(v);
+    return v;
+}
+
+constexpr std::size_t sideBySide = 8;
+
+// The walks through up to eight patterns' packed data, taken side by side: each walk is a
+// chain of steps that wait on each other, and side by side the processor overlaps the
+// chains. A new mask is kept per channel for the entries that repeat it.
+struct PatternWalks {
+    std::array<const uint8_t*, sideBySide> data{};
+    std::array<std::size_t, sideBySide> pos{}, size{};
+    std::array<std::array<uint8_t, itMaxChannels>, sideBySide> lastMask{};
+    std::size_t count = 0;
+};
+
+// The channels that the walks' patterns name, as a set of bits. A step has no branch on the
+// data, which no predictor could guess: a row's end is an entry that names nothing.
+uint64_t channelsNamed(PatternWalks& w) {
+    uint64_t seen = 0;
+    for (bool more = true; more;) {
+        more = false;
+        for (std::size_t k = 0; k < w.count; ++k) {
+            std::size_t pos = w.pos[k];
+            if (pos + 1 >= w.size[k]) continue; // the byte after a channel byte is there
+            more = true;
+            const uint8_t* d = w.data[k] + pos;
+            uint8_t b = d[0];
+            unsigned channel = (b - 1u) & itChannelMask;
+            unsigned named = b != 0;
+            unsigned follows = (b & itMaskFollows) != 0;
+            const uint8_t pick = static_cast<uint8_t>(-follows);
+            uint8_t& last = w.lastMask[k][channel];
+            uint8_t mask = static_cast<uint8_t>((d[1] & pick) | (last & ~pick));
+            last = mask;
+            w.pos[k] = pos + 1 + follows + (itFieldBytes[mask & 15] & -named);
+            seen |= uint64_t{named} << channel;
+        }
+    }
+    for (std::size_t k = 0; k < w.count; ++k) // a last channel byte, its mask cut off
+        if (w.pos[k] < w.size[k] && w.data[k][w.pos[k]] != 0)
+            seen |= uint64_t{1} << ((w.data[k][w.pos[k]] - 1u) & itChannelMask);
+    w = PatternWalks{};
+    return seen;
+}
+
+// The packed data of the pattern at `at`, as far as its stated length and the file go.
+std::span<const uint8_t> patternData(ByteView& bytes, std::size_t at) {
+    bytes.seek(at);
+    uint16_t length;
+    if (!bytes.readU16(length)) return {};
+    bytes.seek(at + itPatternHeader);
+    std::span<const uint8_t> rest = bytes.rest();
+    return rest.first(std::min<std::size_t>(rest.size(), length));
+}
+
+// The channels whose pan byte leaves them enabled.
+uint8_t enabledChannels(ByteView& bytes) {
+    std::array<uint8_t, itMaxChannels> pan{};
+    bytes.seek(itChannelPan);
+    bytes.readUpTo(pan.data(), pan.size());
+    return static_cast<uint8_t>(
+        std::count_if(pan.begin(), pan.end(), [](uint8_t b) { return b < itChannelDisabled; }));
+}
+
+// Writes the 26-byte names of the records the offset table lists, from line `line` on; a
+// record outside the file or without its tag is passed over. False when the file ends
+// inside the table or a name: nothing after it is read.
+bool readNames(ByteView& bytes, SongTextBuffer& buf, int& line, std::size_t table, uint16_t count,
+               const std::array<uint8_t, 4>& tag, std::size_t nameAt) {
+    for (uint16_t i = 0; i < count && line <= mostNames; ++i) {
+        bytes.seek(table + itOffsetSize * i);
+        uint32_t at;
+        if (!bytes.readU32(at)) return false;
+        std::array<uint8_t, 4> seen;
+        bytes.seek(at);
+        if (!bytes.readExact(seen.data(), seen.size()) || seen != tag) continue;
+        std::array<uint8_t, itNameLength> name;
+        bytes.seek(at + nameAt);
+        if (!bytes.readExact(name.data(), name.size())) return false;
+        writeName(buf, line++, name);
+    }
+    return true;
+}
+
+// Writes one message line from `line` on, 32 characters to a screen line.
+void writeMessageLine(SongTextBuffer& buf, int& line, std::span<const uint8_t> text) {
+    constexpr std::size_t width = BoundedString<32>::maxLength;
+    std::size_t from = 0;
+    do {
+        if (line > mostNames) return;
+        writeName(buf, line++, text.subspan(from, std::min(width, text.size() - from)));
+        from += width;
+    } while (from < text.size());
+}
+
+// The message's lines, ended by a carriage return, a line feed or both. It ends at its
+// stated length or a zero byte; a last line the file does not hold to its end is left out.
+void readMessage(ByteView& bytes, SongTextBuffer& buf, int& line) {
+    if (!(u16At(bytes, itSpecial) & itMessageAttached)) return;
+    bytes.seek(itMessageLength);
+    uint16_t length;
+    uint32_t offset;
+    if (!bytes.readU16(length) || !bytes.readU32(offset)) return;
+    bytes.seek(offset);
+    std::span<const uint8_t> text = bytes.rest();
+    bool whole = text.size() >= length;
+    text = text.first(std::min<std::size_t>(text.size(), length));
+    if (auto zero = std::find(text.begin(), text.end(), 0); zero != text.end()) {
+        text = text.first(static_cast<std::size_t>(zero - text.begin()));
+        whole = true;
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size() && line <= mostNames; ++i) {
+        if (text[i] != carriageReturn && text[i] != lineFeed) continue;
+        writeMessageLine(buf, line, text.subspan(start, i - start));
+        if (text[i] == carriageReturn && i + 1 < text.size() && text[i + 1] == lineFeed) ++i;
+        start = i + 1;
+    }
+    if (whole && start < text.size()) writeMessageLine(buf, line, text.subspan(start));
+}
+
+} // namespace
+
+std::optional<uint8_t> itChannels(ByteView& bytes) {
+    if (bytes.size() < itChannelPan + itMaxChannels) return std::nullopt;
+    auto counts = readCounts(bytes);
+    if (!counts) return std::nullopt;
+    const std::size_t table = patternOffsets(*counts);
+    std::size_t reach = itPatternReach;
+    uint64_t seen = 0;
+    PatternWalks walks;
+    for (uint16_t i = 0; i < counts->patterns && reach > 0 && !(seen >> (itMaxChannels - 1)); ++i) {
+        bytes.seek(table + itOffsetSize * i);
+        uint32_t at;
+        if (!bytes.readU32(at)) break;
+        if (at == 0) continue; // an empty pattern
+        std::span<const uint8_t> data = patternData(bytes, at);
+        data = data.first(std::min(data.size(), reach));
+        reach -= data.size();
+        if (data.empty()) continue;
+        walks.data[walks.count] = data.data();
+        walks.size[walks.count++] = data.size();
+        if (walks.count == sideBySide) seen |= channelsNamed(walks);
+    }
+    seen |= channelsNamed(walks);
+    const int highest = std::bit_width(seen) - 1;
+    if (highest >= 0) return static_cast<uint8_t>(highest + 1);
+    return enabledChannels(bytes);
+}
+
+void readItText(ByteView& bytes, SongTextBuffer& buf) {
+    int line = 1;
+    if (auto counts = readCounts(bytes)) {
+        readMessage(bytes, buf, line);
+        bool instrumentMode = u16At(bytes, itFlags) & itInstrumentMode;
+        if (readNames(bytes, buf, line, sampleOffsets(*counts), counts->samples, itSampleTag,
+                      itSampleName) &&
+            instrumentMode)
+            readNames(bytes, buf, line, instrumentOffsets(*counts), counts->instruments,
+                      itInstrumentTag, itInstrumentName);
+    }
+    putEndMarks(buf, line);
+}
+
+} // namespace bw

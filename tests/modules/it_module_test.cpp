@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "modules/loader.h"
+#include "modules/module_fixtures.h"
+#include "modules/probe.h"
+#include "modules/song_text_expect.h"
+
+namespace bw::test {
+namespace {
+
+constexpr uint8_t unchanged = 99;
+
+SongRecord probedIt(const Bytes& bytes) {
+    SongRecord r;
+    r.ext = "IT";
+    r.channels = unchanged;
+    probeHeader(bytes.view(), r);
+    return r;
+}
+
+TEST(ItModule, TitleIsTheSongNameUpToItsFirstZero) {
+    struct Case {
+        const char* what;
+        Bytes name;
+        std::string title;
+    } cases[] = {
+        {"zero inside", Bytes().put(0, {'A', 'B', 'C', 0, 'D', 'E', 'F'}), "ABC"},
+        {"all 26 bytes", Bytes(30, 'n').put(0, marked("full", 26)), marked("full", 26)},
+        {"control bytes kept", Bytes().put(0, {'a', 7, 13, 0xB0}), "a\x07\x0d\xb0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItModule it(0, 0, 0);
+        it.bytes.put(4, c.name.span());
+        EXPECT_EQ(probedIt(it.bytes).title.view(), shown(c.title));
+    }
+}
+
+// One more than the highest channel the packed data names; a mask's data bytes and those a
+// repeated mask announces are passed over, never read as channels.
+TEST(ItModule, ChannelsFromThePatternData) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> patterns; // empty: offset 0
+        uint8_t channels;
+    } cases[] = {
+        {"by a mask entry", {{0x83, 0x01, 60, 0x8A, 0x01, 60, 0x82, 0x00, 0}}, 10},
+        {"by a repeat entry", {{0x85, 0x00, 0x20, 0}}, 32},
+        {"mask data passed over", {{0x81, 0x0F, 0x40, 0x40, 0x40, 0x40, 0x40, 0}}, 1},
+        {"repeated mask's data passed over",
+         {{0x81, 0x01, 60, 0, 0x01, 0x7F, 0, 0x01, 0x50, 0}},
+         1},
+        {"repeat bits read nothing", {{0x81, 0xF0, 0x83, 0x00, 0}}, 3},
+        {"in the last pattern", {{0x81, 0, 0}, {0x82, 0, 0}, {0x90, 0, 0}}, 16},
+        {"at most 64", {{0xC0, 0x00, 0}}, 64},
+        {"mask missing at the end", {{0x81, 0x01, 60, 0x87}}, 7},
+        {"an empty pattern beside a used one", {{}, {0x84, 0, 0}}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItModule it(0, 0, static_cast<uint16_t>(c.patterns.size()));
+        for (std::size_t i = 0; i < c.patterns.size(); ++i)
+            if (!c.patterns[i].empty())
+                it.addPattern(static_cast<int>(i), Bytes().put(0, c.patterns[i]),
+                              static_cast<uint16_t>(c.patterns[i].size()));
+        EXPECT_EQ(probedIt(it.bytes).channels, c.channels);
+    }
+}
+
+// Only the packed bytes within the stated length and the file count; without any channel
+// named there, the channels whose pan byte is below 128 do, and a channel marked disabled
+// still counts when a pattern uses it.
+TEST(ItModule, ChannelsWhereThePatternDataEnds) {
+    auto fivePans = [](ItModule& it) {
+        it.bytes.fill(64, 64, 160).put(64, {0, 32, 64, 127, 128}).put(64 + 40, {100});
+        return it.bytes;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        uint8_t channels;
+    } cases[] = {
+        {"past the stated length",
+         [&] {
+             ItModule it(0, 0, 1);
+             return fivePans(it.addPattern(0, Bytes().put(0, {0x82, 0, 0, 0xA0, 0, 0}), 3));
+         }(),
+         2},
+        {"cut short by the file's end",
+         [&] {
+             ItModule it(0, 0, 1);
+             it.addPattern(0, Bytes().put(0, {0x82, 0, 0, 0xA0, 0, 0}), 6);
+             return fivePans(it).resize(it.bytes.size() - 3);
+         }(),
+         2},
+        {"offset past the end",
+         [&] {
+             ItModule it(0, 0, 2);
+             it.addPattern(1, {0x83, 0, 0});
+             it.bytes.u32(it.patternEntry(0), 1 << 20);
+             return fivePans(it);
+         }(),
+         3},
+        {"header past the end",
+         [&] {
+             ItModule it(0, 0, 1);
+             it.bytes.u32(it.patternEntry(0), static_cast<uint32_t>(it.bytes.size() - 1));
+             return fivePans(it);
+         }(),
+         5},
+        {"no patterns: the pan table",
+         [&] {
+             ItModule it(0, 0, 0);
+             return fivePans(it);
+         }(),
+         5},
+        {"only empty patterns: the pan table",
+         [&] {
+             ItModule it(0, 0, 2);
+             return fivePans(it.addPattern(1, {0, 0, 0}));
+         }(),
+         5},
+        {"a disabled channel in use",
+         [&] {
+             ItModule it(0, 0, 1);
+             return fivePans(it.addPattern(0, {0x89, 0x00, 0}));
+         }(),
+         9},
+        {"all 64 enabled, two used",
+         [&] {
+             ItModule it(0, 0, 1);
+             return it.addPattern(0, {0x81, 0x00, 0x82, 0x00, 0}).bytes;
+         }(),
+         2},
+        {"cut before the pan table ends", ItModule(0, 0, 0).bytes.prefix(0x7F), unchanged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(probedIt(c.bytes).channels, c.channels);
+    }
+}
+
+std::vector<std::string> shownLines(std::initializer_list<std::string> lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines) out.push_back(shown(l));
+    return out;
+}
+
+TEST(ItModule, MessageLineByLine) {
+    const std::string forty = marked("forty characters of one message line", 40);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<uint16_t> length;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"carriage returns", "one\rtwo\r\rfour\r", {}, shownLines({"one", "two", "", "four"})},
+        {"line feeds and both", "one\ntwo\r\nthree", {}, shownLines({"one", "two", "three"})},
+        {"a long line goes on",
+         forty + "\rnext",
+         {},
+         {forty.substr(0, 32), shown(forty.substr(32)), shown("next")}},
+        {"a zero ends it", std::string("one\rtwo\0three", 13), {}, shownLines({"one", "two"})},
+        {"the length counts a closing zero", std::string("one\0", 4), 4, shownLines({"one"})},
+        {"the stated length ends it", "one\rtwo\rthree", 5, shownLines({"one", "t"})},
+        {"names filtered",
+         "a\x07"
+         "b\x08"
+         "c\tz",
+         {},
+         shownLines({"a b c\tz"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItModule it(0, 1, 0);
+        it.addMessage(c.text, c.length).addSample(0, "sample");
+        std::vector<std::string> lines = c.lines;
+        lines.push_back(shown("sample"));
+        EXPECT_EQ(songText(read("IT", it.bytes)), lines);
+    }
+}
+
+// A message that is not attached, or that the file does not hold, leaves the names alone;
+// of a message cut by the file's end the lines it holds to their end stay.
+TEST(ItModule, MessageThatIsNotThere) {
+    ItModule detached(0, 1, 0);
+    detached.addMessage("hidden").addSample(0, "sample");
+    detached.bytes.u16(46, 2);
+    EXPECT_EQ(songText(read("IT", detached.bytes)), shownLines({"sample"}));
+
+    ItModule past(0, 1, 0);
+    past.addSample(0, "sample").addMessage("gone");
+    past.bytes.u32(56, 1 << 20);
+    EXPECT_EQ(songText(read("IT", past.bytes)), shownLines({"sample"}));
+
+    ItModule cut(0, 1, 0);
+    cut.addSample(0, "sample").addMessage("kept\rcut in two", 40);
+    EXPECT_EQ(songText(read("IT", cut.bytes)), shownLines({"kept", "sample"}));
+}
+
+// Samples in sample order, then instruments in instrument mode only; the instrument name
+// stands at 0x20 in both layouts. A zero inside a name is a blank and the text after it stays.
+TEST(ItModule, SampleAndInstrumentNames) {
+    for (uint16_t compatible : {0x100, 0x214}) {
+        for (bool instrumentMode : {true, false}) {
+            SCOPED_TRACE(std::to_string(compatible) + (instrumentMode ? " instruments" : ""));
+            ItModule it(2, 2, 0);
+            it.bytes.u16(42, compatible).u16(44, instrumentMode ? 0x0D : 0x09);
+            it.addInstrument(1, marked("second instrument", 26))
+                .addSample(0, marked("first sample", 26))
+                .addInstrument(0, marked("first instrument", 26))
+                .addSample(1, std::string("kick\0drum", 9));
+            std::vector<std::string> lines = shownLines({marked("first sample", 26), "kick drum"});
+            if (instrumentMode)
+                for (const char* name : {"first instrument", "second instrument"})
+                    lines.push_back(shown(marked(name, 26)));
+            SongTextBuffer buf = read("IT", it.bytes);
+            EXPECT_EQ(songText(buf), lines);
+            EXPECT_TRUE(endMarksFrom(buf, static_cast<int>(lines.size()) + 1));
+        }
+    }
+}
+
+// A record outside the file or without its tag is passed over; a name the file does not hold
+// in full ends the reading.
+TEST(ItModule, RecordsThatAreNotThere) {
+    ItModule it(1, 4, 0);
+    it.addSample(0, "first").addSample(2, "third").addInstrument(0, "instrument");
+    it.bytes.u32(it.sampleEntry(1), 1 << 20).u32(it.sampleEntry(3), 0); // the header: no tag
+    EXPECT_EQ(songText(read("IT", it.bytes)), shownLines({"first", "third", "instrument"}));
+
+    ItModule cut(1, 2, 0);
+    cut.addInstrument(0, "instrument").addSample(0, "first").addSample(1, "second");
+    SongTextBuffer buf = read("IT", cut.bytes.prefix(cut.bytes.size() - 80 + 0x14 + 25));
+    EXPECT_EQ(songText(buf), shownLines({"first"}));
+    EXPECT_TRUE(endMarksFrom(buf, 2));
+}
+
+TEST(ItModule, At255LinesTheTextEnds) {
+    ItModule samples(0, 300, 0);
+    for (int i = 0; i < 300; ++i) samples.addSample(i, "sample " + std::to_string(i + 1));
+    SongTextBuffer buf = read("IT", samples.bytes);
+    auto lines = songText(buf);
+    ASSERT_EQ(lines.size(), 255u);
+    EXPECT_EQ(lines.back(), shown("sample 255"));
+    EXPECT_TRUE(buf.endsAt(256));
+
+    ItModule message(0, 10, 0);
+    std::string text;
+    for (int i = 0; i < 250; ++i) text += "line\r";
+    message.addMessage(text);
+    for (int i = 0; i < 10; ++i) message.addSample(i, "sample " + std::to_string(i + 1));
+    lines = songText(read("IT", message.bytes));
+    ASSERT_EQ(lines.size(), 255u);
+    EXPECT_EQ(lines[249], shown("line"));
+    EXPECT_EQ(lines.back(), shown("sample 5"));
+}
+
+} // namespace
+} // namespace bw::test
