@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/stroke.h"
 
 namespace bw {
 
 // The one thing that talks to a real (or scripted) terminal. A key stroke arrives as the bytes
-// the PC keyboard gives: one character byte, or 0 followed by the key's scan code.
+// the PC keyboard gives: one character byte, or 0 followed by the key's scan code; a paste and
+// a mouse report arrive as strokes of their own kind.
 class Terminal {
   public:
     virtual ~Terminal() = default;
@@ -17,7 +19,7 @@ class Terminal {
     // Takes the terminal over; called when the first cycle clears the screen.
     virtual void start() {}
     virtual void present(const Screen& screen) = 0;
-    virtual std::vector<uint8_t> readStroke() = 0;
+    virtual Stroke readStroke() = 0;
     virtual bool strokeWaiting() = 0;
     virtual void bell() = 0;
     // Hands the terminal back in its normal mode while a child program runs.

@@ -41,7 +41,7 @@ struct LineEditorTest : ::testing::Test {
         h.terminal.key(key::tab);
         h.terminal.bells = 0;
         BoundedString<255> text{c.text};
-        ByteSet exits;
+        KeySet exits;
         exits.set(key::tab);
         exits.set(key::f1);
         exits.set('Q');

@@ -180,10 +180,11 @@ TEST(CursesTerminal, TerminalKeySequencesBecomePcStrokes) {
     }
 }
 
-TEST(CursesTerminal, KeysWithoutAPcStrokeAreDropped) {
+TEST(CursesTerminal, ACharacterWithoutAGlyphIsNoKeyAndAnUnknownSequenceIsNothing) {
     TerminalOnFiles t("xterm-256color");
     t.typeBytes("\xe2\x82\xac"); // the euro sign: no cp437 glyph
-    t.typeBytes("q");
+    t.typeBytes("\033[25~\033[1;5Pq");
+    EXPECT_EQ(t.terminal->readStroke(), Stroke::withoutGlyph());
     EXPECT_EQ(t.terminal->readStroke(), Stroke{'q'});
 }
 

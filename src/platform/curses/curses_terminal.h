@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/curses/key_input.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 
@@ -36,7 +37,7 @@ class CursesTerminal : public Terminal {
 
     void start() override;
     void present(const Screen& screen) override;
-    std::vector<uint8_t> readStroke() override;
+    Stroke readStroke() override;
     bool strokeWaiting() override;
     void bell() override;
     void suspend() override;
@@ -51,7 +52,6 @@ class CursesTerminal : public Terminal {
     void takeSignals();
     void releaseSignals();
     void honourSignal();
-    void findKeys();
     void chooseColourMode();
     bool tooSmall() const;
     void showSizeNotice();
@@ -67,7 +67,8 @@ class CursesTerminal : public Terminal {
     ::screen* screen_ = nullptr;
     bool started_ = false, ended_ = false, suspended_ = false;
     ColourMode colourMode_ = ColourMode::none;
-    ExtendedKeyCodes codes_;
+    KeyDecoder decoder_;
+    InputModes modes_;
     std::deque<Stroke> strokes_;
     Screen last_;
     bool havePresented_ = false, needsFullRepaint_ = true, showingNotice_ = false;
