@@ -61,6 +61,7 @@ struct Field {
 
     bool typeIfAccepted(uint8_t ch, const ByteSet& acceptSet) {
         if (!acceptSet[ch] || static_cast<int>(offset) >= maxLength) return false;
+        console().moveCursor(column + static_cast<int>(offset), row);
         type(ch);
         firstKey = false;
         return true;

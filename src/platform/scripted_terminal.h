@@ -38,7 +38,9 @@ class ScriptedTerminal : public Terminal {
     // One stroke for a KeyCode: extended keys arrive as 0 and their scan code, typed letters
     // as their code page 437 byte.
     void key(KeyCode k) {
-        if (uint8_t code = scanCodeOf(k))
+        if (k == key::noGlyph)
+            strokes.push_back(Stroke::withoutGlyph());
+        else if (uint8_t code = scanCodeOf(k))
             strokes.push_back({0, code});
         else
             strokes.push_back({static_cast<uint8_t>(k < typedBase ? k : k - typedBase)});
