@@ -302,13 +302,9 @@ void KeyDecoder::finishSequence(std::deque<Stroke>& out) {
         pasteQuiet_ = false;
         return;
     }
-    std::optional<MouseReport> mouse;
-    if (s.size() == 6 && s.starts_with("\033[M"))
-        mouse = x10Mouse(s);
-    else if (s.starts_with("\033[<"))
-        mouse = sgrMouse(s);
-    if (mouse) {
-        out.push_back(Stroke::mouseReport(*mouse));
+    if (s.starts_with("\033[M") || s.starts_with("\033[<")) {
+        auto mouse = s[2] == 'M' ? x10Mouse(s) : sgrMouse(s);
+        if (mouse && mouse_) out.push_back(Stroke::mouseReport(*mouse));
         return;
     }
     auto found = known_.find(s);

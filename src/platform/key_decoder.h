@@ -23,7 +23,10 @@ class KeyDecoder {
     // What the decoder holds that the next byte may complete.
     enum class Waiting { nothing, esc, sequence, paste };
 
-    explicit KeyDecoder(KeySequences known = standardSequences()) : known_(std::move(known)) {}
+    // Without `mouse` a mouse report is dropped like any unknown sequence: reporting was not
+    // asked for, so one that comes is left over from another program.
+    explicit KeyDecoder(KeySequences known = standardSequences(), bool mouse = true)
+        : known_(std::move(known)), mouse_(mouse) {}
 
     void feed(uint8_t byte, std::deque<Stroke>& out);
     // Nothing came within the wait for `waiting()`: a lone Esc is Esc, a broken sequence is
@@ -40,6 +43,7 @@ class KeyDecoder {
     void restart(uint8_t byte, std::deque<Stroke>& out);
 
     KeySequences known_;
+    bool mouse_ = true;
     State state_ = State::ground;
     std::string sequence_;  // the sequence so far, Esc included
     bool overlong_ = false; // too long to be a key

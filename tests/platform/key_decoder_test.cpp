@@ -4,6 +4,7 @@
 
 #include "model/keys.h"
 #include "platform/key_decoder.h"
+#include "support/stroke_print.h"
 
 namespace bw {
 namespace {
@@ -139,6 +140,11 @@ TEST(KeyDecoder, MouseClicksAndWheelOnly) {
         {"X10 release", "\033[M#*(x", {{'x'}}},
         {"X10 wheel", "\033[M`*(", {mouse(wheelUp, 10, 8)}},
     });
+}
+
+TEST(KeyDecoder, WithoutTheMouseAReportIsDroppedWhole) {
+    KeyDecoder noMouse(standardSequences(), false);
+    EXPECT_EQ(decode("\033[<0;10;8M\033[M *(x", noMouse), Strokes{{'x'}});
 }
 
 TEST(KeyDecoder, SequencesSplitAcrossReads) {

@@ -150,9 +150,10 @@ void CursesTerminal::start() {
     nonl();
     // Keys are decoded here, from the bytes, not by the library.
     keypad(stdscr, FALSE);
-    decoder_ = KeyDecoder(terminalKeySequences());
-    modes_ = inputModes(wantsMouse());
-    putp(modes_.on.c_str());
+    bool mouse = wantsMouse();
+    decoder_ = KeyDecoder(terminalKeySequences(), mouse);
+    modes_ = inputModes(mouse);
+    writeModes(options_.output, modes_.on);
     chooseColourMode();
 }
 
@@ -352,8 +353,8 @@ void CursesTerminal::bell() {
 void CursesTerminal::suspend() {
     if (!started_ || ended_ || suspended_) return;
     def_prog_mode();
-    putp(modes_.off.c_str());
     endwin();
+    writeModes(options_.output, modes_.off);
     std::fflush(options_.output);
     suspended_ = true;
 }
@@ -362,7 +363,7 @@ void CursesTerminal::resume() {
     if (!suspended_) return;
     suspended_ = false;
     reset_prog_mode();
-    putp(modes_.on.c_str());
+    writeModes(options_.output, modes_.on);
     needsFullRepaint_ = true;
     repaintAll();
 }
@@ -412,8 +413,8 @@ void CursesTerminal::shutdown() {
     ended_ = true;
     if (!suspended_) {
         curs_set(1);
-        putp(modes_.off.c_str());
         endwin();
+        writeModes(options_.output, modes_.off);
     }
     delscreen(screen_);
     screen_ = nullptr;

@@ -27,6 +27,11 @@ void feedCharacter(KeyDecoder& decoder, char32_t c, std::deque<Stroke>& out) {
     }
 }
 
+void writeModes(std::FILE* terminal, const std::string& modes) {
+    std::fputs(modes.c_str(), terminal);
+    std::fflush(terminal);
+}
+
 int decoderWaitMs(const KeyDecoder& decoder, int idleMs) {
     switch (decoder.waiting()) {
     case KeyDecoder::Waiting::nothing:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/key_decoder.h"
@@ -23,6 +24,10 @@ bool wantsMouse();
 // The modes for the terminal the library has. `off` also ends modes a child program may have
 // left on, so that none of their reports can type into a field.
 InputModes inputModes(bool mouse);
+
+// Sends modes to the terminal at once; the library's own output goes through its buffer, so
+// this comes before it or after it has been flushed.
+void writeModes(std::FILE* terminal, const std::string& modes);
 
 // The modes switched off, for a way out that can no longer ask the terminal description.
 std::string inputModesOffAnywhere();
