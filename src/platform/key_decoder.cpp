@@ -248,9 +248,7 @@ void KeyDecoder::feed(uint8_t b, std::deque<Stroke>& out) {
         }
         return;
     case State::ss3:
-        if (b >= 0x30 && b <= 0x3F && sequence_.size() < longestSequence) {
-            sequence_ += static_cast<char>(b);
-        } else if (b >= 0x20 && b <= 0x7E) {
+        if (b >= 0x20 && b <= 0x7E) {
             sequence_ += static_cast<char>(b);
             finishSequence(out);
         } else {

@@ -76,6 +76,7 @@ TEST(KeyDecoder, DropsWhatItDoesNotKnowWholeAndGoesOnAfterIt) {
         {"Ctrl-F1 of xterm", "\033[1;5Px", {{'x'}}},
         {"a device attributes answer", "\033[?62;1;6cx", {{'x'}}},
         {"an unknown SS3", "\033Oxx", {{'x'}}},
+        {"an SS3 is one byte long", "\033O5x", {{'x'}}},
         {"a CSI of many parameters", "\033[" + std::string(60, '1') + "~x", {{'x'}}},
         {"Alt and a digit", "\0331x", {{'x'}}},
         {"Alt and Backspace", "\033\177x", {{'x'}}},

@@ -193,6 +193,11 @@ void TmuxSession::type(const std::string& text) {
     tmux({"send-keys", "-t", "main", "-l", text});
 }
 
+void TmuxSession::paste(const std::string& text) {
+    tmux({"set-buffer", "-b", "test", "--", text});
+    tmux({"paste-buffer", "-p", "-d", "-b", "test", "-t", "main"});
+}
+
 PaneRows TmuxSession::rows() const {
     return splitLines(tmux({"capture-pane", "-p", "-N", "-t", "main"}));
 }

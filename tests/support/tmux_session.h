@@ -50,6 +50,8 @@ class TmuxSession {
     void sendKey(const std::string& name) { sendKeys({name}); }
     // Text as typed, character by character.
     void type(const std::string& text);
+    // Text as the terminal pastes it: in paste brackets where the program asked for them.
+    void paste(const std::string& text);
 
     // The pane's rows as UTF-8, trailing blanks kept.
     PaneRows rows() const;

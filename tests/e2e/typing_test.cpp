@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "e2e/program_in_terminal.h"
+
+namespace bw::test {
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// 25 modules SONG01 to SONG25, under the TERM of the test.
+class TypingInTerminal : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        program.writeSettings(settingsText());
+        for (int k = 1; k <= 25; ++k) {
+            char name[16];
+            std::snprintf(name, sizeof name, "song%02d.mod", k);
+            program.writeModule(name, modModule("Song " + std::to_string(k), {"kick"}));
+        }
+        TmuxOptions options;
+        options.term = GetParam();
+        program.start(options);
+    }
+    TmuxSession& s() { return program.session(); }
+    bool rowHas(int row, const std::string& text) {
+        return s().waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+    }
+    // The current file is the one on row 12.
+    bool currentIs(int k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SONG%02d", k);
+        return rowHas(12, std::string("    ") + name);
+    }
+    ProgramInTerminal program;
+};
+
+TEST_P(TypingInTerminal, KeysNeverMisfireAndLettersPastesAndClicksGoWhereTheyShould) {
+    ASSERT_TRUE(currentIs(1)) << s().screenText();
+    // PgDn twice pages twice: neither half of it is an Esc that asks to quit.
+    s().sendKey("NPage");
+    ASSERT_TRUE(currentIs(11)) << s().screenText();
+    s().sendKey("NPage");
+    ASSERT_TRUE(currentIs(21)) << s().screenText();
+    // A sequence no key of the table sends changes nothing.
+    s().type("\033[25~");
+    s().type("\033[25~");
+    s().sendKey("Up");
+    ASSERT_TRUE(currentIs(20)) << s().screenText();
+    EXPECT_FALSE(contains(s().screenText(), "Are You Sure"));
+
+    // National letters type into the author field; a paste types only its text.
+    s().sendKey("Home");
+    ASSERT_TRUE(currentIs(1)) << s().screenText();
+    s().sendKey("Tab");
+    s().type("J\u00f6rg M\u00e4dchen");
+    ASSERT_TRUE(rowHas(22, "Author   : J\u00f6rg M\u00e4dchen")) << s().screenText();
+    s().sendKey("Enter");
+    s().paste("Synth\033[6~\r\tpop\033");
+    ASSERT_TRUE(rowHas(23, "SongStyle: Synth[6~pop")) << s().screenText();
+    EXPECT_TRUE(currentIs(1)) << "the paste neither paged nor left the field";
+    s().sendKey("Escape");
+
+    // A paste in browse mode does nothing; a click on a list row moves there where the
+    // terminal reports the mouse, and is nothing elsewhere.
+    s().paste(" \r ");
+    bool mouse = GetParam() != std::string("vt100") && GetParam() != std::string("vt220");
+    s().type("\033[<0;10;14M");
+    if (mouse) {
+        ASSERT_TRUE(currentIs(3)) << s().screenText();
+        s().type("\033[<0;10;10M");
+    } else {
+        s().sendKey("Down");
+        ASSERT_TRUE(currentIs(2)) << s().screenText();
+        s().sendKey("Up");
+    }
+    ASSERT_TRUE(currentIs(1)) << s().screenText();
+
+    s().sendKey("F3");
+    s().sendKey("Enter");
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s().screenText();
+    s().type("y");
+    ASSERT_TRUE(s().waitFor([&](const PaneRows&) { return program.moduleExists("FILE_ID.DIZ"); }))
+        << s().screenText();
+    std::string diz = program.readModule("FILE_ID.DIZ");
+    EXPECT_TRUE(contains(diz, "By J\x94rg M\x84"
+                              "dchen\r\n"))
+        << diz;
+    EXPECT_TRUE(contains(diz, "Synth[6~pop")) << diz;
+    ASSERT_TRUE(currentIs(1)) << s().screenText();
+    EXPECT_TRUE(rowHas(22, "Author   : J\u00f6rg M\u00e4dchen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TypingInTerminal,
+                         testing::Values("vt100", "vt220", "linux", "xterm-256color",
+                                         "tmux-256color", "screen-256color"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+} // namespace
+} // namespace bw::test
