@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "e2e/program_in_terminal.h"
@@ -94,6 +96,47 @@ TEST_P(TypingInTerminal, KeysNeverMisfireAndLettersPastesAndClicksGoWhereTheySho
     EXPECT_TRUE(contains(diz, "Synth[6~pop")) << diz;
     ASSERT_TRUE(currentIs(1)) << s().screenText();
     EXPECT_TRUE(rowHas(22, "Author   : J\u00f6rg M\u00e4dchen"));
+}
+
+// The archiver has the terminal in its normal modes, and a mode it leaves on is ended: its
+// mouse motion reports never type into a field.
+TEST(ModesAroundTheArchiver, AreOffWhileItRunsAndOursAgainAfter) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    namespace fs = std::filesystem;
+    ProgramInTerminal program;
+    const fs::path archiver = program.programDir() / "modearc";
+    std::ofstream(archiver) << "#!/bin/sh\n"
+                               "echo running > started\n"
+                               "while [ ! -e go ]; do sleep 0.05; done\n"
+                               "printf '\\033[?1003h\\033[?1006h\\033[?1h'\n";
+    fs::permissions(archiver, fs::perms::owner_all);
+    program.writeSettings(settingsText("modearc", ""));
+    program.writeModule("song.mod", modModule("Song", {"kick"}));
+    TmuxOptions options;
+    options.env.emplace_back("PATH", program.programDir().string() + ":/usr/bin:/bin");
+    TmuxSession& s = program.start(options);
+    auto rowHas = [&](int row, const std::string& text) {
+        return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+    };
+    ASSERT_TRUE(rowHas(12, "SONG")) << s.screenText();
+    EXPECT_EQ(s.format("#{mouse_sgr_flag}#{mouse_standard_flag}#{keypad_cursor_flag}"), "111");
+
+    s.sendKey("F1");
+    s.sendKey("Enter");
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return program.moduleExists("started"); }));
+    EXPECT_EQ(s.format("#{mouse_any_flag}#{keypad_cursor_flag}"), "00");
+    std::ofstream(program.modules() / "go") << "go\n";
+
+    ASSERT_TRUE(rowHas(12, "    SONG")) << s.screenText();
+    ASSERT_TRUE(s.waitFor([&](const PaneRows&) {
+        return s.format("#{mouse_all_flag}#{mouse_sgr_flag}#{mouse_standard_flag}") == "011";
+    })) << s.format("#{mouse_all_flag}#{mouse_sgr_flag}#{mouse_standard_flag}");
+    s.sendKey("Tab");
+    s.type("\033[<35;10;10M\033[M#**Ann");
+    ASSERT_TRUE(rowHas(22, "Author   : Ann")) << s.screenText();
+    EXPECT_TRUE(rowHas(12, "    SONG")) << "a motion report moves nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TypingInTerminal,

@@ -198,6 +198,12 @@ void TmuxSession::paste(const std::string& text) {
     tmux({"paste-buffer", "-p", "-d", "-b", "test", "-t", "main"});
 }
 
+std::string TmuxSession::format(const std::string& text) const {
+    std::string out = tmux({"display-message", "-p", "-t", "main", text});
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
 PaneRows TmuxSession::rows() const {
     return splitLines(tmux({"capture-pane", "-p", "-N", "-t", "main"}));
 }

@@ -68,6 +68,9 @@ class TmuxSession {
     bool waitForRow(int row, const std::string& text,
                     std::chrono::milliseconds wait = defaultWait) const;
 
+    // A tmux format of the pane, such as "#{mouse_any_flag}".
+    std::string format(const std::string& text) const;
+
     void resize(int columns, int rows);
     // Sends a signal to the program itself (not the wrapper around it).
     void signal(int signal);
