@@ -1,11 +1,11 @@
 #include "platform/key_decoder.h"
 
-#include <charconv>
 #include <optional>
 #include <string_view>
 
 #include "model/keys.h"
-#include "platform/cp437.h"
+#include "platform/mouse_reports.h"
+#include "platform/typed_text.h"
 
 namespace bw {
 
@@ -26,140 +26,7 @@ bool isLetter(uint8_t b) {
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
 }
 
-// Continuation bytes that follow a UTF-8 lead byte; -1 for a byte no character starts with.
-int utf8Length(uint8_t lead, char32_t& bits) {
-    int more = lead >= 0xC2 && lead <= 0xDF   ? 1
-               : lead >= 0xE0 && lead <= 0xEF ? 2
-               : lead >= 0xF0 && lead <= 0xF4 ? 3
-                                              : -1;
-    if (more > 0) bits = lead & (0x3F >> more);
-    return more;
-}
-
-// A typed character is its code page 437 byte, if it has one from 128 up; below that the bytes
-// are control codes, which a typed character never becomes.
-std::optional<uint8_t> letterByte(char32_t cp) {
-    auto byte = cp437ByteOf(cp);
-    if (byte && *byte >= 128) return byte;
-    return std::nullopt;
-}
-
-// The printable text of a paste as code page 437 bytes: control bytes and characters without a
-// byte are left out.
-std::vector<uint8_t> pasteText(std::string_view raw) {
-    std::vector<uint8_t> text;
-    for (std::size_t i = 0; i < raw.size();) {
-        auto b = static_cast<uint8_t>(raw[i++]);
-        if (b < 0x80) {
-            if (b >= 32 && b != 127) text.push_back(b);
-            continue;
-        }
-        char32_t cp = 0;
-        int more = utf8Length(b, cp);
-        if (more < 0) continue;
-        for (; more > 0 && i < raw.size(); --more, ++i) {
-            auto c = static_cast<uint8_t>(raw[i]);
-            if ((c & 0xC0) != 0x80) break;
-            cp = cp << 6 | (c & 0x3F);
-        }
-        if (more == 0)
-            if (auto byte = letterByte(cp)) text.push_back(*byte);
-    }
-    return text;
-}
-
-// How much of a paste's raw bytes can be handed over now: a trailing piece that may be the
-// start of the end bracket or of a character stays for the next bytes.
-std::size_t completePart(std::string_view raw) {
-    std::size_t end = raw.size();
-    std::size_t esc = raw.rfind('\033');
-    if (esc != std::string_view::npos && pasteEnd.starts_with(raw.substr(esc))) end = esc;
-    for (std::size_t back = 1; back <= 3 && back <= end; ++back) {
-        auto b = static_cast<uint8_t>(raw[end - back]);
-        if ((b & 0xC0) == 0x80) continue;
-        char32_t bits = 0;
-        if (b >= 0xC0 && utf8Length(b, bits) >= static_cast<int>(back)) end -= back;
-        break;
-    }
-    return end;
-}
-
-std::optional<MouseReport> mouseAction(int button, int column, int row) {
-    if (column < 1 || row < 1) return std::nullopt;
-    switch (button) {
-    case 0:
-        return MouseReport{MouseReport::Action::click, column, row};
-    case 64:
-        return MouseReport{MouseReport::Action::wheelUp, column, row};
-    case 65:
-        return MouseReport{MouseReport::Action::wheelDown, column, row};
-    default:
-        return std::nullopt; // other buttons, releases, drags, modifiers
-    }
-}
-
-// xterm's SGR form: CSI < button ; column ; row, M for a press, m for a release.
-std::optional<MouseReport> sgrMouse(std::string_view s) {
-    if (s.back() != 'M') return std::nullopt;
-    s = s.substr(3, s.size() - 4);
-    int values[3] = {};
-    for (int& v : values) {
-        auto [next, error] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (error != std::errc{}) return std::nullopt;
-        s.remove_prefix(static_cast<std::size_t>(next - s.data()));
-        if (&v != &values[2]) {
-            if (s.empty() || s.front() != ';') return std::nullopt;
-            s.remove_prefix(1);
-        }
-    }
-    if (!s.empty()) return std::nullopt;
-    return mouseAction(values[0], values[1], values[2]);
-}
-
-// The X10 form: CSI M and three bytes, each its value plus 32.
-std::optional<MouseReport> x10Mouse(std::string_view s) {
-    auto at = [&](std::size_t i) { return static_cast<int>(static_cast<uint8_t>(s[i])) - 32; };
-    return mouseAction(at(3), at(4), at(5));
-}
-
 } // namespace
-
-KeySequences standardSequences() {
-    KeySequences k;
-    const char* f1To4[] = {"P", "Q", "R", "S"};
-    for (int i = 0; i < 4; ++i) {
-        Stroke f = extended(static_cast<uint8_t>(scan::f1 + i));
-        k[std::string("\033O") + f1To4[i]] = f;
-        k["\033[" + std::to_string(11 + i) + "~"] = f;
-        k[std::string("\033[[") + static_cast<char>('A' + i)] = f; // the Linux console
-    }
-    k["\033[[E"] = extended(scan::f5);
-    const int f5To10[] = {15, 17, 18, 19, 20, 21};
-    for (int i = 0; i < 6; ++i)
-        k["\033[" + std::to_string(f5To10[i]) + "~"] = extended(static_cast<uint8_t>(scan::f5 + i));
-    k["\033[23~"] = extended(scan::f11);
-    k["\033[24~"] = extended(scan::f12);
-    const struct {
-        char final;
-        uint8_t scanCode;
-    } cursor[] = {{'A', scan::up},   {'B', scan::down}, {'C', scan::right},
-                  {'D', scan::left}, {'H', scan::home}, {'F', scan::end}};
-    for (const auto& c : cursor) {
-        k[std::string("\033[") + c.final] = extended(c.scanCode);
-        k[std::string("\033O") + c.final] = extended(c.scanCode);
-    }
-    for (const char* s : {"\033[1~", "\033[7~"}) k[s] = extended(scan::home);
-    for (const char* s : {"\033[4~", "\033[8~"}) k[s] = extended(scan::end);
-    k["\033[2~"] = extended(scan::ins);
-    k["\033[3~"] = extended(scan::del);
-    k["\033[5~"] = extended(scan::pgUp);
-    k["\033[6~"] = extended(scan::pgDn);
-    k["\033[5;5~"] = extended(scan::ctrlPgUp);
-    k["\033[6;5~"] = extended(scan::ctrlPgDn);
-    k["\033[Z"] = extended(scan::shiftTab);
-    k["\033OM"] = {13}; // Enter on the keypad
-    return k;
-}
 
 KeyDecoder::Waiting KeyDecoder::waiting() const {
     switch (state_) {
@@ -276,7 +143,7 @@ void KeyDecoder::feed(uint8_t b, std::deque<Stroke>& out) {
             finishPaste(out);
             state_ = State::ground;
         } else if (pasted_.size() >= pastePiece) {
-            std::size_t part = completePart(pasted_);
+            std::size_t part = completePart(pasted_, pasteEnd);
             std::string rest = pasted_.substr(part);
             pasted_.resize(part);
             finishPaste(out);
@@ -301,7 +168,7 @@ void KeyDecoder::finishSequence(std::deque<Stroke>& out) {
         return;
     }
     if (s.starts_with("\033[M") || s.starts_with("\033[<")) {
-        auto mouse = s[2] == 'M' ? x10Mouse(s) : sgrMouse(s);
+        auto mouse = mouseReportOf(s);
         if (mouse && mouse_) out.push_back(Stroke::mouseReport(*mouse));
         return;
     }
@@ -325,7 +192,7 @@ void KeyDecoder::timeOut(std::deque<Stroke>& out) {
     case State::paste:
         if (!pasteQuiet_) {
             // Show what came so far; the paste goes on until its end bracket.
-            std::size_t part = completePart(pasted_);
+            std::size_t part = completePart(pasted_, pasteEnd);
             std::string rest = pasted_.substr(part);
             pasted_.resize(part);
             finishPaste(out);

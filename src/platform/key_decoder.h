@@ -2,18 +2,12 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
 
+#include "platform/key_sequences.h"
 #include "platform/stroke.h"
 
 namespace bw {
-
-// Byte sequences a terminal sends for keys, each with the PC stroke it stands for.
-using KeySequences = std::map<std::string, Stroke>;
-
-// The VT220 and xterm forms of every key the program knows; known under every TERM.
-KeySequences standardSequences();
 
 // Turns the bytes a terminal sends into strokes. Every sequence is taken whole: CSI up to its
 // final byte, SS3 and its byte, Esc and one character (Alt), a mouse report, a bracketed
