@@ -247,10 +247,10 @@ size_t sentCount(const std::string& sent, const std::string& part) {
     return count(sent, part);
 }
 
-TEST(CursesTerminal, ModesAreOnWhileTheTerminalIsOursAndOffAroundAChildAndAtTheEnd) {
+TEST(CursesTerminal, ModesAreOnWhileTheTerminalIsOursAndOffAroundAChild) {
     const std::string mouseOn = "\033[?1000h\033[?1006h", pasteOn = "\033[?2004h",
                       keypadOn = "\033[?1h\033=", mouseOff = "\033[?1000l",
-                      pasteOff = "\033[?2004l", keypadOff = "\033[?1l\033>";
+                      pasteOff = "\033[?2004l";
     TerminalOnFiles t("xterm-256color");
     t.terminal->present(busyScreen());
     std::string started = t.sent();
@@ -271,6 +271,18 @@ TEST(CursesTerminal, ModesAreOnWhileTheTerminalIsOursAndOffAroundAChildAndAtTheE
     EXPECT_EQ(sentCount(resumed, pasteOn), 1u);
     EXPECT_LT(resumed.find(mouseOff), resumed.find(mouseOn)) << "what a child left on ends";
 
+    t.terminal->suspend();
+    t.sent();
+    t.terminal->shutdown();
+    EXPECT_EQ(sentCount(t.sent(), mouseOff), 1u) << "an end while a child runs";
+}
+
+TEST(CursesTerminal, ModesAreOffAtTheEnd) {
+    const std::string mouseOn = "\033[?1000h", mouseOff = "\033[?1000l", pasteOff = "\033[?2004l",
+                      keypadOff = "\033[?1l\033>";
+    TerminalOnFiles t("xterm-256color");
+    t.terminal->present(busyScreen());
+    t.sent();
     t.terminal->shutdown();
     std::string ended = t.sent();
     EXPECT_EQ(sentCount(ended, mouseOff), 1u);

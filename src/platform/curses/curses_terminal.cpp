@@ -414,8 +414,9 @@ void CursesTerminal::shutdown() {
     if (!suspended_) {
         curs_set(1);
         endwin();
-        writeModes(options_.output, modes_.off);
     }
+    // Also after a child, which may have left modes of its own on.
+    writeModes(options_.output, modes_.off);
     delscreen(screen_);
     screen_ = nullptr;
     std::fflush(options_.output);
