@@ -143,11 +143,7 @@ void KeyDecoder::feed(uint8_t b, std::deque<Stroke>& out) {
             finishPaste(out);
             state_ = State::ground;
         } else if (pasted_.size() >= pastePiece) {
-            std::size_t part = completePart(pasted_, pasteEnd);
-            std::string rest = pasted_.substr(part);
-            pasted_.resize(part);
-            finishPaste(out);
-            pasted_ = rest;
+            handOverPaste(out);
         }
         return;
     }
@@ -182,6 +178,14 @@ void KeyDecoder::finishPaste(std::deque<Stroke>& out) {
     if (!text.empty()) out.push_back(Stroke::pasted(std::move(text)));
 }
 
+void KeyDecoder::handOverPaste(std::deque<Stroke>& out) {
+    std::size_t part = completePart(pasted_, pasteEnd);
+    std::string rest = pasted_.substr(part);
+    pasted_.resize(part);
+    finishPaste(out);
+    pasted_ = std::move(rest);
+}
+
 void KeyDecoder::timeOut(std::deque<Stroke>& out) {
     switch (state_) {
     case State::ground:
@@ -192,11 +196,7 @@ void KeyDecoder::timeOut(std::deque<Stroke>& out) {
     case State::paste:
         if (!pasteQuiet_) {
             // Show what came so far; the paste goes on until its end bracket.
-            std::size_t part = completePart(pasted_, pasteEnd);
-            std::string rest = pasted_.substr(part);
-            pasted_.resize(part);
-            finishPaste(out);
-            pasted_ = rest;
+            handOverPaste(out);
             pasteQuiet_ = true;
             return;
         }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "platform/key_sequences.h"
 #include "platform/stroke.h"
@@ -34,6 +35,8 @@ class KeyDecoder {
     void ground(uint8_t byte, std::deque<Stroke>& out);
     void finishSequence(std::deque<Stroke>& out);
     void finishPaste(std::deque<Stroke>& out);
+    // Hands over the text so far, less a tail that the next bytes may complete.
+    void handOverPaste(std::deque<Stroke>& out);
     void restart(uint8_t byte, std::deque<Stroke>& out);
 
     KeySequences known_;

@@ -242,6 +242,35 @@ TEST(CursesTerminal, EveryKeyOfTheTableArrivesUnderEveryTerm) {
     }
 }
 
+TEST(CursesTerminal, ASequenceSplitAcrossReadsIsOneStroke) {
+    // The first part, a pause, then the rest: within the wait for a sequence's rest, but well
+    // past the Esc delay.
+    const struct {
+        std::string first, rest;
+        std::vector<Stroke> strokes;
+    } cases[] = {
+        {"\033[6", "~", {{0, 81}}},
+        {"\033[", "5;5~", {{0, 132}}},
+        {"\033[<0;3", ";9M", {Stroke::mouseReport({MouseReport::Action::click, 3, 9})}},
+        {"\033[200~ab", "c\033[201~", {Stroke::pasted({'a', 'b', 'c'})}},
+        {"\xC3", "\xA4", {{0x84}}},
+        {"\033", "h", {{27}, {'h'}}}, // Alt sends both at once; after a pause, Esc is Esc
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.substr(1) + c.rest);
+        TerminalOnFiles t("xterm-256color");
+        t.typeBytes(c.first);
+        std::thread rest([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            t.typeBytes(c.rest);
+        });
+        for (const Stroke& s : c.strokes) EXPECT_EQ(t.terminal->readStroke(), s);
+        rest.join();
+        t.typeBytes("z");
+        EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'});
+    }
+}
+
 // How often `part` was sent.
 size_t sentCount(const std::string& sent, const std::string& part) {
     return count(sent, part);
