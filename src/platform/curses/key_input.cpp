@@ -108,8 +108,4 @@ InputModes inputModes(bool mouse) {
     return m;
 }
 
-std::string inputModesOffAnywhere() {
-    return std::string("\033[?1l\033>") + allMouseOff + pasteOff;
-}
-
 } // namespace bw

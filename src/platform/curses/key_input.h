@@ -29,9 +29,6 @@ InputModes inputModes(bool mouse);
 // this comes before it or after it has been flushed.
 void writeModes(std::FILE* terminal, const std::string& modes);
 
-// The modes switched off, for a way out that can no longer ask the terminal description.
-std::string inputModesOffAnywhere();
-
 // How long the rest of a sequence may take, and the quiet that ends a paste whose end bracket
 // was lost (twice this).
 constexpr int sequenceGapMs = 500, pasteGapMs = 1000;
