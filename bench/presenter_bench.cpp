@@ -194,7 +194,7 @@ class Recorder : public bw::Terminal {
         inner_.present(s);
         shown_ = s;
     }
-    std::vector<uint8_t> readStroke() override {
+    bw::Stroke readStroke() override {
         Measured& m = results[action_];
         size_t now = sentBytes(out_);
         m.bytes += now - mark_;
@@ -287,7 +287,7 @@ void BM_DownStepPresented(benchmark::State& state, const char* term) {
         Stepper(bw::CursesTerminal& i, benchmark::State& s) : inner(i), state(s) {}
         void start() override { inner.start(); }
         void present(const bw::Screen& s) override { inner.present(s); }
-        std::vector<uint8_t> readStroke() override {
+        bw::Stroke readStroke() override {
             // Each read ends one step: the key handled, the panels drawn, the frame presented.
             if (step++ > 0 && !state.KeepRunning()) throw bw::ScriptEnded{};
             bool down = (step / (fileCount - 1)) % 2 == 0;

@@ -61,7 +61,7 @@ class FirstFrame : public bw::Terminal {
     explicit FirstFrame(bw::CursesTerminal& inner) : inner_(inner) {}
     void start() override { inner_.start(); }
     void present(const bw::Screen& s) override { inner_.present(s); }
-    std::vector<uint8_t> readStroke() override { throw bw::ScriptEnded{}; }
+    bw::Stroke readStroke() override { throw bw::ScriptEnded{}; }
     bool strokeWaiting() override { return false; }
     void bell() override {}
     void suspendedMessage(std::string_view) override {}

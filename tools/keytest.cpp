@@ -1,4 +1,5 @@
-// Shows the KeyCode of every key stroke, for trying a terminal's keys; "q" ends it.
+// Shows the KeyCode of every key stroke, for trying a terminal's keys (and what a paste typed,
+// where a click was); "q" ends it.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,6 +39,16 @@ int main() {
             writeRow(console, 2, "last: " + std::to_string(key));
             writeRow(console, 3, "count: " + std::to_string(count));
             writeRow(console, 4, recent);
+            // What a paste typed and where a mouse report was.
+            const bw::Stroke& input = console.lastInput();
+            if (key == bw::key::paste)
+                writeRow(console, 7,
+                         "paste: " + std::string(input.bytes.begin(), input.bytes.end()));
+            if (key == bw::key::mouse)
+                writeRow(console, 7,
+                         "mouse: " + std::to_string(static_cast<int>(input.mouse.action)) + " at " +
+                             std::to_string(input.mouse.column) + "," +
+                             std::to_string(input.mouse.row));
             console.moveCursor(1, 5); // the cursor off the rows above
             if (key == 'q') break;
         }

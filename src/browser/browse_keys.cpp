@@ -1,5 +1,6 @@
 #include "browser/browse_keys.h"
 
+#include "browser/mouse_targets.h"
 #include "browser/moves.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
@@ -75,6 +76,9 @@ void handleBrowseKey(Program& p) {
         break;
     case key::esc:
         if (confirmQuit(p)) requestExitScreen();
+        break;
+    case key::mouse:
+        handleBrowseMouse(p);
         break;
     default:
         break;

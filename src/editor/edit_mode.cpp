@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "browser/layout.h"
+#include "browser/mouse_targets.h"
 #include "browser/moves.h"
 #include "browser/panels.h"
 #include "catalogue/kept_descriptions.h"
@@ -12,23 +13,28 @@
 namespace bw {
 namespace {
 
-ByteSet byteSet(std::initializer_list<int> values) {
-    ByteSet set;
-    for (int v : values) set.set(static_cast<std::size_t>(v));
+KeySet keySet(std::initializer_list<KeyCode> values) {
+    KeySet set;
+    for (KeyCode v : values) set.set(v);
     return set;
 }
 
+// The printable characters and the letters from 128 up (national letters, as code page 437
+// has them).
 ByteSet printableSet() {
     ByteSet set;
-    for (int c = 32; c <= 126; ++c) set.set(static_cast<std::size_t>(c));
+    for (int c = 32; c <= 255; ++c)
+        if (c != 127) set.set(static_cast<std::size_t>(c));
     return set;
 }
 
-// F7 is left out on purpose: it does nothing and keeps the field.
-ByteSet editExitSet() {
-    return byteSet({key::tab, key::enter, key::esc, key::ctrlPgUp, key::altH, key::f1, key::f2,
-                    key::f3, key::f4, key::f5, key::f6, key::f8, key::f9, key::f10, key::up,
-                    key::pgUp, key::down, key::pgDn, key::ctrlPgDn});
+// F7 is left out on purpose: it does nothing and keeps the field. A mouse report ends the
+// field, so that a click or the wheel can act.
+KeySet editExitSet() {
+    return keySet({key::tab,  key::enter, key::esc,  key::ctrlPgUp, key::altH,
+                   key::f1,   key::f2,    key::f3,   key::f4,       key::f5,
+                   key::f6,   key::f8,    key::f9,   key::f10,      key::up,
+                   key::pgUp, key::down,  key::pgDn, key::ctrlPgDn, key::mouse});
 }
 
 // Stores what was typed, moves, and shows the new file from its Author field.
@@ -43,6 +49,25 @@ void moveTo(Program& p, int index) {
 void mark(Program& p, TagMark tag) {
     p.currentEntry().tag = tag;
     drawFileList(p);
+}
+
+// A click on a list row or a field goes there; the wheel moves through the list, or over the
+// song text scrolls it.
+void actOnEditMouse(Program& p) {
+    const MouseReport& m = p.console.lastInput().mouse;
+    ProgramState& s = p.state;
+    bool up = m.action == MouseReport::Action::wheelUp;
+    if (m.action == MouseReport::Action::click) {
+        if (int file = fileAt(p, m.column, m.row); file != 0 && file != s.currentIndex)
+            moveTo(p, file);
+        else if (int field = editFieldAt(p, m.column, m.row))
+            p.currentField = static_cast<uint8_t>(field);
+    } else if (overSongText(m.column, m.row)) {
+        up ? scrollSongUp(p) : scrollSongDown(p);
+    } else if (overList(m.column, m.row)) {
+        if (up && s.currentIndex > 1) moveTo(p, s.currentIndex - 1);
+        if (!up && s.currentIndex < s.fileCount) moveTo(p, s.currentIndex + 1);
+    }
 }
 
 void actOnEditKey(Program& p) {
@@ -99,6 +124,9 @@ void actOnEditKey(Program& p) {
         waitForStroke(p);
         toggleCursor(p);
         break;
+    case key::mouse:
+        actOnEditMouse(p);
+        break;
     default:
         break;
     }
@@ -120,7 +148,8 @@ void storeEditFields(Program& p) {
 }
 
 void runEditMode(Program& p) {
-    const ByteSet accepted = printableSet(), exits = editExitSet();
+    const ByteSet accepted = printableSet();
+    const KeySet exits = editExitSet();
     setPaletteColour(p, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
     for (;;) {
         EditField& f = p.editFields[p.currentField];

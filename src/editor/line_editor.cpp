@@ -59,15 +59,34 @@ struct Field {
         writeBlanks(console(), maxLength - static_cast<int>(offset));
     }
 
+    bool typeIfAccepted(uint8_t ch, const ByteSet& acceptSet) {
+        if (!acceptSet[ch] || static_cast<int>(offset) >= maxLength) return false;
+        console().moveCursor(column + static_cast<int>(offset), row);
+        type(ch);
+        firstKey = false;
+        return true;
+    }
+
+    // Every character as if typed; one beep for all that the field refused.
+    void typePaste(const ByteSet& acceptSet) {
+        bool refused = false;
+        for (uint8_t ch : p.console.lastInput().bytes)
+            if (!typeIfAccepted(ch, acceptSet)) refused = true;
+        if (refused) beep(p);
+    }
+
     void act(KeyCode k, const ByteSet& acceptSet) {
-        if (k >= 32 && k <= 126) {
-            if (acceptSet[k] && static_cast<int>(offset) < maxLength)
-                type(k);
-            else
-                beep(p);
+        if (auto ch = typedByte(k)) {
+            if (!typeIfAccepted(*ch, acceptSet)) beep(p);
             return;
         }
         switch (k) {
+        case key::paste:
+            typePaste(acceptSet);
+            break;
+        case key::noGlyph:
+            beep(p);
+            break;
         case key::ctrlS:
         case key::left:
             if (offset > 0) --offset;
@@ -103,7 +122,7 @@ struct Field {
 } // namespace
 
 void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
-              const ByteSet& acceptSet, const ByteSet& exitSet, KeyCode& exitKey) {
+              const ByteSet& acceptSet, const KeySet& exitSet, KeyCode& exitKey) {
     Field field{p, text, maxLength, column, row};
     Console& c = p.console;
     c.moveCursor(column, row);
@@ -111,7 +130,7 @@ void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t c
     for (;;) {
         c.moveCursor(column + static_cast<int>(field.offset), row);
         KeyCode k = readKeyCode(p);
-        if (exitSet[exitMapped(k)]) {
+        if (exitMapped(k) < exitSet.size() && exitSet[exitMapped(k)]) {
             exitKey = exitMapped(k);
             break;
         }

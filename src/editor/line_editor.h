@@ -11,8 +11,9 @@ using ByteSet = std::bitset<256>;
 // Edits `text` in place in a field of `maxLength` cells at (column, row) of the whole screen,
 // in the current attribute, until a key of `exitSet` (a to z tested as A to Z) arrives; that
 // key, so mapped, goes into `exitKey`. Typing only inserts; the first typed character of a
-// call replaces the old value.
+// call replaces the old value. `acceptSet` holds the code page 437 bytes that may be typed; a
+// paste types its text as if each character were typed.
 void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
-              const ByteSet& acceptSet, const ByteSet& exitSet, KeyCode& exitKey);
+              const ByteSet& acceptSet, const KeySet& exitSet, KeyCode& exitKey);
 
 } // namespace bw

@@ -80,9 +80,11 @@ void Console::endLine() {
 }
 
 uint8_t Console::readKey() {
-    if (pending_.empty()) {
+    while (pending_.empty()) {
         present();
-        for (uint8_t b : terminal_.readStroke()) pending_.push_back(b);
+        Stroke s = terminal_.readStroke();
+        if (s.kind == Stroke::Kind::key)
+            for (uint8_t b : s.bytes) pending_.push_back(b);
     }
     uint8_t b = pending_.front();
     pending_.pop_front();
@@ -90,8 +92,11 @@ uint8_t Console::readKey() {
 }
 
 bool Console::keyWaiting() {
-    if (pending_.empty() && terminal_.strokeWaiting())
-        for (uint8_t b : terminal_.readStroke()) pending_.push_back(b);
+    while (pending_.empty() && terminal_.strokeWaiting()) {
+        Stroke s = terminal_.readStroke();
+        if (s.kind == Stroke::Kind::key)
+            for (uint8_t b : s.bytes) pending_.push_back(b);
+    }
     return !pending_.empty();
 }
 
@@ -99,6 +104,19 @@ std::vector<uint8_t> Console::readStroke() {
     std::vector<uint8_t> stroke{readKey()};
     if (stroke[0] == 0 && !pending_.empty()) stroke.push_back(readKey());
     return stroke;
+}
+
+const Stroke& Console::readInput() {
+    if (!pending_.empty()) {
+        // The rest of a stroke that was read in part.
+        last_ = Stroke{};
+        last_.bytes.assign(pending_.begin(), pending_.end());
+        pending_.clear();
+        return last_;
+    }
+    present();
+    last_ = terminal_.readStroke();
+    return last_;
 }
 
 } // namespace bw

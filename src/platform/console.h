@@ -36,10 +36,15 @@ class Console {
     void restorePalette() { screen_.palette = standardPalette; }
     void flipCursor() { screen_.cursorVisible = !screen_.cursorVisible; }
 
-    // Keyboard and speaker.
+    // Keyboard, mouse and speaker. readKey, keyWaiting and readStroke see key strokes only: a
+    // paste or a mouse report on their way is dropped.
     uint8_t readKey();
     bool keyWaiting();
     std::vector<uint8_t> readStroke(); // one whole stroke, both bytes of an extended key
+    // The next stroke of any kind, kept as the last input (what a paste typed, where a mouse
+    // report was).
+    const Stroke& readInput();
+    const Stroke& lastInput() const { return last_; }
     void tone() { terminal_.bell(); }
     void present() { terminal_.present(screen_); }
 
@@ -63,6 +68,7 @@ class Console {
     Screen screen_;
     int left_ = 1, top_ = 1, right_ = screenColumns, bottom_ = screenRows;
     std::deque<uint8_t> pending_;
+    Stroke last_;
 };
 
 } // namespace bw

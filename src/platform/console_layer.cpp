@@ -7,12 +7,21 @@ void beep(Program& p) {
 }
 
 KeyCode readKeyCode(Program& p) {
-    uint8_t c = p.console.readKey();
-    if (c == 0 && p.console.keyWaiting()) {
-        c = p.console.readKey();
-        if (c < 128) c = static_cast<uint8_t>(c + 128);
+    const Stroke& s = p.console.readInput();
+    switch (s.kind) {
+    case Stroke::Kind::paste:
+        return key::paste;
+    case Stroke::Kind::mouse:
+        return key::mouse;
+    case Stroke::Kind::noGlyph:
+        return key::noGlyph;
+    case Stroke::Kind::key:
+        break;
     }
-    return c;
+    if (s.bytes.empty()) return 0;
+    // 0 and a scan code is an extended key; a byte from 128 up is a typed letter.
+    if (s.bytes[0] == 0) return s.bytes.size() > 1 ? extendedKey(s.bytes[1]) : 0;
+    return typedKey(s.bytes[0]);
 }
 
 void toggleCursor(Program& p) {

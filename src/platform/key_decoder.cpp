@@ -1,100 +1,213 @@
 #include "platform/key_decoder.h"
 
-#include <curses.h>
+#include <optional>
+#include <string_view>
 
-#include "platform/cp437.h"
+#include "model/keys.h"
+#include "platform/mouse_reports.h"
+#include "platform/typed_text.h"
 
 namespace bw {
 
 namespace {
 
-namespace scan {
-constexpr uint8_t f1 = 59, home = 71, up = 72, pgUp = 73, left = 75, right = 77, end = 79,
-                  down = 80, pgDn = 81, ins = 82, del = 83, shiftTab = 15, f11 = 133, f12 = 134,
-                  ctrlPgUp = 132, ctrlPgDn = 118;
-}
+constexpr uint8_t escByte = 27;
+// A longer CSI is no key; it is still read to its final byte and dropped.
+constexpr std::size_t longestSequence = 32;
+// A paste hands its text over in pieces of about this size, so a huge one needs no memory.
+constexpr std::size_t pastePiece = 4096;
+constexpr std::string_view pasteStart = "\033[200~", pasteEnd = "\033[201~";
 
 Stroke extended(uint8_t scanCode) {
     return {0, scanCode};
 }
 
-Stroke decodeCharacter(uint32_t ch) {
-    switch (ch) {
-    case 127:
-        return {8}; // Backspace sent as DEL
-    default:
-        break;
-    }
-    if (ch < 128) return {static_cast<uint8_t>(ch)};
-    if (auto byte = cp437ByteOf(static_cast<char32_t>(ch))) return {*byte};
-    return {};
-}
-
-Stroke decodeKeyCode(int code, const ExtendedKeyCodes& codes) {
-    if (code >= KEY_F(1) && code <= KEY_F(10))
-        return extended(static_cast<uint8_t>(scan::f1 + code - KEY_F(1)));
-    if (code == codes.ctrlPgUp) return extended(scan::ctrlPgUp);
-    if (code == codes.ctrlPgDn) return extended(scan::ctrlPgDn);
-    switch (code) {
-    case KEY_F(11):
-        return extended(scan::f11);
-    case KEY_F(12):
-        return extended(scan::f12);
-    case KEY_HOME:
-    case KEY_A1:
-        return extended(scan::home);
-    case KEY_UP:
-        return extended(scan::up);
-    case KEY_PPAGE:
-    case KEY_A3:
-        return extended(scan::pgUp);
-    case KEY_LEFT:
-        return extended(scan::left);
-    case KEY_RIGHT:
-        return extended(scan::right);
-    case KEY_END:
-    case KEY_C1:
-        return extended(scan::end);
-    case KEY_DOWN:
-        return extended(scan::down);
-    case KEY_NPAGE:
-    case KEY_C3:
-        return extended(scan::pgDn);
-    case KEY_IC:
-        return extended(scan::ins);
-    case KEY_DC:
-        return extended(scan::del);
-    case KEY_BTAB:
-        return extended(scan::shiftTab);
-    case KEY_BACKSPACE:
-        return {8};
-    case KEY_ENTER:
-        return {13};
-    default:
-        return {};
-    }
+bool isLetter(uint8_t b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
 }
 
 } // namespace
 
-Stroke decodeKey(RawKey key, const ExtendedKeyCodes& codes) {
-    return key.isKey ? decodeKeyCode(static_cast<int>(key.value), codes)
-                     : decodeCharacter(key.value);
+KeyDecoder::Waiting KeyDecoder::waiting() const {
+    switch (state_) {
+    case State::ground:
+        return Waiting::nothing;
+    case State::esc:
+        return Waiting::esc;
+    case State::paste:
+        return Waiting::paste;
+    default:
+        return Waiting::sequence;
+    }
 }
 
-uint8_t altLetterScanCode(uint32_t ch) {
-    // The letters' scan codes follow the keyboard rows, not the alphabet.
-    static constexpr uint8_t letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                            49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-    if (ch >= 'a' && ch <= 'z') return letters[ch - 'a'];
-    if (ch >= 'A' && ch <= 'Z') return letters[ch - 'A'];
-    return 0;
+void KeyDecoder::ground(uint8_t b, std::deque<Stroke>& out) {
+    state_ = State::ground;
+    if (b == escByte) {
+        state_ = State::esc;
+        sequence_.assign(1, '\033');
+    } else if (b == 0) {
+        out.push_back(extended(scan::ctrlAt));
+    } else if (b == 127) {
+        out.push_back({8}); // Backspace sent as DEL
+    } else if (b < 0x80) {
+        out.push_back({b});
+    } else if ((moreBytes_ = utf8Length(b, codePoint_)) > 0) {
+        state_ = State::utf8;
+    } // any other byte is no character: dropped
 }
 
-std::optional<Stroke> decodeAlt(RawKey next) {
-    if (next.isKey) return std::nullopt;
-    if (uint8_t code = altLetterScanCode(next.value)) return extended(code);
-    return std::nullopt;
+void KeyDecoder::restart(uint8_t b, std::deque<Stroke>& out) {
+    overlong_ = false;
+    ground(b, out);
+}
+
+void KeyDecoder::feed(uint8_t b, std::deque<Stroke>& out) {
+    switch (state_) {
+    case State::ground:
+        ground(b, out);
+        return;
+    case State::utf8:
+        if ((b & 0xC0) != 0x80) return restart(b, out);
+        codePoint_ = codePoint_ << 6 | (b & 0x3F);
+        if (--moreBytes_ > 0) return;
+        state_ = State::ground;
+        if (auto byte = letterByte(codePoint_))
+            out.push_back({*byte});
+        else
+            out.push_back(Stroke::withoutGlyph());
+        return;
+    case State::esc:
+        if (b == '[' || b == 'O') {
+            state_ = b == '[' ? State::csi : State::ss3;
+            sequence_ += static_cast<char>(b);
+        } else if (b == escByte) {
+            // Esc and then a key that sends a sequence, as when both are typed at once.
+            out.push_back({escByte});
+        } else if (auto found = known_.find(sequence_ + static_cast<char>(b));
+                   found != known_.end()) {
+            state_ = State::ground; // such as Shift-Tab as Esc and Tab
+            out.push_back(found->second);
+        } else if (isLetter(b)) {
+            state_ = State::ground;
+            out.push_back(extended(scan::altLetters[(b | 0x20) - 'a']));
+        } else if (b >= 0x80 && (moreBytes_ = utf8Length(b, codePoint_)) > 0) {
+            state_ = State::altUtf8;
+        } else {
+            state_ = State::ground; // Alt and a key the table lacks
+        }
+        return;
+    case State::csi:
+        if (sequence_ == "\033[" && (b == '[' || b == 'M')) {
+            state_ = b == '[' ? State::linuxKey : State::x10;
+            moreBytes_ = 3;
+            sequence_ += static_cast<char>(b);
+        } else if (b >= 0x20 && b <= 0x3F) {
+            if (sequence_.size() < longestSequence)
+                sequence_ += static_cast<char>(b);
+            else
+                overlong_ = true;
+        } else if (b >= 0x40 && b <= 0x7E) {
+            sequence_ += static_cast<char>(b);
+            finishSequence(out);
+        } else {
+            restart(b, out);
+        }
+        return;
+    case State::ss3:
+        if (b >= 0x20 && b <= 0x7E) {
+            sequence_ += static_cast<char>(b);
+            finishSequence(out);
+        } else {
+            restart(b, out);
+        }
+        return;
+    case State::linuxKey:
+        if (b < 0x40 || b > 0x7E) return restart(b, out);
+        sequence_ += static_cast<char>(b);
+        finishSequence(out);
+        return;
+    case State::x10:
+        sequence_ += static_cast<char>(b);
+        if (--moreBytes_ == 0) finishSequence(out);
+        return;
+    case State::altUtf8:
+        if ((b & 0xC0) != 0x80) return restart(b, out);
+        if (--moreBytes_ == 0) state_ = State::ground;
+        return;
+    case State::paste:
+        pasted_ += static_cast<char>(b);
+        pasteQuiet_ = false;
+        if (pasted_.ends_with(pasteEnd)) {
+            pasted_.resize(pasted_.size() - pasteEnd.size());
+            finishPaste(out);
+            state_ = State::ground;
+        } else if (pasted_.size() >= pastePiece) {
+            handOverPaste(out);
+        }
+        return;
+    }
+}
+
+void KeyDecoder::finishSequence(std::deque<Stroke>& out) {
+    state_ = State::ground;
+    std::string s = std::move(sequence_);
+    sequence_.clear();
+    if (overlong_) {
+        overlong_ = false;
+        return;
+    }
+    if (s == pasteStart) {
+        state_ = State::paste;
+        pasted_.clear();
+        pasteQuiet_ = false;
+        return;
+    }
+    if (s.starts_with("\033[M") || s.starts_with("\033[<")) {
+        auto mouse = mouseReportOf(s);
+        if (mouse && mouse_) out.push_back(Stroke::mouseReport(*mouse));
+        return;
+    }
+    auto found = known_.find(s);
+    if (found != known_.end()) out.push_back(found->second);
+}
+
+void KeyDecoder::finishPaste(std::deque<Stroke>& out) {
+    std::vector<uint8_t> text = pasteText(pasted_);
+    pasted_.clear();
+    if (!text.empty()) out.push_back(Stroke::pasted(std::move(text)));
+}
+
+void KeyDecoder::handOverPaste(std::deque<Stroke>& out) {
+    std::size_t part = completePart(pasted_, pasteEnd);
+    std::string rest = pasted_.substr(part);
+    pasted_.resize(part);
+    finishPaste(out);
+    pasted_ = std::move(rest);
+}
+
+void KeyDecoder::timeOut(std::deque<Stroke>& out) {
+    switch (state_) {
+    case State::ground:
+        return;
+    case State::esc:
+        out.push_back({escByte});
+        break;
+    case State::paste:
+        if (!pasteQuiet_) {
+            // Show what came so far; the paste goes on until its end bracket.
+            handOverPaste(out);
+            pasteQuiet_ = true;
+            return;
+        }
+        finishPaste(out); // the end bracket was lost: what came is still only text
+        break;
+    default:
+        break; // a broken sequence is dropped
+    }
+    state_ = State::ground;
+    overlong_ = false;
+    sequence_.clear();
 }
 
 } // namespace bw

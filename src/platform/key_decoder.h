@@ -1,35 +1,53 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <vector>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "platform/key_sequences.h"
+#include "platform/stroke.h"
 
 namespace bw {
 
-// What one get_wch call gave: a character, or (isKey) one of the terminal library's key codes.
-struct RawKey {
-    bool isKey = false;
-    uint32_t value = 0;
-    bool operator==(const RawKey&) const = default;
+// Turns the bytes a terminal sends into strokes. Every sequence is taken whole: CSI up to its
+// final byte, SS3 and its byte, Esc and one character (Alt), a mouse report, a bracketed
+// paste; one it does not know is dropped whole and never becomes an Esc, a character or a key.
+class KeyDecoder {
+  public:
+    // What the decoder holds that the next byte may complete.
+    enum class Waiting { nothing, esc, sequence, paste };
+
+    // Without `mouse` a mouse report is dropped like any unknown sequence: reporting was not
+    // asked for, so one that comes is left over from another program.
+    explicit KeyDecoder(KeySequences known = standardSequences(), bool mouse = true)
+        : known_(std::move(known)), mouse_(mouse) {}
+
+    void feed(uint8_t byte, std::deque<Stroke>& out);
+    // Nothing came within the wait for `waiting()`: a lone Esc is Esc, a broken sequence is
+    // dropped, a paste hands over what it has (and ends after a second quiet wait).
+    void timeOut(std::deque<Stroke>& out);
+    Waiting waiting() const;
+
+  private:
+    enum class State { ground, utf8, esc, csi, ss3, linuxKey, x10, altUtf8, paste };
+
+    void ground(uint8_t byte, std::deque<Stroke>& out);
+    void finishSequence(std::deque<Stroke>& out);
+    void finishPaste(std::deque<Stroke>& out);
+    // Hands over the text so far, less a tail that the next bytes may complete.
+    void handOverPaste(std::deque<Stroke>& out);
+    void restart(uint8_t byte, std::deque<Stroke>& out);
+
+    KeySequences known_;
+    bool mouse_ = true;
+    State state_ = State::ground;
+    std::string sequence_;  // the sequence so far, Esc included
+    bool overlong_ = false; // too long to be a key
+    char32_t codePoint_ = 0;
+    int moreBytes_ = 0;       // continuation bytes of a UTF-8 character still to come
+    std::string pasted_;      // raw bytes of the paste so far
+    bool pasteQuiet_ = false; // a wait passed with nothing new in the paste
 };
-
-// Key codes the terminal library assigns at run time, found when the terminal is taken.
-struct ExtendedKeyCodes {
-    int ctrlPgUp = -1;
-    int ctrlPgDn = -1;
-};
-
-// A PC key stroke: one character byte, or 0 and a scan code.
-using Stroke = std::vector<uint8_t>;
-
-// The stroke of one key; empty for a key the PC keyboard has no stroke for.
-Stroke decodeKey(RawKey key, const ExtendedKeyCodes& codes);
-
-// Esc followed at once by `next` is Alt plus that key when it is a letter (either case); for
-// anything else there is no Alt stroke and Esc and `next` are two strokes.
-std::optional<Stroke> decodeAlt(RawKey next);
-
-// The PC scan code of Alt plus a letter (Alt-H is 35); 0 for anything but a letter.
-uint8_t altLetterScanCode(uint32_t ch);
 
 } // namespace bw

@@ -21,7 +21,7 @@ class ScriptedTerminal : public Terminal {
         shown = s;
         ++presents;
     }
-    std::vector<uint8_t> readStroke() override {
+    Stroke readStroke() override {
         if (strokes.empty()) throw ScriptEnded{};
         auto s = strokes.front();
         strokes.pop_front();
@@ -35,23 +35,32 @@ class ScriptedTerminal : public Terminal {
     void suspendedMessage(std::string_view line) override { messages.emplace_back(line); }
     void waitSuspendedKey() override { readStroke(); }
 
-    // One stroke for a KeyCode: extended keys arrive as 0 and their scan code.
+    // One stroke for a KeyCode: extended keys arrive as 0 and their scan code, typed letters
+    // as their code page 437 byte.
     void key(KeyCode k) {
-        if (k < 128)
-            strokes.push_back({k});
-        else if (k == key::ctrlPgUp)
-            strokes.push_back({0, k});
+        if (k == key::noGlyph)
+            strokes.push_back(Stroke::withoutGlyph());
+        else if (uint8_t code = scanCodeOf(k))
+            strokes.push_back({0, code});
         else
-            strokes.push_back({0, static_cast<uint8_t>(k - 128)});
+            strokes.push_back({static_cast<uint8_t>(k < typedBase ? k : k - typedBase)});
     }
     void keys(std::initializer_list<KeyCode> ks) {
         for (KeyCode k : ks) key(k);
     }
+    // Code page 437 text as typed, one stroke per byte.
     void type(std::string_view text) {
-        for (char c : text) key(static_cast<KeyCode>(c));
+        for (char c : text) strokes.push_back({static_cast<uint8_t>(c)});
     }
+    void paste(std::string_view text) {
+        strokes.push_back(Stroke::pasted({text.begin(), text.end()}));
+    }
+    void mouse(MouseReport::Action action, int column, int row) {
+        strokes.push_back(Stroke::mouseReport({action, column, row}));
+    }
+    void click(int column, int row) { mouse(MouseReport::Action::click, column, row); }
 
-    std::deque<std::vector<uint8_t>> strokes;
+    std::deque<Stroke> strokes;
     Screen shown;
     std::vector<std::string> messages; // lines written on the normal screen
     int presents = 0, bells = 0, suspends = 0, resumes = 0;

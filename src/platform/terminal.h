@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/stroke.h"
 
 namespace bw {
 
 // What the console needs of a terminal, real or scripted: a place to present the screen model,
-// key strokes as the bytes the PC keyboard gives (one character byte, or 0 followed by the
-// key's scan code), the bell, and handing the terminal back around a child program.
+// strokes (a key as the bytes the PC keyboard gives: one character byte, or 0 followed by the
+// key's scan code; a paste or a mouse report as a stroke of its own kind), the bell, and
+// handing the terminal back around a child program.
 class Terminal {
   public:
     virtual ~Terminal() = default;
@@ -18,7 +20,7 @@ class Terminal {
     // Takes the terminal over; called when the first cycle clears the screen.
     virtual void start() {}
     virtual void present(const Screen& screen) = 0;
-    virtual std::vector<uint8_t> readStroke() = 0;
+    virtual Stroke readStroke() = 0;
     virtual bool strokeWaiting() = 0;
     virtual void bell() = 0;
     // Hands the terminal back in its normal mode while a child program runs; after resume the

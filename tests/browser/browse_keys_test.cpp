@@ -2,6 +2,7 @@
 
 #include "browser/browse_keys.h"
 #include "browser/panels.h"
+#include "platform/console_layer.h"
 #include "support/browse_fixture.h"
 
 namespace bw {
@@ -15,6 +16,12 @@ struct BrowseTest : ::testing::Test {
     const Screen& s() { return p.console.screen(); }
     void press(KeyCode k) {
         p.state.lastKey = k;
+        handleBrowseKey(p);
+    }
+    // A stroke as the browse loop takes it: read, then acted on.
+    void input(Stroke stroke) {
+        h.terminal.strokes.push_back(std::move(stroke));
+        p.state.lastKey = readKeyCode(p);
         handleBrowseKey(p);
     }
     std::vector<TagMark> tags() {
@@ -106,6 +113,60 @@ TEST_F(BrowseTest, SongTextScrollsBetweenItsFirstLineAndItsEnd) {
     expectCells(s(), 44, 5, " 17:", 8);
     expectCells(s(), 44, 19, " 31:", 8);
     expectCells(s(), 48, 19, "NAME 31", 11);
+}
+
+TEST_F(BrowseTest, MouseClicksAListRowAndTheWheelMovesOrScrolls) {
+    using A = MouseReport::Action;
+    // The current file is on row 12; rows 5 to 19 show the files seven before and after it.
+    const struct {
+        const char* what;
+        int from;
+        A action;
+        int column, row;
+        int to, scroll;
+    } cases[] = {
+        {"click the top row", 12, A::click, 10, 5, 5, 8},
+        {"click the bottom row", 12, A::click, 42, 19, 19, 8},
+        {"click the current row", 12, A::click, 1, 12, 12, 12},
+        {"click a row without a file", 2, A::click, 10, 6, 2, 12},
+        {"click the song text", 12, A::click, 60, 6, 12, 12},
+        {"click a field outside edit mode", 12, A::click, 14, 22, 12, 12},
+        {"click the frame", 12, A::click, 43, 8, 12, 12},
+        {"wheel down over the list", 12, A::wheelDown, 5, 18, 13, 8},
+        {"wheel up over the list", 12, A::wheelUp, 5, 5, 11, 8},
+        {"wheel up at the first file", 1, A::wheelUp, 5, 5, 1, 12},
+        {"wheel down at the last file", 25, A::wheelDown, 5, 19, 25, 12},
+        {"wheel down over the song text", 12, A::wheelDown, 70, 10, 12, 13},
+        {"wheel up over the song text", 12, A::wheelUp, 70, 10, 12, 11},
+        {"wheel over the details", 12, A::wheelDown, 20, 23, 12, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::fillFiles(p, 25);
+        test::fillSongText(p, 31);
+        p.state.currentIndex = static_cast<int16_t>(c.from);
+        p.state.songScroll = 12;
+        input(Stroke::mouseReport({c.action, c.column, c.row}));
+        EXPECT_EQ(p.state.currentIndex, c.to);
+        EXPECT_EQ(&p.current(), &p.records[c.to - 1]);
+        EXPECT_EQ(p.state.songScroll, c.scroll);
+    }
+}
+
+TEST_F(BrowseTest, PastesAndLettersDoNothingHere) {
+    test::fillFiles(p, 5);
+    p.state.currentIndex = 3;
+    press(key::f5);
+    // A pasted blank would untag and step on if it acted as Space; ä and ú read as extended
+    // keys would scroll the song text or open the help.
+    input(Stroke::pasted({' ', '\t', ' '}));
+    input({0x84});
+    input({0xA3});
+    input(Stroke::withoutGlyph());
+    EXPECT_EQ(tags(), (std::vector<TagMark>(5, tagCompress)));
+    EXPECT_EQ(p.state.currentIndex, 3);
+    EXPECT_EQ(p.state.songScroll, 8);
+    EXPECT_EQ(h.terminal.bells, 0);
 }
 
 } // namespace

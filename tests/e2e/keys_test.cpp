@@ -55,6 +55,8 @@ constexpr KeyCase everyKey[] = {
     {"DC", key::del},
     {"C-NPage", key::ctrlPgDn},
     {"M-H", key::altH},
+    {"M-p", key::altP},
+    {"C-Space", key::ctrlAt},
 };
 
 class KeysInTerminal : public testing::TestWithParam<const char*> {};
@@ -73,12 +75,24 @@ TEST_P(KeysInTerminal, EveryKeyArrivesWithItsKeyCode) {
             << session.screenText();
         EXPECT_EQ(session.row(2), "last: " + std::to_string(k.code));
     }
+    // Sequences no key of the table sends are nothing at all, under every TERM.
+    for (const char* unknown : {"\033[25~", "\033[25~", "\033[1;5P", "\033[?62c", "\033O5"})
+        session.type(unknown);
+    session.type("a");
+    ASSERT_TRUE(session.waitForRow(3, "count: " + std::to_string(++count))) << session.screenText();
+    EXPECT_EQ(session.row(2), "last: 97");
+    // A letter of code page 437 arrives as a typed letter, never as the extended key of the
+    // same number.
+    session.type("\xC3\xA4");
+    ASSERT_TRUE(session.waitForRow(3, "count: " + std::to_string(++count))) << session.screenText();
+    EXPECT_EQ(session.row(2), "last: " + std::to_string(typedKey(0x84)));
     session.sendKey("q");
     EXPECT_EQ(session.exitCode(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, KeysInTerminal,
-                         testing::Values("xterm-256color", "tmux-256color", "screen-256color"),
+                         testing::Values("vt100", "vt220", "linux", "xterm-256color",
+                                         "tmux-256color", "screen-256color"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& c : name)

@@ -113,6 +113,53 @@ TEST_F(EditModeTest, TabTypeEnterTypeEscStoresBothAndDoesNotAskToQuit) {
     expectCells(t.shown, 12, 23, "Ska" + std::string(29, ' '), 75);
 }
 
+TEST_F(EditModeTest, NationalLettersAndPastesTypeIntoTheField) {
+    using namespace key;
+    t.key(tab);
+    t.type("J\x94rg M\x84"
+           "dchen");
+    t.key(enter);
+    t.paste("Synth\xE1pop");
+    t.key(tab);
+    EXPECT_THROW(browseLoop(p), ScriptEnded);
+    EXPECT_EQ(record(1).author, "J\x94rg M\x84"
+                                "dchen");
+    EXPECT_EQ(record(1).style, "Synth\xE1pop");
+    expectCells(t.shown, 12, 22,
+                "J\x94rg M\x84"
+                "dchen" +
+                    std::string(20, ' '),
+                75);
+    EXPECT_EQ(t.bells, 0);
+}
+
+TEST_F(EditModeTest, TheMouseMovesToAFileOrAFieldAndStoresFirst) {
+    using namespace key;
+    using A = MouseReport::Action;
+    p.state.currentIndex = 5;
+    t.key(tab);
+    t.type("Ann");
+    t.click(20, 14); // the list row of file 7
+    t.type("Bob");
+    t.click(14, 24); // the comment field
+    t.type("C");
+    t.mouse(A::wheelDown, 20, 10); // over the list: on to file 8
+    t.click(65, 23);               // the date field
+    t.type("1996");
+    t.mouse(A::wheelDown, 60, 10); // over the song text
+    t.click(14, 21);               // the title is no field: the date stays, and as after any scroll
+    t.type("!");                   // the first key typed replaces its value
+    t.key(tab);
+    EXPECT_THROW(browseLoop(p), ScriptEnded);
+    EXPECT_EQ(record(5).author, "Ann");
+    EXPECT_EQ(record(7).author, "Bob");
+    EXPECT_EQ(record(7).comment, "C");
+    EXPECT_EQ(record(8).date, "!");
+    EXPECT_EQ(p.state.currentIndex, 8);
+    EXPECT_EQ(p.state.songScroll, 9);
+    EXPECT_FALSE(p.state.editMode);
+}
+
 TEST_F(EditModeTest, TheValueFieldsBrightenWhileEditing) {
     t.key(key::tab);
     EXPECT_THROW(browseLoop(p), ScriptEnded); // stops inside edit mode, at its first key

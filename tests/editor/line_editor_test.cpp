@@ -33,15 +33,20 @@ struct LineEditorTest : ::testing::Test {
     KeyCode exitKey = 0;
 
     BoundedString<255> edit(const LineCase& c, const ByteSet& accept = printable) {
+        h.terminal.strokes.clear();
+        for (KeyCode k : c.keys) h.terminal.key(k);
+        return editScript(c, accept);
+    }
+
+    // Edits with the strokes already in the script, and Tab after them.
+    BoundedString<255> editScript(const LineCase& c, const ByteSet& accept = printable) {
         for (int col = 1; col <= screenColumns; ++col) p.console.cell(col, fieldRow) = {'#', 0};
         for (int k = 0; k < c.maxLength; ++k) p.console.cell(fieldColumn + k, fieldRow) = {' ', 75};
         p.console.attr = 75;
-        h.terminal.strokes.clear();
-        for (KeyCode k : c.keys) h.terminal.key(k);
         h.terminal.key(key::tab);
         h.terminal.bells = 0;
         BoundedString<255> text{c.text};
-        ByteSet exits;
+        KeySet exits;
         exits.set(key::tab);
         exits.set(key::f1);
         exits.set('Q');
@@ -94,6 +99,55 @@ TEST_F(LineEditorTest, KeysActOnTheTextAndTheField) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         BoundedString<255> text = edit(c);
+        EXPECT_EQ(text.view(), c.result);
+        expectField(c);
+        EXPECT_EQ(exitKey, key::tab);
+    }
+}
+
+TEST_F(LineEditorTest, NationalLettersTypeAsTheirByteAndCharactersWithoutOneBeep) {
+    const ByteSet lettersToo = printable | setOf(128, 255);
+    // M, a umlaut (132, also Ctrl-PgUp's code), d; u acute is 163, also Alt-H's.
+    const LineCase cases[] = {
+        {"letters from 128 up",
+         "",
+         8,
+         {'M', typedKey(0x84), 'd', typedKey(0xA3)},
+         "M\x84"
+         "d\xA3",
+         0},
+        {"a letter as the first key replaces", "ABC", 8, {typedKey(0x94)}, "\x94", 0},
+        {"no glyph beeps", "AB", 8, {key::end, key::noGlyph, 'x'}, "ABx", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoundedString<255> text = edit(c, lettersToo);
+        EXPECT_EQ(text.view(), c.result);
+        expectField(c);
+        EXPECT_EQ(exitKey, key::tab) << "a letter never ends the field";
+    }
+}
+
+TEST_F(LineEditorTest, APasteTypesItsTextAsTypedKeysWould) {
+    const struct {
+        LineCase c;
+        std::string paste;
+        ByteSet accept;
+    } cases[] = {
+        {{"replaces as a first key", "ABC", 8, {}, "xyz", 0}, "xyz", printable},
+        {{"inserts at the cursor", "ABC", 8, {key::right}, "A12BC", 0}, "12", printable},
+        {{"stops at the field's end", "", 4, {}, "abcd", 1}, "abcdef", printable},
+        {{"refused characters beep once", "", 8, {}, "1ABC", 1},
+         "1x2yABC",
+         setOf('1', '1') | setOf('A', 'Z')},
+        {{"letters of a paste", "", 8, {}, "J\x94rg", 0}, "J\x94rg", printable | setOf(128, 255)},
+    };
+    for (const auto& [c, paste, accept] : cases) {
+        SCOPED_TRACE(c.name);
+        h.terminal.strokes.clear();
+        for (KeyCode k : c.keys) h.terminal.key(k);
+        h.terminal.paste(paste);
+        BoundedString<255> text = editScript(c, accept);
         EXPECT_EQ(text.view(), c.result);
         expectField(c);
         EXPECT_EQ(exitKey, key::tab);

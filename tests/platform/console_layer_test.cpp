@@ -6,33 +6,55 @@
 namespace bw {
 namespace {
 
-TEST(ReadKeyCode, ExtendedKeysGiveTheirScanCodePlus128AndCtrlPgUpStays132) {
+TEST(ReadKeyCode, PcStrokesGiveTheKeyTable) {
+    // The bytes a PC keyboard gives, and the KeyCode each must become.
     const struct {
-        KeyCode key;
+        Stroke stroke;
         int expected;
-    } cases[] = {{key::f1, 187},
-                 {key::f10, 196},
-                 {key::altH, 163},
-                 {key::del, 211},
-                 {key::ctrlPgDn, 246},
-                 {key::ctrlPgUp, 132},
-                 {key::home, 199},
-                 {'a', 97},
-                 {'A', 65},
-                 {key::esc, 27},
-                 {key::backspace, 8}};
+    } cases[] = {{{0, 59}, 187},  {{0, 68}, 196},  {{0, 35}, 163}, {{0, 25}, 153}, {{0, 83}, 211},
+                 {{0, 118}, 246}, {{0, 132}, 132}, {{0, 71}, 199}, {{0, 3}, 131},  {{'a'}, 97},
+                 {{'A'}, 65},     {{27}, 27},      {{8}, 8},       {{0}, 0},       {{0x84}, 0x184},
+                 {{0xE1}, 0x1E1}, {{0xFF}, 0x1FF}};
     test::Harness h;
-    for (const auto& c : cases) h.terminal.key(c.key);
+    for (const auto& c : cases) h.terminal.strokes.push_back(c.stroke);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(readKeyCode(h.p()), c.expected);
     }
 }
 
-TEST(ReadKeyCode, ALoneZeroIsZero) {
+TEST(ReadKeyCode, TypedLettersAreNeverExtendedKeys) {
+    // ä is byte 132, which is also Ctrl-PgUp's KeyCode; é is 130, ú is 163 (Alt-H).
+    for (uint8_t letter : {0x84, 0x82, 0xA3}) {
+        test::Harness h;
+        h.terminal.strokes.push_back({letter});
+        KeyCode k = readKeyCode(h.p());
+        EXPECT_NE(k, key::ctrlPgUp);
+        EXPECT_NE(k, key::altH);
+        EXPECT_EQ(typedByte(k), letter);
+    }
+}
+
+TEST(ReadKeyCode, PasteAndMouseKeepWhatTheyCarry) {
     test::Harness h;
-    h.terminal.strokes.push_back({0});
-    EXPECT_EQ(readKeyCode(h.p()), 0);
+    h.terminal.paste("J\x94rg");
+    h.terminal.click(3, 14);
+    h.terminal.strokes.push_back(Stroke::withoutGlyph());
+    EXPECT_EQ(readKeyCode(h.p()), key::paste);
+    EXPECT_EQ(h.p().console.lastInput().bytes, (std::vector<uint8_t>{'J', 0x94, 'r', 'g'}));
+    EXPECT_EQ(readKeyCode(h.p()), key::mouse);
+    EXPECT_EQ(h.p().console.lastInput().mouse, (MouseReport{MouseReport::Action::click, 3, 14}));
+    EXPECT_EQ(readKeyCode(h.p()), key::noGlyph);
+}
+
+TEST(WaitForStroke, TakesAKeyStrokeWholeAndPassesOverPasteAndMouse) {
+    test::Harness h;
+    h.terminal.paste("yes");
+    h.terminal.click(3, 14);
+    h.terminal.strokes.push_back({0, 72});
+    h.terminal.strokes.push_back({'z'});
+    waitForStroke(h.p());
+    EXPECT_EQ(readKeyCode(h.p()), 'z');
 }
 
 TEST(ToggleCursor, FlipsVisibility) {

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <curses.h>
 #include <pthread.h>
 #include <string>
 #include <sys/wait.h>
@@ -11,6 +13,7 @@
 
 #include "platform/curses/curses_terminal.h"
 #include "platform/program_exit.h"
+#include "support/stroke_print.h"
 
 namespace bw {
 namespace {
@@ -250,11 +253,167 @@ TEST(CursesTerminal, TerminalKeySequencesBecomePcStrokes) {
     }
 }
 
-TEST(CursesTerminal, KeysWithoutAPcStrokeAreDropped) {
+TEST(CursesTerminal, ACharacterWithoutAGlyphIsNoKeyAndAnUnknownSequenceIsNothing) {
     TerminalOnFiles t("xterm-256color");
     t.typeBytes("\xe2\x82\xac"); // the euro sign: no cp437 glyph
-    t.typeBytes("q");
+    t.typeBytes("\033[25~\033[1;5Pq");
+    EXPECT_EQ(t.terminal->readStroke(), Stroke::withoutGlyph());
     EXPECT_EQ(t.terminal->readStroke(), Stroke{'q'});
+}
+
+constexpr const char* everyTerm[] = {"vt100",          "vt220",         "linux",
+                                     "xterm-256color", "tmux-256color", "screen-256color"};
+
+TEST(CursesTerminal, EveryKeyOfTheTableArrivesUnderEveryTerm) {
+    // The terminal description's own sequence of each key, where it has one.
+    const struct {
+        const char* capability;
+        Stroke stroke;
+    } described[] = {
+        {"kf1", {0, 59}},    {"kf2", {0, 60}},    {"kf3", {0, 61}},   {"kf4", {0, 62}},
+        {"kf5", {0, 63}},    {"kf6", {0, 64}},    {"kf7", {0, 65}},   {"kf8", {0, 66}},
+        {"kf9", {0, 67}},    {"kf10", {0, 68}},   {"khome", {0, 71}}, {"kcuu1", {0, 72}},
+        {"kpp", {0, 73}},    {"kcub1", {0, 75}},  {"kcuf1", {0, 77}}, {"kend", {0, 79}},
+        {"kcud1", {0, 80}},  {"knp", {0, 81}},    {"kich1", {0, 82}}, {"kdch1", {0, 83}},
+        {"kPRV5", {0, 132}}, {"kNXT5", {0, 118}}, {"kbs", {8}},
+    };
+    // What real terminals send, whatever TERM says.
+    const struct {
+        std::string bytes;
+        Stroke stroke;
+    } sent[] = {
+        {"\033[5~", {0, 73}}, {"\033[6~", {0, 81}},    {"\033[2~", {0, 82}},
+        {"\033[3~", {0, 83}}, {"\033[15~", {0, 63}},   {"\033[21~", {0, 68}},
+        {"\033OP", {0, 59}},  {"\033OS", {0, 62}},     {"\033[A", {0, 72}},
+        {"\033OB", {0, 80}},  {"\033[H", {0, 71}},     {"\033OF", {0, 79}},
+        {"\033[1~", {0, 71}}, {"\033[4~", {0, 79}},    {"\033[7~", {0, 71}},
+        {"\033[8~", {0, 79}}, {"\033[5;5~", {0, 132}}, {"\033[6;5~", {0, 118}},
+        {"\033h", {0, 35}},   {"\033p", {0, 25}},      {std::string(1, '\0'), {0, 3}},
+    };
+    for (const char* term : everyTerm) {
+        SCOPED_TRACE(term);
+        TerminalOnFiles t(term);
+        for (const auto& d : described) {
+            const char* bytes = tigetstr(d.capability);
+            if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) continue;
+            SCOPED_TRACE(d.capability);
+            t.typeBytes(bytes);
+            EXPECT_EQ(t.terminal->readStroke(), d.stroke);
+        }
+        for (const auto& k : sent) {
+            SCOPED_TRACE(k.bytes.substr(1));
+            t.typeBytes(k.bytes);
+            EXPECT_EQ(t.terminal->readStroke(), k.stroke);
+        }
+        // Unknown sequences are nothing; so is a mouse report where the mouse was not asked for.
+        t.typeBytes(std::string("\033[25~\033[1;5P\033Oj") +
+                    (tigetstr("kmous") == nullptr ? "\033[M #)" : "") + "z");
+        EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'});
+    }
+}
+
+TEST(CursesTerminal, ASequenceSplitAcrossReadsIsOneStroke) {
+    // The first part, a pause, then the rest: within the wait for a sequence's rest, but well
+    // past the Esc delay.
+    const struct {
+        std::string first, rest;
+        std::vector<Stroke> strokes;
+    } cases[] = {
+        {"\033[6", "~", {{0, 81}}},
+        {"\033[", "5;5~", {{0, 132}}},
+        {"\033[<0;3", ";9M", {Stroke::mouseReport({MouseReport::Action::click, 3, 9})}},
+        {"\033[200~ab", "c\033[201~", {Stroke::pasted({'a', 'b', 'c'})}},
+        {"\xC3", "\xA4", {{0x84}}},
+        {"\033", "h", {{27}, {'h'}}}, // Alt sends both at once; after a pause, Esc is Esc
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.substr(1) + c.rest);
+        TerminalOnFiles t("xterm-256color");
+        t.typeBytes(c.first);
+        std::thread rest([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            t.typeBytes(c.rest);
+        });
+        for (const Stroke& s : c.strokes) EXPECT_EQ(t.terminal->readStroke(), s);
+        rest.join();
+        t.typeBytes("z");
+        EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'});
+    }
+}
+
+// How often `part` was sent.
+size_t sentCount(const std::string& sent, const std::string& part) {
+    return count(sent, part);
+}
+
+TEST(CursesTerminal, ModesAreOnWhileTheTerminalIsOursAndOffAroundAChild) {
+    const std::string mouseOn = "\033[?1000h\033[?1006h", pasteOn = "\033[?2004h",
+                      keypadOn = "\033[?1h\033=", mouseOff = "\033[?1000l",
+                      pasteOff = "\033[?2004l";
+    TerminalOnFiles t("xterm-256color");
+    t.terminal->present(busyScreen());
+    std::string started = t.sent();
+    EXPECT_EQ(sentCount(started, mouseOn), 1u);
+    EXPECT_EQ(sentCount(started, pasteOn), 1u);
+    EXPECT_EQ(sentCount(started, keypadOn), 1u);
+
+    t.terminal->suspend();
+    std::string suspended = t.sent();
+    EXPECT_EQ(sentCount(suspended, mouseOff), 1u);
+    EXPECT_EQ(sentCount(suspended, pasteOff), 1u);
+    EXPECT_EQ(sentCount(suspended, "\033[?1003l"), 1u) << "modes a child may set, too";
+    EXPECT_EQ(sentCount(suspended, mouseOn), 0u);
+
+    t.terminal->resume();
+    std::string resumed = t.sent();
+    EXPECT_EQ(sentCount(resumed, mouseOn), 1u);
+    EXPECT_EQ(sentCount(resumed, pasteOn), 1u);
+    EXPECT_LT(resumed.find(mouseOff), resumed.find(mouseOn)) << "what a child left on ends";
+
+    t.terminal->suspend();
+    t.sent();
+    t.terminal->shutdown();
+    EXPECT_EQ(sentCount(t.sent(), mouseOff), 1u) << "an end while a child runs";
+}
+
+TEST(CursesTerminal, ModesAreOffAtTheEnd) {
+    const std::string mouseOn = "\033[?1000h", mouseOff = "\033[?1000l", pasteOff = "\033[?2004l",
+                      keypadOff = "\033[?1l\033>";
+    TerminalOnFiles t("xterm-256color");
+    t.terminal->present(busyScreen());
+    t.sent();
+    t.terminal->shutdown();
+    std::string ended = t.sent();
+    EXPECT_EQ(sentCount(ended, mouseOff), 1u);
+    EXPECT_EQ(sentCount(ended, pasteOff), 1u);
+    EXPECT_GE(sentCount(ended, keypadOff), 1u);
+    EXPECT_EQ(sentCount(ended, mouseOn), 0u);
+}
+
+TEST(CursesTerminal, TheMouseIsLeftToTheTerminalWhereItReportsNoneOrWhenAsked) {
+    const struct {
+        const char* term;
+        const char* setting; // BLURBWRIGHT_MOUSE, or none
+        bool mouse;
+    } cases[] = {
+        {"xterm-256color", nullptr, true},  {"tmux-256color", nullptr, true},
+        {"screen-256color", nullptr, true}, {"vt220", nullptr, false},
+        {"vt100", nullptr, false},          {"xterm-256color", "0", false},
+        {"xterm-256color", "1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + " " + (c.setting ? c.setting : "-"));
+        if (c.setting)
+            setenv("BLURBWRIGHT_MOUSE", c.setting, 1);
+        else
+            unsetenv("BLURBWRIGHT_MOUSE");
+        TerminalOnFiles t(c.term);
+        t.terminal->present(busyScreen());
+        std::string started = t.sent();
+        EXPECT_EQ(started.find("\033[?1000h") != std::string::npos, c.mouse);
+        EXPECT_NE(started.find("\033[?2004h"), std::string::npos) << "paste is always on";
+    }
+    unsetenv("BLURBWRIGHT_MOUSE");
 }
 
 int exitCodeOfRead(CursesTerminal& terminal) {

@@ -10,7 +10,7 @@ namespace bw::test {
 // at the screen at any point of a whole run.
 class RecordingTerminal : public ScriptedTerminal {
   public:
-    std::vector<uint8_t> readStroke() override {
+    Stroke readStroke() override {
         seen.push_back(shown);
         return ScriptedTerminal::readStroke();
     }

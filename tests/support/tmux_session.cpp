@@ -193,6 +193,17 @@ void TmuxSession::type(const std::string& text) {
     tmux({"send-keys", "-t", "main", "-l", text});
 }
 
+void TmuxSession::paste(const std::string& text) {
+    tmux({"set-buffer", "-b", "test", "--", text});
+    tmux({"paste-buffer", "-p", "-d", "-b", "test", "-t", "main"});
+}
+
+std::string TmuxSession::format(const std::string& text) const {
+    std::string out = tmux({"display-message", "-p", "-t", "main", text});
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
 PaneRows TmuxSession::rows() const {
     return splitLines(tmux({"capture-pane", "-p", "-N", "-t", "main"}));
 }

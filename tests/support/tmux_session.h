@@ -50,6 +50,8 @@ class TmuxSession {
     void sendKey(const std::string& name) { sendKeys({name}); }
     // Text as typed, character by character.
     void type(const std::string& text);
+    // Text as the terminal pastes it: in paste brackets where the program asked for them.
+    void paste(const std::string& text);
 
     // The pane's rows as UTF-8, trailing blanks kept.
     PaneRows rows() const;
@@ -65,6 +67,9 @@ class TmuxSession {
     // Waits until a row reads `text` (blanks at its end do not count).
     bool waitForRow(int row, const std::string& text,
                     std::chrono::milliseconds wait = defaultWait) const;
+
+    // A tmux format of the pane, such as "#{mouse_any_flag}".
+    std::string format(const std::string& text) const;
 
     void resize(int columns, int rows);
     // Sends a signal to the program itself (not the wrapper around it).

@@ -16,7 +16,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/cp437.h"
 #include "platform/crash_restore.h"
+#include "platform/curses/key_input.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_colours.h"
 
@@ -34,31 +36,10 @@ extern "C" void noteSignal(int signal) {
 
 // A blocked read wakes this often to look for a signal that came just before it began.
 constexpr int readWakeMs = 500;
-// How long the rest of an escape sequence may take to arrive on the normal screen.
-constexpr int sequenceGapMs = 50;
-// The key code given to Ctrl-PgUp and Ctrl-PgDn where the terminal description has none.
-constexpr int ownKeyCodeBase = 20000;
 
 void useUtf8Locale() {
     std::setlocale(LC_CTYPE, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-void defineIfFree(const char* sequence, int code) {
-    if (key_defined(sequence) == 0) define_key(sequence, code);
-}
-
-// The code the terminal description gives the extended key `name`, also bound to the xterm
-// sequence that tmux and xterm send for it.
-int extendedKey(const char* name, const char* xtermSequence, int ownCode) {
-    int code = ownCode;
-    char* sequence = tigetstr(name);
-    if (sequence != nullptr && sequence != reinterpret_cast<char*>(-1)) {
-        int defined = key_defined(sequence);
-        if (defined > 0) code = defined;
-    }
-    defineIfFree(xtermSequence, code);
-    return code;
 }
 
 // Bytes of a message for the normal screen: control bytes would act on the terminal.
@@ -190,8 +171,12 @@ void CursesTerminal::start() {
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    findKeys();
+    // Keys are decoded here, from the bytes, not by the library.
+    keypad(stdscr, FALSE);
+    bool mouse = wantsMouse();
+    decoder_ = KeyDecoder(terminalKeySequences(), mouse);
+    modes_ = inputModes(mouse);
+    writeModes(options_.output, modes_.on);
     chooseColourMode();
     // The library enters the full screen and clears it; every frame after that is ours.
     refresh();
@@ -202,7 +187,7 @@ std::string CursesTerminal::crashRestoreBytes() {
     TerminalCodes& t = terminalCodes_;
     std::string bytes = t.resetAttributes + t.showCursor + t.keypadOff;
     // Mouse reports and bracketed paste off, whoever turned them on.
-    bytes += "\033[?1000l\033[?1002l\033[?1006l\033[?2004l";
+    bytes += modes_.off + "\033[?1000l\033[?1002l\033[?1006l\033[?2004l";
     if (colourMode_ == ColourMode::changeable) bytes += t.originalColours;
     if (t.normalScreen.empty())
         bytes += t.move(-1, -1, t.rowCount() - 1, 0) + "\r\n";
@@ -231,13 +216,6 @@ void CursesTerminal::giveBackPen() {
     paletteSent_ = false;
     send(out_);
     writer_.forget();
-}
-
-void CursesTerminal::findKeys() {
-    for (const char* s : {"\033[1~", "\033[7~", "\033[H", "\033OH"}) defineIfFree(s, KEY_HOME);
-    for (const char* s : {"\033[4~", "\033[8~", "\033[F", "\033OF"}) defineIfFree(s, KEY_END);
-    codes_.ctrlPgUp = extendedKey("kPRV5", "\033[5;5~", ownKeyCodeBase);
-    codes_.ctrlPgDn = extendedKey("kNXT5", "\033[6;5~", ownKeyCodeBase + 1);
 }
 
 void CursesTerminal::chooseColourMode() {
@@ -361,47 +339,31 @@ void CursesTerminal::present(const Screen& screen) {
 }
 
 void CursesTerminal::pump(bool wait) {
-    auto accept = [this](int result, wint_t value) {
-        RawKey key{result == KEY_CODE_YES, static_cast<uint32_t>(value)};
-        if (key.isKey && value == KEY_RESIZE) {
-            repaintAll();
-            return;
-        }
-        Stroke stroke = decodeKey(key, codes_);
-        if (!stroke.empty()) strokes_.push_back(std::move(stroke));
-    };
     for (;;) {
         honourSignal();
         if (wait && !strokes_.empty() && !tooSmall()) return;
-        timeout(wait ? readWakeMs : 0);
-        wint_t value = 0;
-        int result = get_wch(&value);
+        bool pending = decoder_.waiting() != KeyDecoder::Waiting::nothing;
+        timeout(decoderWaitMs(decoder_, wait ? readWakeMs : 0));
+        wint_t c = 0;
+        int result = get_wch(&c);
         if (result == ERR) {
             honourSignal();
+            if (pending) {
+                decoder_.timeOut(strokes_);
+                continue;
+            }
             if (wait) continue;
             return;
         }
-        if (result == OK && value == 27) {
-            // Alt sends Esc and the key at once; a lone Esc has nothing behind it.
-            timeout(0);
-            wint_t next = 0;
-            int nextResult = get_wch(&next);
-            if (nextResult == ERR) {
-                strokes_.push_back({27});
-            } else if (auto alt =
-                           decodeAlt({nextResult == KEY_CODE_YES, static_cast<uint32_t>(next)})) {
-                strokes_.push_back(std::move(*alt));
-            } else {
-                strokes_.push_back({27});
-                accept(nextResult, next);
-            }
+        if (result == KEY_CODE_YES) {
+            if (c == KEY_RESIZE) repaintAll();
             continue;
         }
-        accept(result, value);
+        feedCharacter(decoder_, static_cast<char32_t>(c), strokes_);
     }
 }
 
-std::vector<uint8_t> CursesTerminal::readStroke() {
+Stroke CursesTerminal::readStroke() {
     if (ended_) throw std::logic_error("key read after the terminal was given back");
     if (!started_) start();
     pump(true);
@@ -431,6 +393,7 @@ void CursesTerminal::suspend() {
     giveBackPen();
     def_prog_mode();
     endwin();
+    writeModes(options_.output, modes_.off);
     std::fflush(options_.output);
     suspended_ = true;
 }
@@ -444,6 +407,7 @@ void CursesTerminal::resume() {
     clearok(curscr, TRUE);
     refresh();
     writer_.forget();
+    writeModes(options_.output, modes_.on);
     needsFullRepaint_ = true;
     if (tooSmall()) showSizeNotice();
 }
@@ -472,26 +436,22 @@ void CursesTerminal::waitSuspendedKey() {
             if (waitMs >= 0) return b; // a short wait is not worth going on with
         }
     };
-    auto first = next(-1);
-    if (!first) return;
-    if (*first == 27) {
-        // A whole escape sequence: CSI up to its final byte, SS3 and one byte, or Alt and a key.
-        auto second = next(sequenceGapMs);
-        if (!second) return;
-        if (*second == '[') {
-            for (int i = 0; i < 32; ++i) {
-                auto b = next(sequenceGapMs);
-                if (!b || (*b >= 0x40 && *b <= 0x7E)) return;
-            }
-        } else if (*second == 'O') {
-            next(sequenceGapMs);
-        }
-        return;
+    // The same decoder as for the browser, so a whole sequence is one stroke here too; a
+    // paste or a mouse report is no key stroke.
+    std::deque<Stroke> strokes;
+    for (;;) {
+        bool pending = decoder_.waiting() != KeyDecoder::Waiting::nothing;
+        auto b = next(pending ? decoderWaitMs(decoder_, -1) : -1);
+        if (b)
+            decoder_.feed(*b, strokes);
+        else if (pending)
+            decoder_.timeOut(strokes);
+        else
+            return; // end of input
+        for (const Stroke& stroke : strokes)
+            if (stroke.kind == Stroke::Kind::key) return;
+        strokes.clear();
     }
-    // The rest of a UTF-8 character.
-    int more = *first >= 0xF0 ? 3 : *first >= 0xE0 ? 2 : *first >= 0xC0 ? 1 : 0;
-    for (int i = 0; i < more; ++i)
-        if (!next(sequenceGapMs)) return;
 }
 
 void CursesTerminal::shutdown() {
@@ -501,6 +461,8 @@ void CursesTerminal::shutdown() {
         giveBackPen();
         endwin();
     }
+    // Also after a child, which may have left modes of its own on.
+    writeModes(options_.output, modes_.off);
     delscreen(screen_);
     screen_ = nullptr;
     std::fflush(options_.output);

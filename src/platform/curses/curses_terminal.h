@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/curses/frame_writer.h"
+#include "platform/curses/key_input.h"
 #include "platform/curses/terminal_codes.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
@@ -38,7 +39,7 @@ class CursesTerminal : public Terminal {
 
     void start() override;
     void present(const Screen& screen) override;
-    std::vector<uint8_t> readStroke() override;
+    Stroke readStroke() override;
     bool strokeWaiting() override;
     void bell() override;
     void suspend() override;
@@ -53,7 +54,6 @@ class CursesTerminal : public Terminal {
     void takeSignals();
     void releaseSignals();
     void honourSignal();
-    void findKeys();
     void chooseColourMode();
     bool tooSmall() const;
     void showSizeNotice();
@@ -71,7 +71,8 @@ class CursesTerminal : public Terminal {
     ::screen* screen_ = nullptr;
     bool started_ = false, ended_ = false, suspended_ = false;
     ColourMode colourMode_ = ColourMode::none;
-    ExtendedKeyCodes codes_;
+    KeyDecoder decoder_;
+    InputModes modes_;
     std::deque<Stroke> strokes_;
     Screen last_;
     bool havePresented_ = false, needsFullRepaint_ = true, showingNotice_ = false;

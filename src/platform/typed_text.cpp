@@ -1,0 +1,58 @@
+#include "platform/typed_text.h"
+
+#include "platform/cp437.h"
+
+namespace bw {
+
+int utf8Length(uint8_t lead, char32_t& bits) {
+    int more = lead >= 0xC2 && lead <= 0xDF   ? 1
+               : lead >= 0xE0 && lead <= 0xEF ? 2
+               : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                              : -1;
+    if (more > 0) bits = lead & (0x3F >> more);
+    return more;
+}
+
+std::optional<uint8_t> letterByte(char32_t character) {
+    auto byte = cp437ByteOf(character);
+    if (byte && *byte >= 128) return byte;
+    return std::nullopt;
+}
+
+std::vector<uint8_t> pasteText(std::string_view raw) {
+    std::vector<uint8_t> text;
+    for (std::size_t i = 0; i < raw.size();) {
+        auto b = static_cast<uint8_t>(raw[i++]);
+        if (b < 0x80) {
+            if (b >= 32 && b != 127) text.push_back(b);
+            continue;
+        }
+        char32_t cp = 0;
+        int more = utf8Length(b, cp);
+        if (more < 0) continue;
+        for (; more > 0 && i < raw.size(); --more, ++i) {
+            auto c = static_cast<uint8_t>(raw[i]);
+            if ((c & 0xC0) != 0x80) break;
+            cp = cp << 6 | (c & 0x3F);
+        }
+        if (more == 0)
+            if (auto byte = letterByte(cp)) text.push_back(*byte);
+    }
+    return text;
+}
+
+std::size_t completePart(std::string_view raw, std::string_view pasteEnd) {
+    std::size_t end = raw.size();
+    std::size_t esc = raw.rfind('\033');
+    if (esc != std::string_view::npos && pasteEnd.starts_with(raw.substr(esc))) end = esc;
+    for (std::size_t back = 1; back <= 3 && back <= end; ++back) {
+        auto b = static_cast<uint8_t>(raw[end - back]);
+        if ((b & 0xC0) == 0x80) continue;
+        char32_t bits = 0;
+        if (b >= 0xC0 && utf8Length(b, bits) >= static_cast<int>(back)) end -= back;
+        break;
+    }
+    return end;
+}
+
+} // namespace bw
