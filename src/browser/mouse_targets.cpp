@@ -1,23 +1,34 @@
 #include "browser/mouse_targets.h"
 
+#include "browser/layout.h"
 #include "browser/moves.h"
 
 namespace bw {
 
+namespace {
+
+// The list rows with the marker column beside them, as the highlight bar covers them.
+constexpr Rect clickableList{layout::fileList.left, layout::fileList.top, layout::highlightWidth,
+                             layout::fileList.bottom};
+
+bool inside(const Rect& r, int column, int row) {
+    return column >= r.left && column <= r.right && row >= r.top && row <= r.bottom;
+}
+
+} // namespace
+
 bool overList(int column, int row) {
-    using namespace mouseArea;
-    return column >= listLeft && column <= listRight && row >= listTop && row <= listBottom;
+    return inside(clickableList, column, row);
 }
 
 int fileAt(const Program& p, int column, int row) {
     if (!overList(column, row)) return 0;
-    int file = p.state.currentIndex + row - mouseArea::listCurrentRow;
+    int file = p.state.currentIndex + row - layout::currentListRow;
     return file >= 1 && file <= p.state.fileCount ? file : 0;
 }
 
 bool overSongText(int column, int row) {
-    using namespace mouseArea;
-    return column >= songLeft && column <= songRight && row >= songTop && row <= songBottom;
+    return inside(layout::songText, column, row);
 }
 
 int editFieldAt(const Program& p, int column, int row) {

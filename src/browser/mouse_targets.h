@@ -4,13 +4,6 @@
 
 namespace bw {
 
-// The places of the main screen a mouse report can point at; the panels' rectangles as the
-// drawing code has them.
-namespace mouseArea {
-constexpr int listLeft = 1, listRight = 42, listTop = 5, listBottom = 19, listCurrentRow = 12;
-constexpr int songLeft = 44, songRight = 80, songTop = 5, songBottom = 19;
-} // namespace mouseArea
-
 // The file shown on the list row at (column, row); 0 where there is none.
 int fileAt(const Program& p, int column, int row);
 bool overList(int column, int row);
