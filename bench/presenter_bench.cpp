@@ -59,9 +59,8 @@ class BenchOs : public bw::Os {
 };
 
 bw::Stroke strokeOf(bw::KeyCode k) {
-    if (k < 128) return {k};
-    if (k == bw::key::ctrlPgUp) return {0, k};
-    return {0, static_cast<uint8_t>(k - 128)};
+    if (uint8_t code = bw::scanCodeOf(k)) return {0, code};
+    return {static_cast<uint8_t>(k)};
 }
 
 struct Action {
