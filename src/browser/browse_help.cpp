@@ -21,7 +21,8 @@ void showBrowseHelp(Program& p) {
                               {15, marks1},
                               {15, marks2},
                               {7, "TAB       - Toggle Into Edit Mode"},
-                              {7, scroll}};
+                              {7, scroll},
+                              {7, "Alt-P     - Play/Stop Module"}};
     drawHelp(p, lines);
 }
 

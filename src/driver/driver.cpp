@@ -3,6 +3,7 @@
 #include "browser/browse_keys.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
+#include "browser/playing_status.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
 #include "driver/exit_screen.h"
@@ -12,6 +13,7 @@
 #include "output/batch.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "player/playing_control.h"
 #include "settings/settings_reader.h"
 
 namespace bw {
@@ -36,7 +38,7 @@ void browseLoop(Program& p) {
         drawFileList(p);
         drawSongText(p);
         drawDetails(p);
-        p.state.lastKey = readKeyCode(p);
+        p.state.lastKey = readKeyWhilePlaying(p);
         handleBrowseKey(p);
         if (p.state.editMode) runEditMode(p);
         if (p.state.lastKey == key::enter && confirmExecute(p)) return;
@@ -69,6 +71,7 @@ void runCycles(Program& p) {
     try {
         runCyclesUntilExitScreen(p);
     } catch (const ExitScreenRequest&) {
+        stopPlaying(p);
         showExitScreen(p);
     }
 }

@@ -7,6 +7,8 @@
 #include "driver/exit_report.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/program_exit.h"
+#include "player/alsa_output.h"
+#include "player/player.h"
 
 int main() {
     if (!isatty(STDIN_FILENO)) {
@@ -15,7 +17,9 @@ int main() {
     }
     bw::Os os;
     bw::CursesTerminal terminal;
+    bw::Player player(bw::makeAlsaOutput);
     auto program = std::make_unique<bw::Program>(os, terminal);
+    program->playing.player = &player;
     bw::ProgramExit exit;
     try {
         bw::runCycles(*program);
@@ -25,6 +29,7 @@ int main() {
         exit = bw::ProgramExit{
             bw::dos::outOfMemory, {{7, "Runtime error 203 at allocating memory."}}, true};
     }
+    player.stopAndWait();
     terminal.shutdown();
     std::FILE* out = exit.toStderr ? stderr : stdout;
     bw::printExitLines(exit, out, isatty(fileno(out)));

@@ -23,7 +23,8 @@ void showEditHelp(Program& p) {
                               {7, "F9  -     Compress+Diz"},
                               {7, "F10 - Compress+Diz+Del"},
                               {15, "TAB, ESC  - Toggle Out of Edit Mode"},
-                              {15, scroll}};
+                              {15, scroll},
+                              {7, "Alt-P     - Play/Stop Module"}};
     drawHelp(p, lines);
 }
 

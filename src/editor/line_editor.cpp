@@ -1,5 +1,6 @@
 #include "editor/line_editor.h"
 
+#include "browser/playing_status.h"
 #include "platform/console_layer.h"
 
 namespace bw {
@@ -110,7 +111,7 @@ void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t c
     c.write(text.view());
     for (;;) {
         c.moveCursor(column + static_cast<int>(field.offset), row);
-        KeyCode k = readKeyCode(p);
+        KeyCode k = readKeyWhilePlaying(p);
         if (exitSet[exitMapped(k)]) {
             exitKey = exitMapped(k);
             break;

@@ -14,6 +14,7 @@ constexpr KeyCode ctrlPgUp = 132, altH = 163, f1 = 187, f2 = 188, f3 = 189, f4 =
                   f6 = 192, f7 = 193, f8 = 194, f9 = 195, f10 = 196, home = 199, up = 200,
                   pgUp = 201, left = 203, right = 205, end = 207, down = 208, pgDn = 209, ins = 210,
                   del = 211, ctrlPgDn = 246;
+constexpr KeyCode altP = 153;
 } // namespace key
 
 } // namespace bw

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/file_table.h"
+#include "model/playing.h"
 #include "model/program_state.h"
 #include "model/settings.h"
 #include "model/song_record.h"
@@ -27,6 +28,7 @@ struct Program {
     std::array<EditField, 5> editFields; // 1 to 4
     uint8_t currentField = 1;
     ProgramState state;
+    Playing playing;
 
     // The record of the file under the cursor; follows currentIndex by construction.
     SongRecord& current() { return records[state.currentIndex - 1]; }

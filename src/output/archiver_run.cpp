@@ -6,6 +6,7 @@
 #include "output/file_id_diz.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "player/playing_control.h"
 
 namespace bw {
 
@@ -39,6 +40,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
     writeFileIdDiz(p, record);
     const std::string name(program);
     Terminal& terminal = p.console.terminal();
+    stopPlaying(p);
     terminal.suspend();
     ArchiverRun outcome = ArchiverRun::packed;
     try {

@@ -5,6 +5,7 @@
 #include "output/archiver_run.h"
 #include "output/file_id_diz.h"
 #include "platform/program_exit.h"
+#include "player/playing_control.h"
 
 namespace bw {
 
@@ -34,6 +35,8 @@ bool carryOut(Program& p, TagMark tag, SongRecord& record) {
 } // namespace
 
 void executeBatch(Program& p) {
+    // The archiver may delete the module that plays.
+    stopPlaying(p);
     p.console.setWindow(1, 1, screenColumns, screenRows);
     p.console.attr = 0;
     p.console.clearWindow();

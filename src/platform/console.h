@@ -40,6 +40,8 @@ class Console {
     // Keyboard and speaker.
     uint8_t readKey();
     bool keyWaiting();
+    // Shows the screen and waits at most `waitMs` for a key; true when one is waiting.
+    bool keyWithin(int waitMs);
     std::vector<uint8_t> readStroke(); // one whole stroke, both bytes of an extended key
     void tone() { terminal_.bell(); }
     void present() { terminal_.present(screen_); }

@@ -22,12 +22,21 @@ class ScriptedTerminal : public Terminal {
         ++presents;
     }
     std::vector<uint8_t> readStroke() override {
+        while (!strokes.empty() && strokes.front().empty()) strokes.pop_front();
         if (strokes.empty()) throw ScriptEnded{};
         auto s = strokes.front();
         strokes.pop_front();
         return s;
     }
-    bool strokeWaiting() override { return !strokes.empty(); }
+    bool strokeWaiting() override { return !strokes.empty() && !strokes.front().empty(); }
+    // An empty stroke in the script is a wait that ends without a key.
+    bool strokeWithin(int) override {
+        if (strokes.empty()) throw ScriptEnded{};
+        if (!strokes.front().empty()) return true;
+        strokes.pop_front();
+        ++timeOuts;
+        return false;
+    }
     void bell() override { ++bells; }
     void suspend() override { ++suspends; }
     void resume() override { ++resumes; }
@@ -47,6 +56,7 @@ class ScriptedTerminal : public Terminal {
     void keys(std::initializer_list<KeyCode> ks) {
         for (KeyCode k : ks) key(k);
     }
+    void pause() { strokes.emplace_back(); }
     void type(std::string_view text) {
         for (char c : text) key(static_cast<KeyCode>(c));
     }
@@ -54,7 +64,7 @@ class ScriptedTerminal : public Terminal {
     std::deque<std::vector<uint8_t>> strokes;
     Screen shown;
     std::vector<std::string> messages; // lines written on the normal screen
-    int presents = 0, bells = 0, suspends = 0, resumes = 0;
+    int presents = 0, bells = 0, suspends = 0, resumes = 0, timeOuts = 0;
     bool started = false, shutDown = false;
 };
 

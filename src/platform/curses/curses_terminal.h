@@ -38,6 +38,7 @@ class CursesTerminal : public Terminal {
     void present(const Screen& screen) override;
     std::vector<uint8_t> readStroke() override;
     bool strokeWaiting() override;
+    bool strokeWithin(int waitMs) override;
     void bell() override;
     void suspend() override;
     void resume() override;

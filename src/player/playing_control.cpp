@@ -1,0 +1,78 @@
+#include "player/playing_control.h"
+
+#include <cmath>
+
+#include "player/player.h"
+
+namespace bw {
+namespace {
+
+void playCurrent(Program& p) {
+    Playing& playing = p.playing;
+    playing.file = p.state.currentIndex;
+    playing.request = playing.player->play(p.current().realName);
+    playing.status.clear();
+}
+
+} // namespace
+
+void togglePlaying(Program& p) {
+    Playing& playing = p.playing;
+    if (playing.on) {
+        stopPlaying(p);
+        return;
+    }
+    playing.on = true;
+    if (playing.player == nullptr) {
+        playing.status = "No sound: no device";
+        return;
+    }
+    playCurrent(p);
+}
+
+void followCursor(Program& p) {
+    Playing& playing = p.playing;
+    if (!playing.on || playing.player == nullptr || playing.file == p.state.currentIndex) return;
+    playCurrent(p);
+}
+
+void stopPlaying(Program& p) {
+    Playing& playing = p.playing;
+    bool wasOn = playing.on;
+    playing.on = false;
+    playing.file = 0;
+    playing.status.clear();
+    if (wasOn && playing.player != nullptr) playing.player->stopAndWait();
+}
+
+bool refreshPlayingStatus(Program& p) {
+    Playing& playing = p.playing;
+    if (!playing.on || playing.player == nullptr) return false;
+    PlayerStatus s = playing.player->status();
+    if (s.request != playing.request) return true; // the thread has not taken the ask up yet
+    switch (s.state) {
+    case PlayerStatus::loading:
+        playing.status = "Loading";
+        return true;
+    case PlayerStatus::playing:
+        playing.status = "Playing " + clockText(s.position) + " / " + clockText(s.duration);
+        return true;
+    case PlayerStatus::failed:
+        playing.status = "No sound: " + s.reason;
+        return false;
+    case PlayerStatus::ended:
+    case PlayerStatus::idle:
+        break;
+    }
+    // The song is over: playing goes off as if Alt-P had been pressed.
+    stopPlaying(p);
+    return false;
+}
+
+std::string clockText(double seconds) {
+    long whole = std::isfinite(seconds) && seconds > 0 ? static_cast<long>(seconds) : 0;
+    std::string s = std::to_string(whole % 60);
+    return std::to_string(whole / 60) + ":" + (s.size() < 2 ? "0" : "") + s;
+}
+
+} // namespace bw
