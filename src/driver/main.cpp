@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <unistd.h>
@@ -29,9 +31,15 @@ int main() {
         exit = bw::ProgramExit{
             bw::dos::outOfMemory, {{7, "Runtime error 203 at allocating memory."}}, true};
     }
-    player.stopAndWait();
+    // A sound library that hangs must not keep the program from ending.
+    const bool soundEnded = player.stopWithin(std::chrono::seconds(2));
     terminal.shutdown();
     std::FILE* out = exit.toStderr ? stderr : stdout;
     bw::printExitLines(exit, out, isatty(fileno(out)));
+    if (!soundEnded) {
+        // Waiting for the audio thread here would hang just as well.
+        std::fflush(nullptr);
+        std::_Exit(exit.code);
+    }
     return exit.code;
 }

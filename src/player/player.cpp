@@ -58,6 +58,14 @@ void Player::stopAndWait() {
     answered_.wait(lock, [&] { return done_ >= number; });
 }
 
+bool Player::stopWithin(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    uint64_t number = ask_.number + 1;
+    ask_ = {number, false, {}};
+    asked_.notify_all();
+    return answered_.wait_for(lock, limit, [&] { return done_ >= number; });
+}
+
 PlayerStatus Player::status() const {
     std::lock_guard lock(mutex_);
     return status_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,8 @@ class Player {
     void stop();
     // Stops, and returns once the device is closed and the module released.
     void stopAndWait();
+    // The same, waiting no longer than `limit`; false when the thread did not answer in time.
+    bool stopWithin(std::chrono::milliseconds limit);
     PlayerStatus status() const;
 
   private:

@@ -6,6 +6,7 @@
 #include "e2e/pcm_fifo.h"
 #include "e2e/program_in_terminal.h"
 #include "support/playable_module.h"
+#include "support/render_check.h"
 
 namespace bw::test {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "player/player.h"
 #include "support/playable_module.h"
+#include "support/render_check.h"
 #include "support/scripted_output.h"
 #include "support/temp_dir.h"
 
@@ -48,16 +49,28 @@ class PlayerTest : public ::testing::Test {
 
 TEST_F(PlayerTest, PlaysTheWholeSongAsTheDecoderRendersItAndSaysWhenItEnds) {
     log->speed = 0;
-    uint64_t ask = player.play("A.MOD");
-    ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
-        return s.request == ask && s.state == PlayerStatus::ended;
-    }));
-    const std::vector<int16_t> expected = referenceRender(a, 48000, 60 * oneSecond);
+    const struct {
+        const char* file;
+        std::string bytes;
+    } songs[] = {{"A.MOD", a}, {"SONG.XM", playableXm("xm", 8)}};
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.file);
+        dir.write(song.file, song.bytes);
+        std::size_t from = log->size();
+        uint64_t ask = player.play(song.file);
+        ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
+            return s.request == ask && s.state == PlayerStatus::ended;
+        }));
+        const std::vector<int16_t> expected = referenceRender(song.bytes, 48000, 60 * oneSecond);
+        EXPECT_GT(expected.size(), 2 * 30 * oneSecond); // a song of about half a minute
+        std::lock_guard lock(log->mutex);
+        EXPECT_TRUE(sameRender(
+            {log->samples.begin() + static_cast<std::ptrdiff_t>(from), log->samples.end()},
+            expected));
+        EXPECT_NEAR(player.status().duration, 30.72, 0.01);
+    }
     std::lock_guard lock(log->mutex);
-    EXPECT_GT(expected.size(), 2 * 30 * oneSecond); // a song of about half a minute
-    EXPECT_TRUE(sameRender(log->samples, expected));
-    EXPECT_EQ(log->drains, 1);
-    EXPECT_NEAR(player.status().duration, 30.72, 0.01);
+    EXPECT_EQ(log->drains, 2);
 }
 
 TEST_F(PlayerTest, TheClockRunsWhilePlaying) {

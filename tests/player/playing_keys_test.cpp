@@ -7,6 +7,7 @@
 #include "platform/program_exit.h"
 #include "support/harness.h"
 #include "support/playable_module.h"
+#include "support/render_check.h"
 #include "support/scripted_output.h"
 
 namespace bw::test {

@@ -1,4 +1,4 @@
-#include "support/playable_module.h"
+#include "support/render_check.h"
 
 #include <cstdlib>
 #include <libopenmpt/libopenmpt.hpp>
