@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "driver/driver.h"
 #include "platform/program_exit.h"
@@ -91,7 +90,10 @@ TEST_F(PlayingKeys, AltPShowsTheClockAndTheCursorTakesThePlayerAlong) {
     t.key(key::down);
     t.pauses(6);
     run();
-    EXPECT_TRUE(std::regex_match(status(), std::regex("Playing 0:0[01] / 0:30 {16}"))) << status();
+    // About a second of A, then B from its start: its clock reads 0:00 or 0:01.
+    EXPECT_TRUE(status() == "Playing 0:00 / 0:30" + std::string(16, ' ') ||
+                status() == "Playing 0:01 / 0:30" + std::string(16, ' '))
+        << status();
     for (int c = 46; c <= 80; ++c)
         EXPECT_EQ(t.shown.at(c, 3).attr, c < 53 ? 3 : c < 65 ? 13 : 0) << "column " << c;
     EXPECT_EQ(rowText(t.shown, 3, 1, 43), "Files :      2  Total :        4,280  bytes");
