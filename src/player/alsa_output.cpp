@@ -1,7 +1,7 @@
 #include "player/alsa_output.h"
 
 #include <alsa/asoundlib.h>
-#include <cstdarg>
+#include <cerrno>
 
 namespace bw {
 namespace {
@@ -24,11 +24,20 @@ class AlsaOutput : public AudioOutput {
     std::string open() override {
         close();
         snd_lib_error_set_handler(quietAlsa);
-        if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        // Opened without waiting, so a device in use answers at once instead of holding the
+        // thread until it is free; the writes then block as usual.
+        int error = snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        if (error == -EBUSY) {
+            pcm_ = nullptr;
+            return reasonOf(error);
+        }
+        if (error < 0) {
             pcm_ = nullptr;
             return "no device";
         }
-        int error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
+        error = snd_pcm_nonblock(pcm_, 0);
+        if (error == 0)
+            error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
                                        preferredRate, 1, latencyMicroseconds);
         snd_pcm_uframes_t buffer = 0, period = 0;
         if (error == 0) error = snd_pcm_get_params(pcm_, &buffer, &period);

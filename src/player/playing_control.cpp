@@ -14,12 +14,27 @@ void playCurrent(Program& p) {
     playing.status.clear();
 }
 
+// Playing off; with `wait`, once nothing plays any more. Without, the key loop goes on at
+// once while the audio thread lets go (it may be busy decoding a big file).
+void turnOff(Program& p, bool wait) {
+    Playing& playing = p.playing;
+    bool wasOn = playing.on;
+    playing.on = false;
+    playing.file = 0;
+    playing.status.clear();
+    if (!wasOn || playing.player == nullptr) return;
+    if (wait)
+        playing.player->stopAndWait();
+    else
+        playing.player->stop();
+}
+
 } // namespace
 
 void togglePlaying(Program& p) {
     Playing& playing = p.playing;
     if (playing.on) {
-        stopPlaying(p);
+        turnOff(p, false);
         return;
     }
     playing.on = true;
@@ -37,12 +52,7 @@ void followCursor(Program& p) {
 }
 
 void stopPlaying(Program& p) {
-    Playing& playing = p.playing;
-    bool wasOn = playing.on;
-    playing.on = false;
-    playing.file = 0;
-    playing.status.clear();
-    if (wasOn && playing.player != nullptr) playing.player->stopAndWait();
+    turnOff(p, true);
 }
 
 bool refreshPlayingStatus(Program& p) {
@@ -65,7 +75,7 @@ bool refreshPlayingStatus(Program& p) {
         break;
     }
     // The song is over: playing goes off as if Alt-P had been pressed.
-    stopPlaying(p);
+    turnOff(p, false);
     return false;
 }
 

@@ -127,12 +127,15 @@ TEST_F(PlayingKeys, AltPAgainStopsAndClearsTheStatus) {
     t.key(key::altP);
     t.pauses(2);
     t.key(key::altP);
-    t.pauses(1);
     run();
     EXPECT_EQ(status(), std::string(35, ' '));
+    // The key loop does not wait for the device to close, but it closes soon after.
+    EXPECT_TRUE(log->waitFor([&] { return !log->open; }, 1s));
+    std::size_t written = log->size();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(log->size(), written);
     std::lock_guard lock(log->mutex);
     EXPECT_EQ(log->opens, 1);
-    EXPECT_FALSE(log->open);
 }
 
 TEST_F(PlayingKeys, TheSongsEndTurnsPlayingOff) {
