@@ -34,7 +34,6 @@ class ScriptedTerminal : public Terminal {
         if (strokes.empty()) throw ScriptEnded{};
         if (!strokes.front().empty()) return true;
         strokes.pop_front();
-        ++timeOuts;
         return false;
     }
     void bell() override { ++bells; }
@@ -64,7 +63,7 @@ class ScriptedTerminal : public Terminal {
     std::deque<std::vector<uint8_t>> strokes;
     Screen shown;
     std::vector<std::string> messages; // lines written on the normal screen
-    int presents = 0, bells = 0, suspends = 0, resumes = 0, timeOuts = 0;
+    int presents = 0, bells = 0, suspends = 0, resumes = 0;
     bool started = false, shutDown = false;
 };
 
