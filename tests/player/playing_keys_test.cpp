@@ -88,7 +88,7 @@ TEST_F(PlayingKeys, AltPShowsTheClockAndTheCursorTakesThePlayerAlong) {
     t.key(key::altP);
     t.pauses(3);
     t.key(key::down);
-    t.pauses(6);
+    t.pauses(2);
     run();
     // About a second of A, then B from its start: its clock reads 0:00 or 0:01.
     EXPECT_TRUE(status() == "Playing 0:00 / 0:30" + std::string(16, ' ') ||
