@@ -22,7 +22,8 @@ void showBrowseHelp(Program& p) {
                               {attr::helpKey, marks1},
                               {attr::helpKey, marks2},
                               {attr::helpLine, "TAB       - Toggle Into Edit Mode"},
-                              {attr::helpLine, scroll}};
+                              {attr::helpLine, scroll},
+                              {attr::helpLine, "Alt-P     - Play/Stop Module"}};
     drawHelp(p, lines);
 }
 

@@ -12,7 +12,8 @@ void drawHelp(Program& p, std::span<const HelpLine> lines) {
     for (const auto& line : lines) {
         c.attr = line.attr;
         c.write(line.text);
-        c.endLine();
+        // Not after the last: on the window's bottom row that would scroll the first away.
+        if (&line != &lines.back()) c.endLine();
     }
     setWindow(c, layout::wholeScreen);
 }

@@ -4,6 +4,7 @@
 #include "browser/layout.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
+#include "browser/playing_status.h"
 #include "catalogue/kept_descriptions.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
@@ -14,6 +15,7 @@
 #include "output/batch.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "player/playing_control.h"
 #include "settings/settings_reader.h"
 
 namespace bw {
@@ -39,7 +41,7 @@ void browseLoop(Program& p) {
         drawSongText(p);
         drawDetails(p);
         drawRealName(p);
-        p.state.lastKey = readKeyCode(p);
+        p.state.lastKey = readKeyWhilePlaying(p);
         handleBrowseKey(p);
         if (p.state.editMode) runEditMode(p);
         if (p.state.lastKey == key::enter && confirmExecute(p)) return;
@@ -77,6 +79,7 @@ void runCycles(Program& p) {
     try {
         runCyclesUntilExitScreen(p);
     } catch (const ExitScreenRequest&) {
+        stopPlaying(p);
         showExitScreen(p);
     }
 }

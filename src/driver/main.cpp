@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <unistd.h>
@@ -7,6 +9,8 @@
 #include "driver/exit_report.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/program_exit.h"
+#include "player/alsa_output.h"
+#include "player/player.h"
 
 int main() {
     if (!isatty(STDIN_FILENO)) {
@@ -15,7 +19,9 @@ int main() {
     }
     bw::Os os;
     bw::CursesTerminal terminal;
+    bw::Player player(bw::makeAlsaOutput);
     auto program = std::make_unique<bw::Program>(os, terminal);
+    program->playing.player = &player;
     bw::ProgramExit exit;
     try {
         bw::runCycles(*program);
@@ -25,8 +31,15 @@ int main() {
         exit = bw::ProgramExit{
             bw::dos::outOfMemory, {{7, "Runtime error 203 at allocating memory."}}, true};
     }
+    // A sound library that hangs must not keep the program from ending.
+    const bool soundEnded = player.stopWithin(std::chrono::seconds(2));
     terminal.shutdown();
     std::FILE* out = exit.toStderr ? stderr : stdout;
     bw::printExitLines(exit, out, isatty(fileno(out)));
+    if (!soundEnded) {
+        // Waiting for the audio thread here would hang just as well.
+        std::fflush(nullptr);
+        std::_Exit(exit.code);
+    }
     return exit.code;
 }

@@ -24,7 +24,8 @@ void showEditHelp(Program& p) {
                               {attr::helpLine, "F9  -     Compress+Diz"},
                               {attr::helpLine, "F10 - Compress+Diz+Del"},
                               {attr::helpKey, "TAB, ESC  - Toggle Out of Edit Mode"},
-                              {attr::helpKey, scroll}};
+                              {attr::helpKey, scroll},
+                              {attr::helpLine, "Alt-P     - Play/Stop Module"}};
     drawHelp(p, lines);
 }
 

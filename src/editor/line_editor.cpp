@@ -1,5 +1,6 @@
 #include "editor/line_editor.h"
 
+#include "browser/playing_status.h"
 #include "platform/console_layer.h"
 
 namespace bw {
@@ -129,7 +130,7 @@ void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t c
     c.write(text.view());
     for (;;) {
         c.moveCursor(column + static_cast<int>(field.offset), row);
-        KeyCode k = readKeyCode(p);
+        KeyCode k = readKeyWhilePlaying(p);
         if (exitMapped(k) < exitSet.size() && exitSet[exitMapped(k)]) {
             exitKey = exitMapped(k);
             break;

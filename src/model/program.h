@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/file_table.h"
+#include "model/playing.h"
 #include "model/program_state.h"
 #include "model/settings.h"
 #include "model/song_record.h"
@@ -29,6 +30,7 @@ struct Program {
     uint8_t currentField = 1;
     ProgramState state;
     std::string notice; // one line on the bottom bar while it is set
+    Playing playing;
 
     // The record of the file under the cursor; follows currentIndex by construction.
     SongRecord& current() { return records[state.currentIndex - 1]; }

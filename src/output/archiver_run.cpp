@@ -8,6 +8,7 @@
 #include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "player/playing_control.h"
 
 namespace bw {
 
@@ -53,6 +54,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
     const std::optional<FileIdentity> before = p.os.fileIdentity(record.realName);
     writeFileIdDiz(p, record);
     const std::string name(program);
+    stopPlaying(p);
     p.console.suspendTerminal();
     ArchiverRun outcome = ArchiverRun::packed;
     try {

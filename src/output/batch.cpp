@@ -11,6 +11,7 @@
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
 #include "platform/program_exit.h"
+#include "player/playing_control.h"
 
 namespace bw {
 
@@ -61,6 +62,8 @@ bool anyMarked(const Program& p) {
 bool executeBatch(Program& p) {
     DirectoryLock lock;
     if (anyMarked(p) && !waitForBatchLock(p, lock)) return false;
+    // The archiver may delete the module that plays.
+    stopPlaying(p);
 
     p.console.setWindow(1, 1, screenColumns, screenRows);
     p.console.attr = attr::black;

@@ -100,6 +100,12 @@ bool Console::keyWaiting() {
     return !pending_.empty();
 }
 
+bool Console::keyWithin(int waitMs) {
+    if (!pending_.empty()) return true;
+    present();
+    return terminal_.strokeWithin(waitMs);
+}
+
 std::vector<uint8_t> Console::readStroke() {
     std::vector<uint8_t> stroke{readKey()};
     if (stroke[0] == 0 && !pending_.empty()) stroke.push_back(readKey());

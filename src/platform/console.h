@@ -40,6 +40,8 @@ class Console {
     // paste or a mouse report on their way is dropped.
     uint8_t readKey();
     bool keyWaiting();
+    // Shows the screen and waits at most `waitMs` for a key; true when one is waiting.
+    bool keyWithin(int waitMs);
     std::vector<uint8_t> readStroke(); // one whole stroke, both bytes of an extended key
     // The next stroke of any kind, kept as the last input (what a paste typed, where a mouse
     // report was).

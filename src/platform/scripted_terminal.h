@@ -22,12 +22,20 @@ class ScriptedTerminal : public Terminal {
         ++presents;
     }
     Stroke readStroke() override {
+        while (!strokes.empty() && isPause(strokes.front())) strokes.pop_front();
         if (strokes.empty()) throw ScriptEnded{};
         auto s = strokes.front();
         strokes.pop_front();
         return s;
     }
-    bool strokeWaiting() override { return !strokes.empty(); }
+    bool strokeWaiting() override { return !strokes.empty() && !isPause(strokes.front()); }
+    // An empty stroke in the script is a wait that ends without a key.
+    bool strokeWithin(int) override {
+        if (strokes.empty()) throw ScriptEnded{};
+        if (!isPause(strokes.front())) return true;
+        strokes.pop_front();
+        return false;
+    }
     void bell() override { ++bells; }
     void suspend() override { ++suspends; }
     void resume() override { ++resumes; }
@@ -48,6 +56,8 @@ class ScriptedTerminal : public Terminal {
     void keys(std::initializer_list<KeyCode> ks) {
         for (KeyCode k : ks) key(k);
     }
+    void pause() { strokes.emplace_back(); }
+    static bool isPause(const Stroke& s) { return s.kind == Stroke::Kind::key && s.bytes.empty(); }
     // Code page 437 text as typed, one stroke per byte.
     void type(std::string_view text) {
         for (char c : text) strokes.push_back({static_cast<uint8_t>(c)});

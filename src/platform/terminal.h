@@ -22,6 +22,9 @@ class Terminal {
     virtual void present(const Screen& screen) = 0;
     virtual Stroke readStroke() = 0;
     virtual bool strokeWaiting() = 0;
+    // Waits at most `waitMs` for a stroke; true when one is waiting. One that cannot wait
+    // says true, and the read that follows blocks.
+    virtual bool strokeWithin(int /*waitMs*/) { return true; }
     virtual void bell() = 0;
     // Hands the terminal back in its normal mode while a child program runs; after resume the
     // next present draws everything.

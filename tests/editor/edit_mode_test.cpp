@@ -255,15 +255,15 @@ TEST_F(EditModeTest, HelpText) {
         {7, "F10 - Compress+Diz+Del"},
         {15, "TAB, ESC  - Toggle Out of Edit Mode"},
         {15, "Ctrl+Pg\x18\x19 Pg,\x18\x19 - Scroll Song Text"},
+        {7, "Alt-P     - Play/Stop Module"},
     };
     showEditHelp(p);
     const Screen& s = p.console.screen();
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 15; ++i) {
         expectCells(s, 44, 5 + i, lines[i].text, lines[i].attr);
         expectCells(s, 44 + lines[i].text.size(), 5 + i,
                     std::string(37 - lines[i].text.size(), ' '), 15);
     }
-    expectCells(s, 44, 19, std::string(37, ' '), 15);
     p.console.moveCursor(1, 25);
     EXPECT_EQ(s.cursorRow, 25); // the whole screen is the window again
 }

@@ -160,6 +160,25 @@ TEST(CursesTerminal, PaddingOfASerialTerminalNeverReachesTheScreen) {
     EXPECT_EQ(out.find("$<"), std::string::npos);
 }
 
+TEST(CursesTerminal, AWaitForAStrokeEndsWithTheTimeOrWithTheStroke) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    TerminalOnFiles t("xterm-256color");
+    auto start = Clock::now();
+    EXPECT_FALSE(t.terminal->strokeWithin(100));
+    EXPECT_GE(Clock::now() - start, 90ms);
+
+    std::thread typist([&] {
+        std::this_thread::sleep_for(50ms);
+        t.typeBytes("a");
+    });
+    start = Clock::now();
+    EXPECT_TRUE(t.terminal->strokeWithin(5000));
+    EXPECT_LT(Clock::now() - start, 2500ms);
+    typist.join();
+    EXPECT_EQ(t.terminal->readStroke().bytes, std::vector<uint8_t>{'a'});
+}
+
 TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
     TerminalOnFiles t("xterm-256color");
     t.sent();

@@ -378,6 +378,14 @@ bool CursesTerminal::strokeWaiting() {
     return !strokes_.empty() && !tooSmall();
 }
 
+bool CursesTerminal::strokeWithin(int waitMs) {
+    if (strokeWaiting() || suspended_ || ended_) return !strokes_.empty();
+    // A signal or a resize ends the wait early; the pump then deals with it.
+    pollfd input{fileno(options_.input), POLLIN, 0};
+    poll(&input, 1, waitMs);
+    return strokeWaiting();
+}
+
 void CursesTerminal::bell() {
     if (started_ && !ended_ && !suspended_) {
         beep();

@@ -41,6 +41,7 @@ class CursesTerminal : public Terminal {
     void present(const Screen& screen) override;
     Stroke readStroke() override;
     bool strokeWaiting() override;
+    bool strokeWithin(int waitMs) override;
     void bell() override;
     void suspend() override;
     void resume() override;

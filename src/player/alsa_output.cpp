@@ -1,0 +1,98 @@
+#include "player/alsa_output.h"
+
+#include <alsa/asoundlib.h>
+#include <cerrno>
+
+namespace bw {
+namespace {
+
+// The library writes its complaints to standard error, which would garble the screen.
+extern "C" void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+constexpr unsigned preferredRate = 48000;
+// Low enough that a move is heard within about a tenth of a second.
+constexpr unsigned latencyMicroseconds = 40000;
+
+std::string reasonOf(int error) {
+    return snd_strerror(error);
+}
+
+class AlsaOutput : public AudioOutput {
+  public:
+    ~AlsaOutput() override { close(); }
+
+    std::string open() override {
+        close();
+        snd_lib_error_set_handler(quietAlsa);
+        // Opened without waiting, so a device in use answers at once instead of holding the
+        // thread until it is free; the writes then block as usual.
+        int error = snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        if (error == -EBUSY) {
+            pcm_ = nullptr;
+            return reasonOf(error);
+        }
+        if (error < 0) {
+            pcm_ = nullptr;
+            return "no device";
+        }
+        error = snd_pcm_nonblock(pcm_, 0);
+        if (error == 0)
+            error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
+                                       preferredRate, 1, latencyMicroseconds);
+        snd_pcm_uframes_t buffer = 0, period = 0;
+        if (error == 0) error = snd_pcm_get_params(pcm_, &buffer, &period);
+        if (error < 0) {
+            close();
+            return reasonOf(error);
+        }
+        period_ = period > 0 ? period : 256;
+        return {};
+    }
+
+    int rate() const override { return static_cast<int>(preferredRate); }
+    std::size_t periodFrames() const override { return period_; }
+
+    std::string write(const int16_t* stereo, std::size_t frames) override {
+        while (frames > 0) {
+            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, stereo, frames);
+            if (n < 0) {
+                // An underrun or a suspend is mended; anything else ends playing.
+                int error = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+                if (error < 0) return reasonOf(error);
+                continue;
+            }
+            stereo += 2 * n;
+            frames -= static_cast<std::size_t>(n);
+        }
+        return {};
+    }
+
+    void discard() override {
+        if (pcm_ == nullptr) return;
+        snd_pcm_drop(pcm_);
+        snd_pcm_prepare(pcm_);
+    }
+
+    void drain() override {
+        if (pcm_ != nullptr) snd_pcm_drain(pcm_);
+    }
+
+    void close() override {
+        if (pcm_ == nullptr) return;
+        snd_pcm_drop(pcm_);
+        snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+    }
+
+  private:
+    snd_pcm_t* pcm_ = nullptr;
+    std::size_t period_ = 256;
+};
+
+} // namespace
+
+std::unique_ptr<AudioOutput> makeAlsaOutput() {
+    return std::make_unique<AlsaOutput>();
+}
+
+} // namespace bw

@@ -1,0 +1,168 @@
+#include "player/player.h"
+
+#include <libopenmpt/libopenmpt.hpp>
+#include <new>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "player/module_reading.h"
+
+namespace bw {
+namespace {
+
+// The decoder's log goes nowhere: a line on standard error would garble the screen.
+class NullBuffer : public std::streambuf {
+  protected:
+    int overflow(int c) override { return c; }
+};
+
+} // namespace
+
+Player::Player(OutputMaker makeOutput)
+    : makeOutput_(std::move(makeOutput)), thread_([this] { run(); }) {}
+
+Player::~Player() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    asked_.notify_all();
+    thread_.join();
+}
+
+uint64_t Player::play(const std::string& path) {
+    uint64_t number;
+    {
+        std::lock_guard lock(mutex_);
+        number = ask_.number + 1;
+        ask_ = {number, true, path};
+    }
+    asked_.notify_all();
+    return number;
+}
+
+void Player::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        ask_ = {ask_.number + 1, false, {}};
+    }
+    asked_.notify_all();
+}
+
+void Player::stopAndWait() {
+    std::unique_lock lock(mutex_);
+    uint64_t number = ask_.number + 1;
+    ask_ = {number, false, {}};
+    asked_.notify_all();
+    answered_.wait(lock, [&] { return done_ >= number; });
+}
+
+bool Player::stopWithin(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    uint64_t number = ask_.number + 1;
+    ask_ = {number, false, {}};
+    asked_.notify_all();
+    return answered_.wait_for(lock, limit, [&] { return done_ >= number; });
+}
+
+PlayerStatus Player::status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+bool Player::superseded(uint64_t number) const {
+    std::lock_guard lock(mutex_);
+    return quit_ || ask_.number != number;
+}
+
+void Player::report(const PlayerStatus& s) {
+    std::lock_guard lock(mutex_);
+    status_ = s;
+}
+
+void Player::closeOutput() {
+    if (output_ && outputOpen_) output_->close();
+    outputOpen_ = false;
+}
+
+void Player::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        asked_.wait(lock, [&] { return quit_ || ask_.number != done_; });
+        if (quit_) break;
+        Ask ask = ask_;
+        lock.unlock();
+        if (ask.play) {
+            playFile(ask);
+        } else {
+            closeOutput();
+            report({PlayerStatus::idle, ask.number, {}, 0, 0});
+        }
+        lock.lock();
+        done_ = ask.number;
+        answered_.notify_all();
+    }
+    lock.unlock();
+    closeOutput();
+}
+
+void Player::playFile(const Ask& ask) {
+    const uint64_t number = ask.number;
+    auto fail = [&](std::string reason) {
+        report({PlayerStatus::failed, number, std::move(reason), 0, 0});
+    };
+    report({PlayerStatus::loading, number, {}, 0, 0});
+    try {
+        std::unique_ptr<openmpt::module> module;
+        {
+            std::vector<std::byte> bytes;
+            ModuleReading reading =
+                readModuleBytes(ask.path, bytes, [&] { return superseded(number); });
+            if (reading.outcome == ModuleReading::cancelled) return;
+            if (reading.outcome == ModuleReading::failed) return fail(reading.reason);
+            NullBuffer nothing;
+            std::ostream log(&nothing);
+            try {
+                module = std::make_unique<openmpt::module>(bytes, log);
+            } catch (const openmpt::exception&) {
+                return fail("cannot decode this file");
+            }
+        } // the file's bytes go before the first sample plays
+        if (superseded(number)) return;
+
+        if (!output_) output_ = makeOutput_();
+        if (outputOpen_) {
+            output_->discard();
+        } else {
+            std::string reason = output_->open();
+            if (!reason.empty()) return fail(reason);
+            outputOpen_ = true;
+        }
+        const double duration = module->get_duration_seconds();
+        report({PlayerStatus::playing, number, {}, 0, duration});
+        std::vector<int16_t> frames(2 * output_->periodFrames());
+        const int rate = output_->rate();
+        while (!superseded(number)) {
+            std::size_t n =
+                module->read_interleaved_stereo(rate, output_->periodFrames(), frames.data());
+            if (n == 0) {
+                output_->drain();
+                report({PlayerStatus::ended, number, {}, duration, duration});
+                return;
+            }
+            std::string reason = output_->write(frames.data(), n);
+            if (!reason.empty()) {
+                closeOutput();
+                return fail(reason);
+            }
+            report({PlayerStatus::playing, number, {}, module->get_position_seconds(), duration});
+        }
+    } catch (const std::bad_alloc&) {
+        fail("not enough memory");
+    } catch (const openmpt::exception&) {
+        fail("cannot decode this file");
+    }
+}
+
+} // namespace bw

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "player/audio_output.h"
+
+namespace bw {
+
+struct PlayerStatus {
+    enum State { idle, loading, playing, ended, failed };
+    State state = idle;
+    uint64_t request = 0;              // the ask this state answers
+    std::string reason;                // when failed
+    double position = 0, duration = 0; // seconds
+};
+
+// Plays one module at a time on an audio thread of its own. Every call from the program's
+// thread returns at once, except stopAndWait; the thread loads, decodes and writes.
+class Player {
+  public:
+    using OutputMaker = std::function<std::unique_ptr<AudioOutput>()>;
+
+    explicit Player(OutputMaker makeOutput);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Plays the file from its start in place of whatever plays or loads; answers the ask's
+    // number, which status() names once the thread has taken it up.
+    uint64_t play(const std::string& path);
+    void stop();
+    // Stops, and returns once the device is closed and the module released.
+    void stopAndWait();
+    // The same, waiting no longer than `limit`; false when the thread did not answer in time.
+    bool stopWithin(std::chrono::milliseconds limit);
+    PlayerStatus status() const;
+
+  private:
+    struct Ask {
+        uint64_t number = 0;
+        bool play = false;
+        std::string path;
+    };
+
+    void run();
+    void playFile(const Ask& ask);
+    bool superseded(uint64_t number) const;
+    void report(const PlayerStatus& s);
+    void closeOutput();
+
+    OutputMaker makeOutput_;
+    std::unique_ptr<AudioOutput> output_; // audio thread only
+    bool outputOpen_ = false;             // audio thread only
+
+    mutable std::mutex mutex_;
+    std::condition_variable asked_, answered_;
+    Ask ask_;
+    uint64_t done_ = 0; // the last ask the thread has finished with
+    bool quit_ = false;
+    PlayerStatus status_;
+    std::thread thread_; // last: it starts once everything above is made
+};
+
+} // namespace bw

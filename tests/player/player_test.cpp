@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "player/player.h"
+#include "support/playable_module.h"
+#include "support/render_check.h"
+#include "support/scripted_output.h"
+#include "support/temp_dir.h"
+
+namespace bw::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t oneSecond = 48000;
+
+bool waitForStatus(const Player& player, const std::function<bool(const PlayerStatus&)>& ready) {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ready(player.status())) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+std::vector<int16_t> slice(const std::vector<int16_t>& samples, std::size_t from,
+                           std::size_t frames) {
+    return {samples.begin() + static_cast<std::ptrdiff_t>(from),
+            samples.begin() + static_cast<std::ptrdiff_t>(from + 2 * frames)};
+}
+
+class PlayerTest : public ::testing::Test {
+  protected:
+    PlayerTest() {
+        dir.write("A.MOD", a);
+        dir.write("B.MOD", b);
+    }
+
+    const std::string a = playableMod("square", 428, 0), b = playableMod("saw", 214, 1);
+    TempDir dir;
+    std::shared_ptr<OutputLog> log = std::make_shared<OutputLog>();
+    Player player{scriptedOutputs(log)};
+};
+
+TEST_F(PlayerTest, PlaysTheWholeSongAsTheDecoderRendersItAndSaysWhenItEnds) {
+    log->speed = 0;
+    const struct {
+        const char* file;
+        std::string bytes;
+    } songs[] = {{"A.MOD", a}, {"SONG.XM", playableXm("xm", 8)}};
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.file);
+        dir.write(song.file, song.bytes);
+        std::size_t from = log->size();
+        uint64_t ask = player.play(song.file);
+        ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
+            return s.request == ask && s.state == PlayerStatus::ended;
+        }));
+        const std::vector<int16_t> expected = referenceRender(song.bytes, 48000, 60 * oneSecond);
+        EXPECT_GT(expected.size(), 2 * 30 * oneSecond); // a song of about half a minute
+        std::lock_guard lock(log->mutex);
+        EXPECT_TRUE(sameRender(
+            {log->samples.begin() + static_cast<std::ptrdiff_t>(from), log->samples.end()},
+            expected));
+        EXPECT_NEAR(player.status().duration, 30.72, 0.01);
+    }
+    std::lock_guard lock(log->mutex);
+    EXPECT_EQ(log->drains, 2);
+}
+
+TEST_F(PlayerTest, TheClockRunsWhilePlaying) {
+    uint64_t ask = player.play("A.MOD");
+    ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
+        return s.request == ask && s.state == PlayerStatus::playing && s.position >= 0.5;
+    }));
+    PlayerStatus s = player.status();
+    EXPECT_NEAR(s.duration, 30.72, 0.01);
+    EXPECT_LT(s.position, 5.0); // real time, not as fast as the decoder can
+}
+
+TEST_F(PlayerTest, AMoveDropsWhatIsQueuedAndPlaysTheNewFileFromItsStart) {
+    player.play("A.MOD");
+    ASSERT_TRUE(log->waitFor([&] { return log->samples.size() >= 2 * 4800; }));
+    player.play("B.MOD");
+    ASSERT_TRUE(log->waitFor([&] {
+        return log->discardsAt.size() == 1 && log->samples.size() >= log->discardsAt[0] + 2 * 9600;
+    }));
+    std::lock_guard lock(log->mutex);
+    EXPECT_TRUE(
+        sameRender(slice(log->samples, log->discardsAt[0], 9600), referenceRender(b, 48000, 9600)));
+    EXPECT_TRUE(sameRender(slice(log->samples, 0, 4800), referenceRender(a, 48000, 4800)));
+    EXPECT_EQ(log->opens, 1); // the device stays open from file to file
+}
+
+TEST_F(PlayerTest, StopClosesTheDeviceAndNothingMoreIsWritten) {
+    player.play("A.MOD");
+    ASSERT_TRUE(log->waitFor([&] { return log->samples.size() >= 2 * 4800; }));
+    player.stopAndWait();
+    std::size_t written = log->size();
+    {
+        std::lock_guard lock(log->mutex);
+        EXPECT_FALSE(log->open);
+        EXPECT_EQ(log->closes, 1);
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(log->size(), written);
+    EXPECT_EQ(player.status().state, PlayerStatus::idle);
+}
+
+TEST_F(PlayerTest, AMoveDuringALongLoadCancelsIt) {
+    // A file that is still arriving: the load can end only by being cancelled.
+    ASSERT_EQ(mkfifo("SLOW.MOD", 0600), 0);
+    uint64_t slow = player.play("SLOW.MOD");
+    ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
+        return s.request == slow && s.state == PlayerStatus::loading;
+    }));
+    int writer = open("SLOW.MOD", O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0) << "the player holds the file open for reading";
+    ASSERT_EQ(write(writer, a.data(), 1084), 1084);
+
+    uint64_t next = player.play("B.MOD");
+    ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
+        return s.request == next && s.state == PlayerStatus::playing;
+    }));
+    ASSERT_TRUE(log->waitFor([&] { return log->samples.size() >= 2 * 4800; }));
+    {
+        std::lock_guard lock(log->mutex);
+        EXPECT_TRUE(sameRender(slice(log->samples, 0, 4800), referenceRender(b, 48000, 4800)));
+    }
+    // The slow file was let go: nobody reads it any more.
+    std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(write(writer, "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(writer);
+}
+
+TEST_F(PlayerTest, WhatCannotPlaySaysWhyAndWritesNothing) {
+    dir.write("NOISE.MOD", std::string(4000, '\x55'));
+    const struct {
+        const char* file;
+        std::string openFailure, reason;
+    } cases[] = {
+        {"NOISE.MOD", "", "cannot decode this file"},
+        {"GONE.MOD", "", "cannot open: No such file or directory"},
+        {"A.MOD", "no device", "no device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        {
+            std::lock_guard lock(log->mutex);
+            log->openFailure = c.openFailure;
+        }
+        uint64_t ask = player.play(c.file);
+        ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
+            return s.request == ask && s.state == PlayerStatus::failed;
+        }));
+        EXPECT_EQ(player.status().reason, c.reason);
+        EXPECT_EQ(log->size(), 0u);
+    }
+}
+
+} // namespace
+} // namespace bw::test
