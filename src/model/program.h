@@ -23,7 +23,9 @@ struct Program {
     Console console;
     Settings settings;
     FileTable table;
-    // The song record list: position k is records[k - 1] and always describes table entry k.
+    // The song record list: position k is records[k - 1]. From a scan's matching to the end of
+    // the browse loop it describes table entry k; a batch drops the records of the modules it
+    // deleted, and the next scan matches the rest to the new table.
     std::vector<SongRecord> records;
     SongTextBuffer songText;
     std::array<EditField, 5> editFields; // 1 to 4
