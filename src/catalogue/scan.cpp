@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "catalogue/admitted_files.h"
 #include "catalogue/records.h"
 #include "catalogue/sort_table.h"
 #include "platform/console_layer.h"
@@ -60,13 +61,9 @@ void scanDirectory(Program& p) {
     // file that two patterns match is stored twice.
     const std::vector<DirHit> hits = p.os.listDirectory();
     int count = 0;
-    for (int i = 1; i <= p.settings.patternCount; ++i) {
-        std::string_view pattern = p.settings.patterns[i].view();
-        for (const DirHit& hit : hits) {
-            if (!matchesPattern(pattern, hit.realName)) continue;
-            if (count == maxFiles) tooManyFiles(p);
-            storeHit(hit, p.table[++count]);
-        }
+    for (std::size_t k : admittedHits(p.settings, hits)) {
+        if (count == maxFiles) tooManyFiles(p);
+        storeHit(hits[k], p.table[++count]);
     }
     p.state.fileCount = static_cast<int16_t>(count);
     if (count == 0) noFileFound(p);

@@ -6,8 +6,11 @@ namespace bw {
 
 void sortTable(FileTable& table, int count) {
     if (count < 2) return;
-    auto first = table.entries.begin() + 1;
-    std::stable_sort(first, first + count, [](const FileEntry& a, const FileEntry& b) {
+    sortEntries(std::span(table.entries).subspan(1, static_cast<std::size_t>(count)));
+}
+
+void sortEntries(std::span<FileEntry> entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const FileEntry& a, const FileEntry& b) {
         auto byExt = a.ext <=> b.ext;
         if (byExt != 0) return byExt < 0;
         return (a.name <=> b.name) < 0;

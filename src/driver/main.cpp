@@ -3,17 +3,20 @@
 #include <new>
 #include <unistd.h>
 
+#include "driver/command_run.h"
 #include "driver/driver.h"
 #include "driver/exit_report.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/program_exit.h"
 
-int main() {
+int main(int argc, char** argv) {
+    bw::Os os;
+    if (auto code = bw::runWithoutTerminal(bw::parseCommandLine(argc, argv), os, stdout, stderr))
+        return *code;
     if (!isatty(STDIN_FILENO)) {
         std::fputs("Blurbwright needs a terminal\n", stderr);
         return 1;
     }
-    bw::Os os;
     bw::CursesTerminal terminal;
     auto program = std::make_unique<bw::Program>(os, terminal);
     bw::ProgramExit exit;

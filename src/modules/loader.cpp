@@ -68,23 +68,30 @@ void readFarText(SongTextBuffer& buf) {
     putEndMarks(buf, 4);
 }
 
-void loadSongText(Program& p) {
-    p.state.songScroll = firstSongScroll;
-    SongTextBuffer& buf = p.songText;
+void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBuffer& buf) {
     blankSongText(buf);
-    ModuleKind kind = moduleKind(p.current().ext.view());
+    ModuleKind kind = moduleKind(ext);
     if (kind == ModuleKind::none) return;
     if (kind == ModuleKind::far) return readFarText(buf); // the notice needs no file
-    const FileEntry& entry = p.currentEntry();
-    // An entry made by hand rather than by the scan may lack a real name.
-    auto file = p.os.openModule(entry.realName.empty() ? entryFileName(entry) : entry.realName);
-    if (!file->ok()) {
-        writeText(buf, 1, cannotOpenLine(file->error()));
+    if (!file.ok()) {
+        writeText(buf, 1, cannotOpenLine(file.error()));
         putEndMarks(buf, 2, 2);
         return;
     }
-    ByteView bytes = file->view();
+    ByteView bytes = file.view();
     readKindText(kind, bytes, buf);
+}
+
+void loadSongText(Program& p) {
+    p.state.songScroll = firstSongScroll;
+    std::string_view ext = p.current().ext.view();
+    ModuleKind kind = moduleKind(ext);
+    if (kind == ModuleKind::none || kind == ModuleKind::far)
+        return readModuleSongText(ext, ModuleFile{}, p.songText);
+    const FileEntry& entry = p.currentEntry();
+    // An entry made by hand rather than by the scan may lack a real name.
+    auto file = p.os.openModule(entry.realName.empty() ? entryFileName(entry) : entry.realName);
+    readModuleSongText(ext, *file, p.songText);
 }
 
 } // namespace bw

@@ -1,0 +1,31 @@
+#include "catalogue/admitted_files.h"
+
+#include "catalogue/scan.h"
+#include "catalogue/sort_table.h"
+#include "platform/dos_names.h"
+
+namespace bw {
+
+std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits) {
+    std::vector<std::size_t> admitted;
+    for (int i = 1; i <= settings.patternCount; ++i) {
+        std::string_view pattern = settings.patterns[i].view();
+        for (std::size_t k = 0; k < hits.size(); ++k)
+            if (matchesPattern(pattern, hits[k].realName)) admitted.push_back(k);
+    }
+    return admitted;
+}
+
+std::vector<FileEntry> listedFiles(Os& os, const Settings& settings) {
+    std::vector<FileEntry> files;
+    {
+        const std::vector<DirHit> hits = os.listDirectory();
+        const std::vector<std::size_t> admitted = admittedHits(settings, hits);
+        files.resize(admitted.size());
+        for (std::size_t i = 0; i < admitted.size(); ++i) storeHit(hits[admitted[i]], files[i]);
+    }
+    sortEntries(files);
+    return files;
+}
+
+} // namespace bw
