@@ -1,5 +1,6 @@
 #include "driver/list_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -51,23 +52,14 @@ std::size_t validSequence(std::string_view s) {
 }
 
 void appendTsv(std::string& out, std::string_view field) {
-    for (char c : field) {
-        switch (c) {
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
+    for (;;) {
+        std::size_t special = field.find_first_of("\t\n\r\\");
+        out.append(field.substr(0, special));
+        if (special == std::string_view::npos) return;
+        char c = field[special];
+        out += '\\';
+        out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
+        field.remove_prefix(special + 1);
     }
 }
 
@@ -114,7 +106,17 @@ std::string cp437Text(std::string_view bytes) {
     std::size_t end = bytes.find_last_not_of(' ');
     bytes = end == std::string_view::npos ? std::string_view{} : bytes.substr(0, end + 1);
     std::string out;
-    for (unsigned char b : bytes) appendUtf8(out, cp437Glyph(b));
+    out.reserve(bytes.size());
+    while (!bytes.empty()) {
+        // A run of printable ASCII is its own glyphs.
+        auto plain =
+            std::find_if(bytes.begin(), bytes.end(), [](char c) { return c < 0x20 || c >= 0x7F; });
+        std::size_t n = static_cast<std::size_t>(plain - bytes.begin());
+        out.append(bytes.substr(0, n));
+        if (n == bytes.size()) break;
+        appendUtf8(out, cp437Glyph(static_cast<uint8_t>(bytes[n])));
+        bytes.remove_prefix(n + 1);
+    }
     return out;
 }
 
