@@ -1,5 +1,7 @@
 #include "catalogue/admitted_files.h"
 
+#include <algorithm>
+
 #include "catalogue/scan.h"
 #include "catalogue/sort_table.h"
 #include "platform/dos_names.h"
@@ -16,15 +18,20 @@ std::vector<std::size_t> admittedHits(const Settings& settings, const std::vecto
     return admitted;
 }
 
-std::vector<FileEntry> listedFiles(Os& os, const Settings& settings) {
-    std::vector<FileEntry> files;
+std::vector<ListedFile> listedFiles(Os& os, const Settings& settings) {
+    std::vector<ListedFile> files;
     {
         const std::vector<DirHit> hits = os.listDirectory();
         const std::vector<std::size_t> admitted = admittedHits(settings, hits);
         files.resize(admitted.size());
-        for (std::size_t i = 0; i < admitted.size(); ++i) storeHit(hits[admitted[i]], files[i]);
+        for (std::size_t i = 0; i < admitted.size(); ++i) {
+            storeHit(hits[admitted[i]], files[i].entry);
+            files[i].size = hits[admitted[i]].size;
+        }
     }
-    sortEntries(files);
+    std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+        return listsBefore(a.entry, b.entry);
+    });
     return files;
 }
 

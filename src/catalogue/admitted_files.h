@@ -14,8 +14,13 @@ namespace bw {
 // twice.
 std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits);
 
+struct ListedFile {
+    FileEntry entry;
+    int64_t size = 0; // in full: the table's entry holds it in 32 bits
+};
+
 // Every file of the current directory that the patterns admit, in the order of the list, and
 // not bound by the table: each holds its names and its size and nothing more.
-std::vector<FileEntry> listedFiles(Os& os, const Settings& settings);
+std::vector<ListedFile> listedFiles(Os& os, const Settings& settings);
 
 } // namespace bw

@@ -6,15 +6,14 @@ namespace bw {
 
 void sortTable(FileTable& table, int count) {
     if (count < 2) return;
-    sortEntries(std::span(table.entries).subspan(1, static_cast<std::size_t>(count)));
+    auto first = table.entries.begin() + 1;
+    std::stable_sort(first, first + count, listsBefore);
 }
 
-void sortEntries(std::span<FileEntry> entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const FileEntry& a, const FileEntry& b) {
-        auto byExt = a.ext <=> b.ext;
-        if (byExt != 0) return byExt < 0;
-        return (a.name <=> b.name) < 0;
-    });
+bool listsBefore(const FileEntry& a, const FileEntry& b) {
+    auto byExt = a.ext <=> b.ext;
+    if (byExt != 0) return byExt < 0;
+    return (a.name <=> b.name) < 0;
 }
 
 } // namespace bw

@@ -27,7 +27,8 @@ KeptByName keptByName(Os& os) {
     return byName;
 }
 
-ListedModule readListed(Program& p, const FileEntry& entry) {
+ListedModule readListed(Program& p, const ListedFile& file) {
+    const FileEntry& entry = file.entry;
     SongRecord record;
     record.name = entry.name;
     record.ext = entry.ext;
@@ -35,9 +36,9 @@ ListedModule readListed(Program& p, const FileEntry& entry) {
     record.title = std::string(BoundedString<32>::maxLength, ' ');
     if (moduleKind(entry.ext.view()) != ModuleKind::none) {
         // One open serves the probe and the song text.
-        auto file = p.os.openModule(entry.realName);
-        if (file->ok()) probeHeader(file->view(), record);
-        readModuleSongText(entry.ext.view(), *file, p.songText);
+        auto module = p.os.openModule(entry.realName);
+        if (module->ok()) probeHeader(module->view(), record);
+        readModuleSongText(entry.ext.view(), *module, p.songText);
     } else {
         readModuleSongText(entry.ext.view(), ModuleFile{}, p.songText);
     }
@@ -45,7 +46,7 @@ ListedModule readListed(Program& p, const FileEntry& entry) {
     ListedModule m;
     m.realName = entry.realName;
     m.kind = cp437Text(entry.ext.view());
-    m.size = entry.size;
+    m.size = file.size;
     m.channels = record.channels;
     m.title = cp437Text(record.title.view());
     // A buffer without an end mark (a file of no known kind) holds no names.
@@ -67,17 +68,18 @@ void addKept(ListedModule& m, const KeptDescription& kept) {
 
 void listModules(Program& p, ListForm form, std::FILE* out) {
     readSettings(p);
-    const std::vector<FileEntry> files = listedFiles(p.os, p.settings);
+    const std::vector<ListedFile> files = listedFiles(p.os, p.settings);
     if (files.empty()) endProgram(0, {{7, "No file(s) found."}}, true);
 
     KeptByName kept;
     if (form == ListForm::json) kept = keptByName(p.os);
     std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
 
-    for (const FileEntry& entry : files) {
-        ListedModule m = readListed(p, entry);
-        if (auto names = kept.find(entry.realName); names != kept.end()) {
-            auto description = names->second.find(++seen[entry.realName]);
+    for (const ListedFile& file : files) {
+        ListedModule m = readListed(p, file);
+        const std::string& name = file.entry.realName;
+        if (auto names = kept.find(name); names != kept.end()) {
+            auto description = names->second.find(++seen[name]);
             if (description != names->second.end()) addKept(m, description->second);
         }
         std::string line = form == ListForm::json ? jsonLine(m) : tsvLine(m);

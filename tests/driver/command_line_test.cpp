@@ -67,6 +67,18 @@ TEST(CommandLine, AFaultOfTheCommandLineIsOneLineAndExitCode2) {
     }
 }
 
+TEST(CommandLine, OutputThatCannotBeWrittenIsAFailure) {
+    test::ProgramRun program;
+    program.writeDefaultSettings();
+    program.modules.write("song.mod", std::string(1084, ' '));
+    for (std::string option : {"--help", "--version", "--list", "--json"}) {
+        SCOPED_TRACE(option);
+        test::RunResult r = program.run({option}, "/dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "blurbwright: cannot write the output: No space left on device\n");
+    }
+}
+
 TEST(CommandLine, TheFullScreenProgramStartsInTheDirectoryOnlyWithATerminal) {
     test::ProgramRun program;
     program.writeDefaultSettings();

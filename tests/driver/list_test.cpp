@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "driver/list_reading.h"
 #include "driver/program_run.h"
@@ -122,6 +123,18 @@ TEST(List, HostileNamesAndTitlesCannotBreakALine) {
         test::JsonObject o = test::parseJsonObject(lines[i]);
         EXPECT_EQ(std::get<std::string>(o["name"]), names[i].json);
     }
+}
+
+TEST(List, SizesOf2GiBAndMoreAreListedInFull) {
+    test::ProgramRun program;
+    program.writeSettings(settingsFor("*.MOD"));
+    program.modules.write("huge.mod", test::modFixture().bytes.str());
+    std::filesystem::resize_file(program.modules.path() / "huge.mod", 3ull << 30); // sparse
+    test::RunResult r = program.run({"--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    test::JsonObject o = test::parseJsonObject(test::linesOf(r.out).at(0));
+    EXPECT_EQ(std::get<long long>(o["size"]), 3ll << 30);
+    EXPECT_EQ(std::get<std::string>(o["title"]), trimmed(test::modFixture().title));
 }
 
 TEST(List, TheSettingsMessagesGoToStandardErrorWithTheirExitCodes) {

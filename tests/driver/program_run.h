@@ -27,7 +27,8 @@ class ProgramRun {
 
     void writeSettings(const std::string& text) const;
     void writeDefaultSettings() const;
-    RunResult run(const std::vector<std::string>& args) const;
+    // Standard output goes to `outFile` instead where one is named.
+    RunResult run(const std::vector<std::string>& args, const std::string& outFile = "") const;
 
     const std::filesystem::path& programDir() const { return programDir_; }
     const std::filesystem::path& stateHome() const { return stateHome_; }
