@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "../tools/demo_songs.h"
-#include "../tools/module_makers.h"
 #include "bench_files.h"
 #include "driver/list_command.h"
 #include "driver/no_terminal.h"
+#include "mixed_modules.h"
 
 extern char** environ;
 
@@ -55,28 +55,8 @@ struct ListDir {
     }
 };
 
-// Module i: kind i mod 8, with samples of 1 to 32 KiB, as the probe benchmark has them.
 void writeMixed(ListDir& dir) {
-    const std::array<std::pair<const char*, std::string (*)(const tools::Song&)>, 8> kinds{{
-        {"MOD", tools::makeMod},
-        {"S3M", tools::makeS3m},
-        {"STM", tools::makeStm},
-        {"669", tools::make669},
-        {"MTM", tools::makeMtm},
-        {"XM", tools::makeXm},
-        {"ULT", tools::makeUlt},
-        {"FAR", tools::makeFar},
-    }};
-    for (int i = 0; i < moduleCount; ++i) {
-        auto [ext, make] = kinds[i % kinds.size()];
-        tools::Song song{"Benchmark song " + std::to_string(i),
-                         {"kick", "snare", "hihat", "bass", "lead", "pad", "fx", "vox"},
-                         8,
-                         2,
-                         64,
-                         1024 * (1 + static_cast<std::size_t>(i * 37) % 32)};
-        dir.add("song" + std::to_string(i) + "." + ext, make(song));
-    }
+    for (const auto& m : bench::mixedModules(moduleCount)) dir.add(m.name, m.bytes);
 }
 
 // The demo modules, which players play, over and over under numbered names up to 1024 files,
@@ -120,21 +100,24 @@ void listRun(benchmark::State& state, const ListDir& dir, const char* form) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dir.files.size()));
 }
 
+// What any lister of the directory reads: the directory with each file's status, then every
+// file whole.
+void readEverything(const ListDir& dir, std::vector<char>& buffer) {
+    DIR* d = opendir(dir.modules.c_str());
+    struct stat st;
+    while (dirent* e = readdir(d)) benchmark::DoNotOptimize(fstatat(dirfd(d), e->d_name, &st, 0));
+    closedir(d);
+    for (const auto& file : dir.files) {
+        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        while (read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        close(fd);
+    }
+}
+
 void ioFloor(benchmark::State& state, const ListDir& dir) {
     std::vector<char> buffer(1 << 20);
-    for (auto _ : state) {
-        DIR* d = opendir(dir.modules.c_str());
-        struct stat st;
-        while (dirent* e = readdir(d))
-            benchmark::DoNotOptimize(fstatat(dirfd(d), e->d_name, &st, 0));
-        closedir(d);
-        for (const auto& file : dir.files) {
-            int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            while (read(fd, buffer.data(), buffer.size()) > 0) {
-            }
-            close(fd);
-        }
-    }
+    for (auto _ : state) readEverything(dir, buffer);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dir.files.size()));
 }
 
@@ -142,17 +125,7 @@ void ioFloorWithStart(benchmark::State& state, const ListDir& dir) {
     std::vector<char> buffer(1 << 20);
     for (auto _ : state) {
         if (!runQuietly({"true"}, dir.modules)) state.SkipWithError("true failed");
-        DIR* d = opendir(dir.modules.c_str());
-        struct stat st;
-        while (dirent* e = readdir(d))
-            benchmark::DoNotOptimize(fstatat(dirfd(d), e->d_name, &st, 0));
-        closedir(d);
-        for (const auto& file : dir.files) {
-            int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            while (read(fd, buffer.data(), buffer.size()) > 0) {
-            }
-            close(fd);
-        }
+        readEverything(dir, buffer);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dir.files.size()));
 }

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "../tools/module_makers.h"
 #include "bench_files.h"
+#include "mixed_modules.h"
 #include "modules/probe.h"
 #include "platform/scripted_terminal.h"
 
@@ -17,31 +17,12 @@ using namespace bw;
 
 constexpr int moduleCount = 1024;
 
-// Module i: kind i mod 8, with samples of 1 to 32 KiB, so the files run from a few KiB to
-// a few hundred.
 std::vector<SongRecord> writeModules(const bench::BenchDir& dir) {
-    const std::array<std::pair<const char*, std::string (*)(const tools::Song&)>, 8> kinds{{
-        {"MOD", tools::makeMod},
-        {"S3M", tools::makeS3m},
-        {"STM", tools::makeStm},
-        {"669", tools::make669},
-        {"MTM", tools::makeMtm},
-        {"XM", tools::makeXm},
-        {"ULT", tools::makeUlt},
-        {"FAR", tools::makeFar},
-    }};
     std::vector<SongRecord> records;
-    for (int i = 0; i < moduleCount; ++i) {
-        auto [ext, make] = kinds[i % kinds.size()];
-        tools::Song song{"Benchmark song " + std::to_string(i),
-                         {"kick", "snare", "hihat", "bass", "lead", "pad", "fx", "vox"},
-                         8,
-                         2,
-                         64,
-                         1024 * (1 + static_cast<std::size_t>(i * 37) % 32)};
+    for (const auto& m : bench::mixedModules(moduleCount)) {
         SongRecord r;
-        r.ext = ext;
-        r.realName = dir.write("song" + std::to_string(i) + "." + ext, make(song));
+        r.ext = m.ext;
+        r.realName = dir.write(m.name, m.bytes);
         records.push_back(r);
     }
     return records;
