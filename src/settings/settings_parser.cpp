@@ -43,15 +43,15 @@ class LineReader {
     int number_ = 0;
 };
 
+// Both keep a view into the line even when nothing is left, never a null one.
 std::string_view dropTrailingBlanks(std::string_view s) {
     std::size_t end = s.find_last_not_of(blanks);
-    return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+    return s.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 std::string_view dropBlanks(std::string_view s) {
     std::size_t start = s.find_first_not_of(blanks);
-    return start == std::string_view::npos ? std::string_view{}
-                                           : dropTrailingBlanks(s.substr(start));
+    return dropTrailingBlanks(s.substr(start == std::string_view::npos ? s.size() : start));
 }
 
 // The next line that is not a comment. An empty line is the value itself where the item may
