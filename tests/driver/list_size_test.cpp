@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,8 @@ long peakGrowthKb(test::ProgramRun& program) {
     if (pipe(fds) != 0) return -1;
     pid_t pid = fork();
     if (pid == 0) {
+        // Free memory the test left behind would take the list's first allocations unseen.
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         long start = statusKb("VmRSS:");
         test::TestOs os;
@@ -85,21 +88,20 @@ long peakGrowthKb(test::ProgramRun& program) {
     return growth;
 }
 
-TEST(ListSize, FiveThousandFilesInOrderWithLittleMemory) {
-    constexpr int count = 5000, few = 50;
-    test::ProgramRun small, large;
-    small.writeDefaultSettings();
-    large.writeDefaultSettings();
-    writeModules(small, few);
-    writeModules(large, count);
+constexpr int manyFiles = 5000, fewFiles = 50;
 
-    test::RunResult r = large.run({"--list"});
+TEST(ListSize, FiveThousandFilesComeInTheOrderOfTheList) {
+    test::ProgramRun program;
+    program.writeDefaultSettings();
+    writeModules(program, manyFiles);
+
+    test::RunResult r = program.run({"--list"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = test::linesOf(r.out);
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(count));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(manyFiles));
 
-    std::vector<int> order(count);
-    for (int i = 0; i < count; ++i) order[i] = i;
+    std::vector<int> order(manyFiles);
+    for (int i = 0; i < manyFiles; ++i) order[i] = i;
     auto key = [](int i) {
         std::string n = nameOf(i);
         std::size_t dot = n.find('.');
@@ -108,21 +110,38 @@ TEST(ListSize, FiveThousandFilesInOrderWithLittleMemory) {
         return ext + "." + base;
     };
     std::sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < manyFiles; ++k) {
         std::vector<std::string> fields = test::tsvFields(lines[k]);
         ASSERT_EQ(fields.size(), 6u) << lines[k];
         ASSERT_EQ(fields[0], nameOf(order[k])) << "line " << k + 1;
         ASSERT_EQ(fields[4], titleOf(order[k])) << "line " << k + 1;
     }
+}
 
+TEST(ListSize, FiveThousandFilesTakeLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory back, so the peak says nothing here";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory back, so the peak says nothing here";
+#endif
+#endif
+    test::ProgramRun small, large;
+    small.writeDefaultSettings();
+    large.writeDefaultSettings();
+    writeModules(small, fewFiles);
+    writeModules(large, manyFiles);
     // What 4,950 more files cost at the peak, beside what holding a record and a song text
     // for each of them would take.
     long fewKb = peakGrowthKb(small), manyKb = peakGrowthKb(large);
-    long recordsKb =
-        static_cast<long>((count - few) * (sizeof(SongRecord) + sizeof(SongTextBuffer)) / 1024);
-    std::printf("peak grows by %ld KiB listing %d files, %ld KiB for %d; records and song texts "
-                "of the difference: %ld KiB\n",
-                manyKb, count, fewKb, few, recordsKb);
+    ASSERT_GE(fewKb, 0);
+    ASSERT_GE(manyKb, 0);
+    long recordsKb = static_cast<long>((manyFiles - fewFiles) *
+                                       (sizeof(SongRecord) + sizeof(SongTextBuffer)) / 1024);
+    std::printf("peak grows by %ld KiB listing %d files, %ld KiB for %d; for the difference the "
+                "records alone would take %zu KiB, with their song texts %ld KiB\n",
+                manyKb, manyFiles, fewKb, fewFiles,
+                (manyFiles - fewFiles) * sizeof(SongRecord) / 1024, recordsKb);
     EXPECT_LT(manyKb - fewKb, recordsKb / 20);
 }
 
