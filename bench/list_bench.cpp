@@ -115,6 +115,18 @@ void readEverything(const ListDir& dir, std::vector<char>& buffer) {
     }
 }
 
+// The program's own start and end, with nothing listed: what a run costs beyond /bin/true.
+void versionRun(benchmark::State& state, const ListDir& dir) {
+    std::vector<std::string> args{(dir.program / "blurbwright").string(), "--version"};
+    for (auto _ : state)
+        if (!runQuietly(args, dir.modules)) state.SkipWithError("blurbwright failed");
+}
+
+void trueRun(benchmark::State& state, const ListDir& dir) {
+    for (auto _ : state)
+        if (!runQuietly({"true"}, dir.modules)) state.SkipWithError("true failed");
+}
+
 void ioFloor(benchmark::State& state, const ListDir& dir) {
     std::vector<char> buffer(1 << 20);
     for (auto _ : state) readEverything(dir, buffer);
@@ -182,6 +194,10 @@ int main(int argc, char** argv) {
     writeMixed(mixed);
     writeDemo(demo);
     std::vector<bench::RatioReporter::Pair> pairs;
+    benchmark::RegisterBenchmark("version_start", versionRun, std::cref(mixed))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("true_start", trueRun, std::cref(mixed))
+        ->Unit(benchmark::kMillisecond);
     for (auto [name, dir] : {std::pair{"1024_mixed", &mixed}, std::pair{"1024_demo", &demo}}) {
         std::string n = name;
         benchmark::RegisterBenchmark(("list_" + n).c_str(), listRun, std::cref(*dir), "--list")
@@ -204,10 +220,10 @@ int main(int argc, char** argv) {
                                          std::cref(*dir))
                 ->Unit(benchmark::kMillisecond);
             pairs.push_back({"openmpt123_info_" + n, "list_" + n, 1e9});
-        } else {
-            std::printf("openmpt123 is not on the PATH: its --info is not measured\n");
         }
     }
+    if (!onPath("openmpt123"))
+        std::printf("openmpt123 is not on the PATH: its --info is not measured\n");
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);

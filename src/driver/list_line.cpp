@@ -34,15 +34,16 @@ std::size_t validSequence(std::string_view s) {
 }
 
 void appendTsv(std::string& out, std::string_view field) {
-    for (;;) {
-        std::size_t special = field.find_first_of("\t\n\r\\");
-        out.append(field.substr(0, special));
-        if (special == std::string_view::npos) return;
-        char c = field[special];
+    std::size_t plain = 0; // the start of the bytes not yet copied
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c != '\t' && c != '\n' && c != '\r' && c != '\\') continue;
+        out.append(field.substr(plain, i - plain));
         out += '\\';
         out += c == '\t' ? 't' : c == '\n' ? 'n' : c == '\r' ? 'r' : '\\';
-        field.remove_prefix(special + 1);
+        plain = i + 1;
     }
+    out.append(field.substr(plain));
 }
 
 void appendJsonString(std::string& out, std::string_view text) {
