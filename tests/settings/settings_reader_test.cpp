@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/program_exit.h"
 #include "settings/settings_reader.h"
@@ -166,6 +167,14 @@ TEST(ReadSettings, AFileThatIsThereButCannotBeReadIsReportedNotPassedOver) {
         EXPECT_EQ(e.code, 0);
         EXPECT_EQ(textsOf(e), std::vector<std::string>{"BLURBWRT.CFG cannot be read: " + beside +
                                                        ": " + c.reason});
+    }
+    if (geteuid() != 0) { // root reads any file: there the Os case above stands in
+        fs::remove_all(beside);
+        writeFile(beside, settingsNaming("beside"));
+        fs::permissions(beside, fs::perms::none);
+        ProgramExit e = exitOf(h.p());
+        EXPECT_EQ(textsOf(e), std::vector<std::string>{"BLURBWRT.CFG cannot be read: " + beside +
+                                                       ": Permission denied"});
     }
     // A path through a file that is not a directory holds no settings file: the search goes on.
     fs::remove_all(beside);
