@@ -1,6 +1,7 @@
 #include "driver/list_command.h"
 
 #include <map>
+#include <unistd.h>
 
 #include "catalogue/admitted_files.h"
 #include "catalogue/kept_descriptions.h"
@@ -73,6 +74,7 @@ void listModules(Program& p, ListForm form, std::FILE* out) {
 
     KeptByName kept;
     if (form == ListForm::json) kept = keptByName(p.os);
+    const bool onTerminal = isatty(fileno(out));
     std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
 
     for (const ListedFile& file : files) {
@@ -82,7 +84,7 @@ void listModules(Program& p, ListForm form, std::FILE* out) {
             auto description = names->second.find(++seen[name]);
             if (description != names->second.end()) addKept(m, description->second);
         }
-        std::string line = form == ListForm::json ? jsonLine(m) : tsvLine(m);
+        std::string line = form == ListForm::json ? jsonLine(m) : tsvLine(m, onTerminal);
         std::fwrite(line.data(), 1, line.size(), out);
     }
 }

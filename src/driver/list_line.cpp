@@ -46,6 +46,30 @@ void appendTsv(std::string& out, std::string_view field) {
     out.append(field.substr(plain));
 }
 
+// On a terminal a name's control characters (C0, DEL and C1, raw or as UTF-8) would act on
+// the terminal itself, so each of their bytes is written as \xHH there.
+void appendTsvName(std::string& out, std::string_view name, bool onTerminal) {
+    if (!onTerminal) return appendTsv(out, name);
+    auto hex = [&](unsigned char b) {
+        char esc[5];
+        std::snprintf(esc, sizeof esc, "\\x%02X", b);
+        out += esc;
+    };
+    while (!name.empty()) {
+        auto b = static_cast<unsigned char>(name[0]);
+        std::size_t n = validSequence(name);
+        bool c1 = n == 2 && b == 0xC2 && static_cast<unsigned char>(name[1]) < 0xA0;
+        bool control = n == 1 && (b < 0x20 || b == 0x7F) && b != '\t' && b != '\n' && b != '\r';
+        if (c1 || control || (n == 0 && b >= 0x80 && b < 0xA0)) {
+            for (std::size_t i = 0; i < std::max<std::size_t>(n, 1); ++i)
+                hex(static_cast<unsigned char>(name[i]));
+        } else {
+            appendTsv(out, name.substr(0, std::max<std::size_t>(n, 1)));
+        }
+        name.remove_prefix(std::max<std::size_t>(n, 1));
+    }
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
     while (!text.empty()) {
@@ -121,9 +145,9 @@ std::string cp437Text(std::string_view bytes) {
     return out;
 }
 
-std::string tsvLine(const ListedModule& m) {
+std::string tsvLine(const ListedModule& m, bool onTerminal) {
     std::string out;
-    appendTsv(out, m.realName);
+    appendTsvName(out, m.realName, onTerminal);
     out += '\t';
     appendTsv(out, m.kind);
     out += '\t' + std::to_string(m.size) + '\t' + std::to_string(m.channels) + '\t';

@@ -21,8 +21,9 @@ struct ListedModule {
 
 // Tab-separated fields: real name, kind, size, channels, title, song text joined by " | ".
 // A tab, line feed, carriage return or backslash inside a field is written as \t, \n, \r or
-// \\; other bytes of a real name go out as they are.
-std::string tsvLine(const ListedModule& m);
+// \\; other bytes of a real name go out as they are, but for a terminal its control
+// characters are written as \xHH.
+std::string tsvLine(const ListedModule& m, bool onTerminal = false);
 
 // One JSON object; a byte of the real name that is not part of valid UTF-8 becomes U+FFFD.
 std::string jsonLine(const ListedModule& m);

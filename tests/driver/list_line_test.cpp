@@ -40,6 +40,32 @@ TEST(ListLine, NamesThatAreNotValidUtf8GetOneReplacementPerByte) {
     }
 }
 
+TEST(ListLine, OnATerminalTheControlCharactersOfANameAreWrittenAsHex) {
+    const struct {
+        std::string name, field; // the real name and its TSV field for a terminal
+    } cases[] = {
+        {"a\x1b]0;owned\x07.mod", "a\\x1B]0;owned\\x07.mod"},
+        {"b\x7f\x01.mod", "b\\x7F\\x01.mod"},
+        {"c\xc2\x9b"
+         "2J.mod",
+         "c\\xC2\\x9B2J.mod"}, // C1 as UTF-8
+        {"d\x9b"
+         "2J.mod",
+         "d\\x9B2J.mod"}, // C1 as a raw byte
+        {"e\tf\\g\nh.mod", "e\\tf\\\\g\\nh.mod"},
+        {"i\xff\xc3 d\xc3\xa9j\xc3\xa0 \xc2\xa0.mod", "i\xff\xc3 d\xc3\xa9j\xc3\xa0 \xc2\xa0.mod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ListedModule m;
+        m.realName = c.name;
+        std::string line = tsvLine(m, true);
+        EXPECT_EQ(line.substr(0, line.find('\t')), c.field);
+        // Elsewhere the bytes go out as they are.
+        EXPECT_EQ(test::tsvFields(tsvLine(m).substr(0, tsvLine(m).size() - 1))[0], c.name);
+    }
+}
+
 TEST(ListLine, AKeptDescriptionAddsTheFieldsItHas) {
     ListedModule m;
     m.realName = "song.mod";
