@@ -1,6 +1,5 @@
 #include "driver/command_line.h"
 
-#include <cstring>
 #include <getopt.h>
 
 namespace bw {

@@ -30,7 +30,7 @@ int forget(Os& os, std::FILE* out, std::FILE* err) {
     std::string directory = os.currentDirectory();
     if (!os.fileExists(keptFilePath(os, directory))) {
         std::fprintf(out, "No descriptions are kept for %s.\n", directory.c_str());
-        return 0;
+        return written(out, err, 0);
     }
     std::string error;
     if (!forgetKeptDescriptions(os, directory, error)) {
@@ -39,7 +39,7 @@ int forget(Os& os, std::FILE* out, std::FILE* err) {
         return failed;
     }
     std::fprintf(out, "Forgot the descriptions kept for %s.\n", directory.c_str());
-    return 0;
+    return written(out, err, 0);
 }
 
 // The settings reader and the scan end the run as they end the program, their lines going to
