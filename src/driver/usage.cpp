@@ -24,6 +24,7 @@ std::string helpText(Os& os) {
                        "      --forget   forget the descriptions kept for DIR and exit\n"
                        "  -h, --help     print this help and exit\n"
                        "  -V, --version  print the version and exit\n"
+                       "      --         end the options (before a DIR that begins with -)\n"
                        "\n"
                        "Settings: BLURBWRT.CFG, looked for in\n";
     for (const auto& place : settingsPlaces(os)) text += "  " + place + "\n";
