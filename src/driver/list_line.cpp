@@ -147,6 +147,7 @@ std::string cp437Text(std::string_view bytes) {
 
 std::string tsvLine(const ListedModule& m, bool onTerminal) {
     std::string out;
+    out.reserve(128 + 36 * m.songText.size()); // one allocation for most lines
     appendTsvName(out, m.realName, onTerminal);
     out += '\t';
     appendTsv(out, m.kind);
@@ -163,6 +164,7 @@ std::string tsvLine(const ListedModule& m, bool onTerminal) {
 
 std::string jsonLine(const ListedModule& m) {
     std::string out = "{";
+    out.reserve(192 + 40 * m.songText.size()); // one allocation for most lines
     appendJsonKey(out, "name");
     appendJsonString(out, m.realName);
     appendJsonKey(out, "kind");
