@@ -8,8 +8,8 @@
 #include <array>
 #include <vector>
 
-#include "../tools/module_makers.h"
 #include "bench_files.h"
+#include "mixed_modules.h"
 #include "modules/probe.h"
 #include "platform/scripted_terminal.h"
 
@@ -42,38 +42,13 @@ void findPatterns(Module& m, const std::string& bytes, const tools::Song& song) 
     m.patternBytes = last + 8 + lastLength - first;
 }
 
-// Module i: kind i mod 9, with samples of 1 to 32 KiB, so the files run from a few KiB to a
-// few hundred. The IT modules have 40 patterns of 64 rows over 16 channels, half the cells
-// filled, as a tracker packs them (about 1.9 KiB a pattern).
 std::vector<Module> writeModules(const bench::BenchDir& dir) {
-    const std::array<std::pair<const char*, std::string (*)(const tools::Song&)>, 9> kinds{{
-        {"MOD", tools::makeMod},
-        {"S3M", tools::makeS3m},
-        {"STM", tools::makeStm},
-        {"669", tools::make669},
-        {"MTM", tools::makeMtm},
-        {"XM", tools::makeXm},
-        {"ULT", tools::makeUlt},
-        {"FAR", tools::makeFar},
-        {"IT", tools::makeIt},
-    }};
     std::vector<Module> modules;
-    for (int i = 0; i < moduleCount; ++i) {
-        auto [ext, make] = kinds[i % kinds.size()];
-        bool it = std::string_view(ext) == "IT";
-        tools::Song song{"Benchmark song " + std::to_string(i),
-                         {"kick", "snare", "hihat", "bass", "lead", "pad", "fx", "vox"},
-                         static_cast<uint8_t>(it ? 16 : 8),
-                         it ? 40 : 2,
-                         64,
-                         1024 * (1 + static_cast<std::size_t>(i * 37) % 32),
-                         {"drums", "bass", "lead", "pad"},
-                         it ? "Benchmark song\rby nobody in particular" : ""};
+    for (const auto& mixed : bench::mixedModules(moduleCount)) {
         Module m;
-        m.record.ext = ext;
-        std::string bytes = make(song);
-        if (it) findPatterns(m, bytes, song);
-        m.record.realName = dir.write("song" + std::to_string(i) + "." + ext, bytes);
+        m.record.ext = mixed.ext;
+        if (mixed.ext == "IT") findPatterns(m, mixed.bytes, mixed.song);
+        m.record.realName = dir.write(mixed.name, mixed.bytes);
         modules.push_back(m);
     }
     return modules;

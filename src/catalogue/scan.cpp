@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "catalogue/admitted_files.h"
 #include "catalogue/records.h"
 #include "catalogue/sort_table.h"
 #include "platform/console_layer.h"
@@ -52,13 +53,9 @@ void scanDirectory(Program& p) {
     // file that two patterns match is stored twice.
     const std::vector<DirHit> hits = p.os.listDirectory();
     std::vector<const DirHit*> found;
-    for (int i = 1; i <= p.settings.patternCount; ++i) {
-        std::string_view pattern = p.settings.patterns[i].view();
-        for (const DirHit& hit : hits) {
-            if (!matchesPattern(pattern, hit.realName)) continue;
-            if (found.size() == maxFiles) tooManyFiles(p);
-            found.push_back(&hit);
-        }
+    for (std::size_t k : admittedHits(p.settings, hits)) {
+        if (found.size() == maxFiles) tooManyFiles(p);
+        found.push_back(&hits[k]);
     }
     // Short names are told apart over the whole table, so they are made once it is known.
     std::vector<std::string_view> realNames;

@@ -5,6 +5,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "driver/command_run.h"
 #include "driver/driver.h"
 #include "driver/exit_report.h"
 #include "platform/curses/curses_terminal.h"
@@ -12,12 +13,14 @@
 #include "player/alsa_output.h"
 #include "player/player.h"
 
-int main() {
+int main(int argc, char** argv) {
+    bw::Os os;
+    if (auto code = bw::runWithoutTerminal(bw::parseCommandLine(argc, argv), os, stdout, stderr))
+        return *code;
     if (!isatty(STDIN_FILENO)) {
         std::fputs("Blurbwright needs a terminal\n", stderr);
         return 1;
     }
-    bw::Os os;
     bw::CursesTerminal terminal;
     bw::Player player(bw::makeAlsaOutput);
     auto program = std::make_unique<bw::Program>(os, terminal);

@@ -27,22 +27,28 @@ void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf) {
     if (const KindInfo* kind = findKind(ext)) kind->readText(bytes, buf);
 }
 
-void loadSongText(Program& p) {
-    p.state.songScroll = firstSongScroll;
-    SongTextBuffer& buf = p.songText;
+void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBuffer& buf) {
     blankSongText(buf);
-    const KindInfo* kind = findKind(p.current().ext.view());
+    const KindInfo* kind = findKind(ext);
     if (!kind) return;
-    ByteView none;
-    if (!kind->textNeedsFile) return kind->readText(none, buf);
-    auto file = p.os.openModule(p.currentEntry().realName);
-    if (!file->ok()) {
-        writeText(buf, 1, cannotOpenLine(file->reason()));
+    ByteView bytes;
+    if (!kind->textNeedsFile) return kind->readText(bytes, buf);
+    if (!file.ok()) {
+        writeText(buf, 1, cannotOpenLine(file.reason()));
         putEndMarks(buf, 2, 2);
         return;
     }
-    ByteView bytes = file->view();
+    bytes = file.view();
     kind->readText(bytes, buf);
+}
+
+void loadSongText(Program& p) {
+    p.state.songScroll = firstSongScroll;
+    std::string_view ext = p.current().ext.view();
+    const KindInfo* kind = findKind(ext);
+    if (!kind || !kind->textNeedsFile) return readModuleSongText(ext, ModuleFile{}, p.songText);
+    auto file = p.os.openModule(p.currentEntry().realName);
+    readModuleSongText(ext, *file, p.songText);
 }
 
 } // namespace bw

@@ -15,6 +15,10 @@ std::string entryFileName(const FileEntry& entry);
 // An extension of no known kind leaves it blank, without an end mark.
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf);
 
+// The song text of a module of kind `ext` as the program shows it, from the opened file: a
+// file that could not be opened gives one line saying why.
+void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBuffer& buf);
+
 // Refills the song text buffer for the current file and sets songScroll to 8. A module that
 // cannot be opened shows one line saying why.
 void loadSongText(Program& p);

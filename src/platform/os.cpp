@@ -120,12 +120,22 @@ std::vector<DirHit> Os::listDirectory() {
 }
 
 int Os::readWholeFile(const std::string& path, std::string& out) {
+    int err = readRegularFile(path, out);
+    if (err == notRegularFile || err == EISDIR) return dos::fileNotFound;
+    return dosErrorFromErrno(err);
+}
+
+int Os::readRegularFile(const std::string& path, std::string& out) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return dosErrorFromErrno(errno);
+    if (fd < 0) return errno;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = fstat(fd, &st) != 0    ? errno
+              : S_ISDIR(st.st_mode)  ? EISDIR
+              : !S_ISREG(st.st_mode) ? notRegularFile
+                                     : 0;
+    if (err != 0) {
         close(fd);
-        return dos::fileNotFound;
+        return err;
     }
     out.clear();
     char buf[8192];
@@ -133,9 +143,9 @@ int Os::readWholeFile(const std::string& path, std::string& out) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            int err = errno;
+            err = errno;
             close(fd);
-            return dosErrorFromErrno(err);
+            return err;
         }
         if (n == 0) break;
         out.append(buf, n);

@@ -93,6 +93,10 @@ class Os {
     virtual std::vector<DirHit> listDirectory();
     // The whole file, or a DOS error code.
     virtual int readWholeFile(const std::string& path, std::string& out);
+    // The whole of a regular file: 0, or the errno of the failure (EISDIR for a directory,
+    // notRegularFile for a file of any other kind).
+    static constexpr int notRegularFile = -1;
+    virtual int readRegularFile(const std::string& path, std::string& out);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
     // Only the first `limit` bytes of a module (all of it when shorter): a look at a header
     // of a large module costs a short read instead of a mapping.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "model/settings.h"
@@ -8,7 +9,8 @@ namespace bw {
 
 // Reads the four items of BLURBWRT.CFG from its text. False when the file is malformed: no
 // archiver program or pattern line, or a pattern piece that is empty, longer than five
-// characters, or beyond the twentieth. `out` is changed only on success.
-bool parseSettings(std::string_view text, Settings& out);
+// characters, or beyond the twentieth; `reason` then says which line and why ("line 7:
+// pattern 3 is empty"). `out` is changed only on success.
+bool parseSettings(std::string_view text, Settings& out, std::string* reason = nullptr);
 
 } // namespace bw

@@ -1,5 +1,8 @@
 #include "settings/settings_reader.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/program_exit.h"
 #include "settings/settings_parser.h"
 #include "settings/settings_places.h"
@@ -28,14 +31,25 @@ std::string lookedIn(const std::vector<std::string>& places) {
     return text;
 }
 
+std::string readFailure(int err) {
+    return err == Os::notRegularFile ? "not a regular file" : std::strerror(err);
+}
+
 } // namespace
 
 void readSettings(Program& p) {
     std::vector<std::string> places = settingsPlaces(p.os);
     std::string text;
     for (const auto& place : places) {
-        if (p.os.readWholeFile(place, text) != 0) continue;
-        if (!parseSettings(text, p.settings)) stopWith(p, {"Error in BLURBWRT.CFG"});
+        // Only a file that is not there sends the search on; one that is there but cannot be
+        // read would otherwise let another place's settings act unseen.
+        int err = p.os.readRegularFile(place, text);
+        if (err == ENOENT || err == ENOTDIR) continue;
+        if (err != 0)
+            stopWith(p, {"BLURBWRT.CFG cannot be read: " + place + ": " + readFailure(err)});
+        std::string reason;
+        if (!parseSettings(text, p.settings, &reason))
+            stopWith(p, {"Error in BLURBWRT.CFG", place + ": " + reason});
         return;
     }
     stopWith(p, {"BLURBWRT.CFG not found", lookedIn(places)});

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/program_exit.h"
 #include "settings/settings_reader.h"
@@ -86,21 +90,101 @@ TEST(ReadSettings, AMissingFileEndsTheProgramNamingBothPlaces) {
     EXPECT_EQ(test::rowText(h.p().console.screen(), 1, 1, 22), "BLURBWRT.CFG not found");
 }
 
-TEST(ReadSettings, ADirectoryInPlaceOfTheFileIsPassedOver) {
-    test::Harness h;
-    fs::create_directories(h.configDir / "BLURBWRT.CFG");
-    EXPECT_EQ(textsOf(exitOf(h.p())).at(0), "BLURBWRT.CFG not found");
-    writeFile(h.configDir / "xdg/blurbwright/BLURBWRT.CFG", settingsNaming("xdg"));
-    readSettings(h.p());
-    EXPECT_EQ(h.p().settings.archiverProgram.str(), "xdg");
+// A settings file with comments, so that the pattern line is line 7.
+std::string withPatternLine(std::string_view patterns) {
+    return "; archiver\nzip\n\n; options\n-q\n\n" + std::string(patterns) + "\n\n\n";
 }
 
-TEST(ReadSettings, AMalformedFileEndsTheProgramWithItsMessage) {
+TEST(ReadSettings, AMalformedFileIsNamedWithTheLineAndTheReason) {
+    std::string twentyOne;
+    for (int i = 1; i <= 21; ++i) twentyOne += (i > 1 ? "," : "") + std::to_string(i) + ".X";
+    const struct {
+        std::string text, reason;
+    } cases[] = {
+        {withPatternLine(twentyOne), "line 7: 21 patterns, at most 20"},
+        {withPatternLine("*.MOD,,*.XM"), "line 7: pattern 2 is empty"},
+        {withPatternLine("*.MOD,*.XM, \t"), "line 7: pattern 3 is empty"},
+        {withPatternLine(",*.MOD"), "line 7: pattern 1 is empty"},
+        {withPatternLine("*.XM,*.MODS"), "line 7: pattern `*.MODS` is longer than 5 characters"},
+        {"zip\r\n\r\n-q\r\n\r\n*.MOD,*.S3M*\r\n",
+         "line 5: pattern `*.S3M*` is longer than 5 characters"},
+        {"", "the file ends before the archiver program"},
+        {"; only a comment\n\n", "the file ends before the archiver program"},
+        {"\xEF\xBB\xBF", "the file ends before the archiver program"},
+        {"zip\n\n-q\n\n", "the file ends before the pattern line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::Harness h;
+        h.writeSettings(c.text);
+        ProgramExit e = exitOf(h.p());
+        EXPECT_EQ(e.code, 0);
+        std::string file = (h.configDir / "BLURBWRT.CFG").string();
+        EXPECT_EQ(textsOf(e),
+                  (std::vector<std::string>{"Error in BLURBWRT.CFG", file + ": " + c.reason}));
+    }
+}
+
+// Fails the read of one path with an errno, as a file without read permission does for a
+// user who is not root.
+class RefusingOs : public test::TestOs {
+  public:
+    int readRegularFile(const std::string& path, std::string& out) override {
+        return path == refused ? error : Os::readRegularFile(path, out);
+    }
+    std::string refused;
+    int error = 0;
+};
+
+TEST(ReadSettings, AFileThatIsThereButCannotBeReadIsReportedNotPassedOver) {
     test::Harness h;
-    h.writeSettings("zip\r\n\r\n-q\r\n\r\n*.MOD,*.MODULE\r\n");
-    ProgramExit e = exitOf(h.p());
-    EXPECT_EQ(e.code, 0);
-    EXPECT_EQ(textsOf(e), std::vector<std::string>{"Error in BLURBWRT.CFG"});
+    writeFile(h.configDir / "xdg/blurbwright/BLURBWRT.CFG", settingsNaming("xdg"));
+    std::string beside = (h.configDir / "BLURBWRT.CFG").string();
+    const struct {
+        std::string what;
+        std::function<void()> make;
+        int error; // made to fail through the Os where not 0
+        std::string reason;
+    } cases[] = {
+        {"a directory", [&] { fs::create_directories(beside); }, 0, "Is a directory"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(beside.c_str(), 0600), 0); }, 0, "not a regular file"},
+        {"no read permission", [&] { writeFile(beside, settingsNaming("beside")); }, EACCES,
+         "Permission denied"},
+        {"a read error", [&] { writeFile(beside, settingsNaming("beside")); }, EIO,
+         "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(beside);
+        c.make();
+        RefusingOs os;
+        os.exePath = h.os.exePath;
+        os.env = h.os.env;
+        os.env["XDG_CONFIG_HOME"] = (h.configDir / "xdg").string();
+        if (c.error != 0) os.refused = beside, os.error = c.error;
+        Program p(os, h.terminal);
+        ProgramExit e = exitOf(p);
+        EXPECT_EQ(e.code, 0);
+        EXPECT_EQ(textsOf(e), std::vector<std::string>{"BLURBWRT.CFG cannot be read: " + beside +
+                                                       ": " + c.reason});
+    }
+    if (geteuid() != 0) { // root reads any file: there the Os case above stands in
+        fs::remove_all(beside);
+        writeFile(beside, settingsNaming("beside"));
+        fs::permissions(beside, fs::perms::none);
+        ProgramExit e = exitOf(h.p());
+        EXPECT_EQ(textsOf(e), std::vector<std::string>{"BLURBWRT.CFG cannot be read: " + beside +
+                                                       ": Permission denied"});
+    }
+    // A path through a file that is not a directory holds no settings file: the search goes on.
+    fs::remove_all(beside);
+    RefusingOs os;
+    os.exePath = h.os.exePath;
+    os.env["XDG_CONFIG_HOME"] = (h.configDir / "xdg").string();
+    os.refused = beside, os.error = ENOTDIR;
+    Program p(os, h.terminal);
+    readSettings(p);
+    EXPECT_EQ(p.settings.archiverProgram.str(), "xdg");
 }
 
 TEST(ReadSettings, EveryCycleReadsTheFileAnew) {

@@ -1,0 +1,43 @@
+#include "catalogue/admitted_files.h"
+
+#include <algorithm>
+
+#include "catalogue/scan.h"
+#include "catalogue/sort_table.h"
+#include "platform/dos_names.h"
+
+namespace bw {
+
+std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits) {
+    std::vector<std::size_t> admitted;
+    for (int i = 1; i <= settings.patternCount; ++i) {
+        std::string_view pattern = settings.patterns[i].view();
+        for (std::size_t k = 0; k < hits.size(); ++k)
+            if (matchesPattern(pattern, hits[k].realName)) admitted.push_back(k);
+    }
+    return admitted;
+}
+
+std::vector<ListedFile> listedFiles(Os& os, const Settings& settings) {
+    std::vector<ListedFile> files;
+    {
+        const std::vector<DirHit> hits = os.listDirectory();
+        const std::vector<std::size_t> admitted = admittedHits(settings, hits);
+        // The short names as the table would have them, so the order is the list's.
+        std::vector<std::string_view> realNames;
+        realNames.reserve(admitted.size());
+        for (std::size_t k : admitted) realNames.push_back(hits[k].realName);
+        const std::vector<ShortName> shown = uniqueShortNames(realNames);
+        files.resize(admitted.size());
+        for (std::size_t i = 0; i < admitted.size(); ++i) {
+            storeHit(hits[admitted[i]], shown[i], files[i].entry);
+            files[i].size = hits[admitted[i]].size;
+        }
+    }
+    std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
+        return listsBefore(a.entry, b.entry);
+    });
+    return files;
+}
+
+} // namespace bw

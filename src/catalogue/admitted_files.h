@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "model/file_table.h"
+#include "model/settings.h"
+#include "platform/os.h"
+
+namespace bw {
+
+// The hits that the patterns admit, as positions in `hits`: pattern by pattern in the order of
+// the settings, each pattern's hits in name order, so a file that two patterns match comes
+// twice.
+std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits);
+
+struct ListedFile {
+    FileEntry entry;
+    int64_t size = 0; // in full: the table's entry holds it in 32 bits
+};
+
+// Every file of the current directory that the patterns admit, in the order of the list, and
+// not bound by the table: each holds its names and its size and nothing more.
+std::vector<ListedFile> listedFiles(Os& os, const Settings& settings);
+
+} // namespace bw

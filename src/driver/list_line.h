@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bw {
+
+// What --list prints of one module. The real name holds the bytes on disk; every other text
+// is UTF-8 already.
+struct ListedModule {
+    std::string realName;
+    std::string kind;
+    int64_t size = 0;
+    int channels = 0;
+    std::string title;
+    std::vector<std::string> songText;
+    // From a kept description; an empty one is left out.
+    std::string author, style, comment, date;
+};
+
+// Tab-separated fields: real name, kind, size, channels, title, song text joined by " | ".
+// A tab, line feed, carriage return or backslash inside a field is written as \t, \n, \r or
+// \\; other bytes of a real name go out as they are, but for a terminal its control
+// characters are written as \xHH.
+std::string tsvLine(const ListedModule& m, bool onTerminal = false);
+
+// One JSON object; a byte of the real name that is not part of valid UTF-8 becomes U+FFFD.
+std::string jsonLine(const ListedModule& m);
+
+// The UTF-8 bytes of one code point.
+void appendUtf8(std::string& out, char32_t c);
+
+// Code page 437 text as UTF-8, each byte as its glyph, trailing blanks dropped.
+std::string cp437Text(std::string_view bytes);
+
+} // namespace bw

@@ -1,0 +1,46 @@
+#include "driver/usage.h"
+
+#include "platform/curses/curses_version.h"
+#include "settings/settings_places.h"
+
+#if __has_include(<libopenmpt/libopenmpt_version.h>)
+#include <libopenmpt/libopenmpt_version.h>
+#endif
+#if __has_include(<alsa/version.h>)
+#include <alsa/version.h>
+#endif
+
+namespace bw {
+
+std::string helpText(Os& os) {
+    std::string text = "Usage: blurbwright [DIR]\n"
+                       "       blurbwright --list [--json] [DIR]\n"
+                       "       blurbwright --forget [DIR]\n"
+                       "Describe the tracker modules of DIR (the current directory by default)\n"
+                       "in FILE_ID.DIZ files and pack each module with its description.\n"
+                       "\n"
+                       "      --list     print one tab-separated line per module and exit\n"
+                       "      --json     print the list as one JSON object per line\n"
+                       "      --forget   forget the descriptions kept for DIR and exit\n"
+                       "  -h, --help     print this help and exit\n"
+                       "  -V, --version  print the version and exit\n"
+                       "      --         end the options (before a DIR that begins with -)\n"
+                       "\n"
+                       "Settings: BLURBWRT.CFG, looked for in\n";
+    for (const auto& place : settingsPlaces(os)) text += "  " + place + "\n";
+    text += "The keys and exit codes: man blurbwright\n";
+    return text;
+}
+
+std::string versionText() {
+    std::string text = "Blurbwright 1.1b\nBuilt with " + cursesVersion();
+#ifdef OPENMPT_API_VERSION_STRING
+    text += ", libopenmpt " OPENMPT_API_VERSION_STRING;
+#endif
+#ifdef SND_LIB_VERSION_STR
+    text += ", ALSA " SND_LIB_VERSION_STR;
+#endif
+    return text + "\n";
+}
+
+} // namespace bw

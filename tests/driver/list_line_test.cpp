@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "driver/list_command.h"
+#include "driver/list_line.h"
+#include "driver/list_reading.h"
+#include "driver/no_terminal.h"
+#include "platform/program_exit.h"
+#include "support/harness.h"
+#include "support/module_builder.h"
+
+namespace bw {
+namespace {
+
+TEST(ListLine, NamesThatAreNotValidUtf8GetOneReplacementPerByte) {
+    const struct {
+        std::string what, name, read; // the real name and its JSON string read back
+    } cases[] = {
+        {"a lone continuation byte", "a\x80.mod", "a\uFFFD.mod"},
+        {"a lead byte cut short", "b\xE2\x82.mod", "b\uFFFD\uFFFD.mod"},
+        {"an overlong slash", "c\xC0\xAF.mod", "c\uFFFD\uFFFD.mod"},
+        {"an overlong three-byte form", "d\xE0\x80\xAF.mod", "d\uFFFD\uFFFD\uFFFD.mod"},
+        {"a surrogate", "e\xED\xA0\x80.mod", "e\uFFFD\uFFFD\uFFFD.mod"},
+        {"past U+10FFFF", "f\xF4\x90\x80\x80.mod", "f\uFFFD\uFFFD\uFFFD\uFFFD.mod"},
+        {"valid two, three and four bytes", "g\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5.mod",
+         "g\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5.mod"},
+        {"controls and quotes", "h\x1b[1m\"\\\x7f.mod", "h\x1b[1m\"\\\x7f.mod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListedModule m;
+        m.realName = c.name;
+        std::string line = jsonLine(m);
+        ASSERT_TRUE(line.ends_with("}\n"));
+        line.pop_back();
+        EXPECT_EQ(std::get<std::string>(test::parseJsonObject(line)["name"]), c.read) << line;
+        // The text form keeps the bytes as they are.
+        EXPECT_EQ(test::tsvFields(tsvLine(m).substr(0, tsvLine(m).size() - 1))[0], c.name);
+    }
+}
+
+TEST(ListLine, OnATerminalTheControlCharactersOfANameAreWrittenAsHex) {
+    const struct {
+        std::string name, field; // the real name and its TSV field for a terminal
+    } cases[] = {
+        {"a\x1b]0;owned\x07.mod", "a\\x1B]0;owned\\x07.mod"},
+        {"b\x7f\x01.mod", "b\\x7F\\x01.mod"},
+        {"c\xc2\x9b"
+         "2J.mod",
+         "c\\xC2\\x9B2J.mod"}, // C1 as UTF-8
+        {"d\x9b"
+         "2J.mod",
+         "d\\x9B2J.mod"}, // C1 as a raw byte
+        {"e\tf\\g\nh.mod", "e\\tf\\\\g\\nh.mod"},
+        {"i\xff\xc3 d\xc3\xa9j\xc3\xa0 \xc2\xa0.mod", "i\xff\xc3 d\xc3\xa9j\xc3\xa0 \xc2\xa0.mod"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ListedModule m;
+        m.realName = c.name;
+        std::string line = tsvLine(m, true);
+        EXPECT_EQ(line.substr(0, line.find('\t')), c.field);
+        // Elsewhere the bytes go out as they are.
+        EXPECT_EQ(test::tsvFields(tsvLine(m).substr(0, tsvLine(m).size() - 1))[0], c.name);
+    }
+}
+
+TEST(ListLine, AKeptDescriptionAddsTheFieldsItHas) {
+    ListedModule m;
+    m.realName = "song.mod";
+    m.author = "Purple Motion";
+    m.date = "1994";
+    std::string line = jsonLine(m);
+    line.pop_back();
+    test::JsonObject o = test::parseJsonObject(line);
+    EXPECT_EQ(std::get<std::string>(o["author"]), "Purple Motion");
+    EXPECT_EQ(std::get<std::string>(o["date"]), "1994");
+    EXPECT_EQ(o.count("style"), 0u);
+    EXPECT_EQ(o.count("comment"), 0u);
+    EXPECT_EQ(cp437Text("Caf\x82 \xCD\xCD  "), "Caf\xC3\xA9 \xE2\x95\x90\xE2\x95\x90");
+}
+
+// The directory lists a module whose open then fails, as one removed or locked meanwhile.
+class FailingOpenOs : public test::TestOs {
+  public:
+    std::unique_ptr<ModuleFile> openModule(const std::string& realName) override {
+        return Os::openModule(realName == "gone.mod" ? "/nonexistent/gone.mod" : realName);
+    }
+};
+
+TEST(ListLine, AModuleThatCannotBeOpenedSaysWhyAndTheListGoesOn) {
+    test::TempDir dir;
+    test::Bytes mod;
+    mod.put(0, "Kept Title").put(20, "kick").put(1080, "M.K.");
+    dir.write("gone.mod", mod.str());
+    dir.write("kept.mod", mod.str());
+    dir.write("BLURBWRT.CFG", "zip\n\n-q\n\n*.MOD\n\n\n");
+    FailingOpenOs os;
+    os.exePath = (dir.path() / "blurbwright").string();
+    NoTerminal terminal;
+    Program p(os, terminal);
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    listModules(p, ListForm::tsv, out);
+    std::fclose(out);
+    std::string listed(text, size);
+    std::free(text);
+    std::string emptyNames;
+    for (int i = 2; i <= 31; ++i) emptyNames += " | ";
+    // The reason is cut so that the line keeps its bracket within 32 characters.
+    EXPECT_EQ(listed, "gone.mod\tMOD\t1084\t0\t\t(cannot open: No such file or d)\n"
+                      "kept.mod\tMOD\t1084\t4\tKept Title\tkick" +
+                          emptyNames + "\n");
+}
+
+} // namespace
+} // namespace bw

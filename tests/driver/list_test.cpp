@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "driver/list_reading.h"
+#include "driver/program_run.h"
+#include "modules/module_fixtures.h"
+#include "support/module_builder.h"
+
+namespace bw {
+namespace {
+
+std::string trimmed(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Settings that admit exactly the given patterns.
+std::string settingsFor(const std::string& patterns) {
+    return "zip\n\n-q\n\n" + patterns + "\n\n\n";
+}
+
+TEST(List, EveryKindFieldByFieldInBothForms) {
+    test::ProgramRun program;
+    std::vector<test::ModuleFixture> kinds = test::everyKind();
+    std::string patterns;
+    for (const auto& f : kinds) {
+        patterns += (patterns.empty() ? "*." : ",*.") + f.ext;
+        program.modules.write("tune." + lower(f.ext), f.bytes.str());
+    }
+    program.modules.write("notes.txt", "not admitted");
+    program.writeSettings(settingsFor(patterns));
+    // The browser's order: by kind, then by name.
+    std::sort(kinds.begin(), kinds.end(),
+              [](const auto& a, const auto& b) { return a.ext < b.ext; });
+
+    test::RunResult tsv = program.run({"--list"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_EQ(tsv.err, "");
+    std::vector<std::string> lines = test::linesOf(tsv.out);
+    ASSERT_EQ(lines.size(), kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto& f = kinds[i];
+        SCOPED_TRACE(f.ext);
+        std::vector<std::string> fields = test::tsvFields(lines[i]);
+        ASSERT_EQ(fields.size(), 6u) << lines[i];
+        EXPECT_EQ(fields[0], "tune." + lower(f.ext));
+        EXPECT_EQ(fields[1], f.ext);
+        EXPECT_EQ(fields[2], std::to_string(f.bytes.size()));
+        EXPECT_EQ(fields[3], std::to_string(f.channels));
+        EXPECT_EQ(fields[4], trimmed(f.title));
+        std::string joined;
+        for (std::size_t k = 0; k < f.lines.size(); ++k)
+            joined += (k > 0 ? " | " : "") + trimmed(f.lines[k]);
+        EXPECT_EQ(fields[5], joined);
+    }
+
+    test::RunResult json = program.run({"--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    lines = test::linesOf(json.out);
+    ASSERT_EQ(lines.size(), kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const auto& f = kinds[i];
+        SCOPED_TRACE(f.ext);
+        test::JsonObject o = test::parseJsonObject(lines[i]);
+        std::vector<std::string> songText;
+        for (const auto& line : f.lines) songText.push_back(trimmed(line));
+        test::JsonObject expected{{"name", "tune." + lower(f.ext)},
+                                  {"kind", f.ext},
+                                  {"size", static_cast<long long>(f.bytes.size())},
+                                  {"channels", static_cast<long long>(f.channels)},
+                                  {"title", trimmed(f.title)},
+                                  {"songText", songText}};
+        EXPECT_TRUE(o == expected) << lines[i];
+    }
+}
+
+TEST(List, HostileNamesAndTitlesCannotBreakALine) {
+    test::ProgramRun program;
+    program.writeSettings(settingsFor("*.MOD"));
+    const struct {
+        std::string name, tsv, json; // the real name, its TSV field, its JSON string read back
+    } names[] = {
+        {"a\ttab.mod", "a\\ttab.mod", "a\ttab.mod"},
+        {"b\nline feed.mod", "b\\nline feed.mod", "b\nline feed.mod"},
+        {"c\rreturn.mod", "c\\rreturn.mod", "c\rreturn.mod"},
+        {"d\\back.mod", "d\\\\back.mod", "d\\back.mod"},
+        {"e\xff\xc3.mod", "e\xff\xc3.mod", "e\xEF\xBF\xBD\xEF\xBF\xBD.mod"},
+        {"f\"quote\x01.mod", "f\"quote\x01.mod", "f\"quote\x01.mod"},
+        {"g d\xc3\xa9j\xc3\xa0.mod", "g d\xc3\xa9j\xc3\xa0.mod", "g d\xc3\xa9j\xc3\xa0.mod"},
+    };
+    // A title with a tab byte and a code page 437 letter: the tab shows as its glyph.
+    test::Bytes module = test::modFixture().bytes;
+    module.put(0, std::string("Tab\tTitle\x82", 10)).fill(10, 10, ' ');
+    for (const auto& n : names) program.modules.write(n.name, module.str());
+
+    test::RunResult tsv = program.run({"--list"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    std::vector<std::string> lines = test::linesOf(tsv.out);
+    ASSERT_EQ(lines.size(), std::size(names)) << tsv.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(names[i].tsv);
+        EXPECT_TRUE(lines[i].starts_with(names[i].tsv + "\tMOD\t")) << lines[i];
+        std::vector<std::string> fields = test::tsvFields(lines[i]);
+        ASSERT_EQ(fields.size(), 6u);
+        EXPECT_EQ(fields[0], names[i].name);
+        EXPECT_EQ(fields[4], "Tab\xE2\x97\x8BTitle\xC3\xA9");
+    }
+
+    test::RunResult json = program.run({"--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    lines = test::linesOf(json.out);
+    ASSERT_EQ(lines.size(), std::size(names));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(names[i].tsv);
+        test::JsonObject o = test::parseJsonObject(lines[i]);
+        EXPECT_EQ(std::get<std::string>(o["name"]), names[i].json);
+    }
+}
+
+TEST(List, SizesOf2GiBAndMoreAreListedInFull) {
+    test::ProgramRun program;
+    program.writeSettings(settingsFor("*.MOD"));
+    program.modules.write("huge.mod", test::modFixture().bytes.str());
+    std::filesystem::resize_file(program.modules.path() / "huge.mod", 3ull << 30); // sparse
+    test::RunResult r = program.run({"--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    test::JsonObject o = test::parseJsonObject(test::linesOf(r.out).at(0));
+    EXPECT_EQ(std::get<long long>(o["size"]), 3ll << 30);
+    EXPECT_EQ(std::get<std::string>(o["title"]), trimmed(test::modFixture().title));
+}
+
+TEST(List, TheSettingsMessagesGoToStandardErrorWithTheirExitCodes) {
+    const struct {
+        std::string what, settings; // no settings file when empty
+        std::string err;            // with PROGRAM for the program's directory
+    } cases[] = {
+        {"no settings file", "",
+         "BLURBWRT.CFG not found\nLooked in PROGRAM/BLURBWRT.CFG and "
+         "PROGRAM/xdg/blurbwright/BLURBWRT.CFG\n"},
+        {"a malformed one", settingsFor("*.MOD,,*.XM"),
+         "Error in BLURBWRT.CFG\nPROGRAM/BLURBWRT.CFG: line 5: pattern 2 is empty\n"},
+        {"nothing admitted", settingsFor("*.XM"), "No file(s) found.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ProgramRun program;
+        program.modules.write("song.mod", test::modFixture().bytes.str());
+        if (!c.settings.empty()) program.writeSettings(c.settings);
+        std::string err = c.err;
+        for (std::size_t at; (at = err.find("PROGRAM")) != std::string::npos;)
+            err.replace(at, 7, program.programDir().string());
+        for (std::string form : {"--list", "--json"}) {
+            test::RunResult r = program.run({form});
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, err);
+        }
+    }
+}
+
+} // namespace
+} // namespace bw

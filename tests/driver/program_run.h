@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace bw::test {
+
+struct RunResult {
+    int status = -1; // the exit status; -1 when ended by a signal
+    std::string out, err;
+    long peakKilobytes = 0; // the child's peak resident size
+};
+
+// The built program copied into a directory of its own, with its own BLURBWRT.CFG beside it
+// and a config and state home that hold nothing of the user's, run on a directory of modules
+// without a terminal (standard input is /dev/null).
+class ProgramRun {
+  public:
+    ProgramRun();
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    void writeSettings(const std::string& text) const;
+    void writeDefaultSettings() const;
+    // Standard output goes to `outFile` instead where one is named.
+    RunResult run(const std::vector<std::string>& args, const std::string& outFile = "") const;
+
+    const std::filesystem::path& programDir() const { return programDir_; }
+    const std::filesystem::path& stateHome() const { return stateHome_; }
+    TempDir modules;
+
+  private:
+    std::filesystem::path programDir_, stateHome_;
+};
+
+} // namespace bw::test
