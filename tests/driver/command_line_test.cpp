@@ -113,5 +113,42 @@ TEST(CommandLine, ForgetRemovesTheDescriptionsKeptForTheDirectory) {
     EXPECT_EQ(r.out, "No descriptions are kept for " + dir + ".\n");
 }
 
+// What the browser kept for a directory comes out with the right file and, for a file that two
+// patterns list, the right entry of it.
+TEST(CommandLine, JsonCarriesTheKeptDescriptionsByNameAndOccurrence) {
+    test::ProgramRun program;
+    program.writeSettings("zip\n\n-q\n\n*.MOD,SONG*\n\n\n");
+    fs::create_directories(program.modules.path() / "mods");
+    const std::string dir = fs::canonical(program.modules.path() / "mods").string();
+    for (const char* name : {"song.mod", "other.mod"})
+        std::ofstream(program.modules.path() / "mods" / name) << std::string(1084, '\0');
+    test::TestOs os;
+    os.env["XDG_STATE_HOME"] = program.stateHome().string();
+    const fs::path kept = keptFilePath(os, dir);
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept) << "Blurbwright descriptions of " << dir << "\n"
+                        << "song.mod\t2\tJ\\x94rg\t \tsecond entry\t \n"
+                        << "other.mod\t1\t \tchip\t \t1995\n";
+
+    test::RunResult r = program.run({"--json", "mods"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(r.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    // The list's order: the MOD files by name, then the second pattern's song.mod again.
+    auto has = [](const std::string& line, const std::string& part) {
+        return line.find(part) != std::string::npos;
+    };
+    EXPECT_TRUE(has(lines[0], "\"name\":\"other.mod\"")) << lines[0];
+    EXPECT_TRUE(has(lines[0], "\"style\":\"chip\",\"date\":\"1995\"}")) << lines[0];
+    EXPECT_FALSE(has(lines[0], "\"author\"")) << lines[0];
+    EXPECT_TRUE(has(lines[1], "\"name\":\"song.mod\"")) << lines[1];
+    EXPECT_FALSE(has(lines[1], "\"author\"")) << lines[1];
+    EXPECT_TRUE(has(lines[2], "\"name\":\"song.mod\"")) << lines[2];
+    EXPECT_TRUE(has(lines[2], "\"author\":\"J\u00f6rg\",\"comment\":\"second entry\"}"))
+        << lines[2];
+}
+
 } // namespace
 } // namespace bw
