@@ -90,15 +90,8 @@ TEST_P(KeysInTerminal, EveryKeyArrivesWithItsKeyCode) {
     EXPECT_EQ(session.exitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terms, KeysInTerminal,
-                         testing::Values("vt100", "vt220", "linux", "xterm-256color",
-                                         "tmux-256color", "screen-256color"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Terms, KeysInTerminal, testing::ValuesIn(test::paneTerms),
+                         [](const auto& info) { return test::termTestName(info.param); });
 
 } // namespace
 } // namespace bw

@@ -139,15 +139,8 @@ TEST(ModesAroundTheArchiver, AreOffWhileItRunsAndOursAgainAfter) {
     EXPECT_TRUE(rowHas(12, "    SONG")) << "a motion report moves nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terms, TypingInTerminal,
-                         testing::Values("vt100", "vt220", "linux", "xterm-256color",
-                                         "tmux-256color", "screen-256color"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Terms, TypingInTerminal, testing::ValuesIn(paneTerms),
+                         [](const auto& info) { return termTestName(info.param); });
 
 } // namespace
 } // namespace bw::test

@@ -16,15 +16,7 @@ class BatchCycle : public BatchTest {
             h.modules.write(name, std::string(1084, '\0'));
     }
     // Runs cycles until the key script runs out; the ProgramExit, if the program ended.
-    std::optional<ProgramExit> run() {
-        try {
-            runCycles(h.p());
-        } catch (const ProgramExit& e) {
-            return e;
-        } catch (const ScriptEnded&) {
-        }
-        return std::nullopt;
-    }
+    std::optional<ProgramExit> run() { return runUntilScriptEnds(h.p()); }
 };
 
 TEST_F(BatchCycle, DeletedModulesLoseTheirRecordsAndTheOthersKeepTheirDescriptions) {

@@ -12,6 +12,7 @@
 #include "platform/program_exit.h"
 #include "support/harness.h"
 #include "support/module_builder.h"
+#include "support/program_end.h"
 #include "support/recording_terminal.h"
 
 namespace bw::test {
@@ -73,15 +74,7 @@ class FaultCycle : public ::testing::Test {
     }
 
     // Runs until the program ends or the key script runs out.
-    std::optional<ProgramExit> run() {
-        try {
-            runCycles(*program);
-        } catch (const ProgramExit& e) {
-            return e;
-        } catch (const ScriptEnded&) {
-        }
-        return std::nullopt;
-    }
+    std::optional<ProgramExit> run() { return runUntilScriptEnds(*program); }
     void write(const std::string& name, const std::string& bytes) { h.modules.write(name, bytes); }
     bool exists(const std::string& name) const {
         struct stat st;

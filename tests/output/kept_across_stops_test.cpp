@@ -5,6 +5,7 @@
 #include "batch_fixture.h"
 #include "catalogue/kept_descriptions.h"
 #include "driver/driver.h"
+#include "support/program_end.h"
 
 namespace bw::test {
 namespace {
@@ -20,15 +21,7 @@ class KeptAcrossStops : public BatchTest {
         for (const char* name : {"one.mod", "two.mod", "three.mod"})
             h.modules.write(name, std::string(1084, '\0'));
     }
-    static std::optional<ProgramExit> run(Program& p) {
-        try {
-            runCycles(p);
-        } catch (const ProgramExit& e) {
-            return e;
-        } catch (const ScriptEnded&) {
-        }
-        return std::nullopt;
-    }
+    static std::optional<ProgramExit> run(Program& p) { return runUntilScriptEnds(p); }
     // In name order the files are one, three, two: types an author for "three".
     void typeAuthor(const std::string& author) {
         h.terminal.keys({key::down, key::tab});

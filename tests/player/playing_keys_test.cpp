@@ -6,6 +6,7 @@
 #include "platform/program_exit.h"
 #include "support/harness.h"
 #include "support/playable_module.h"
+#include "support/program_end.h"
 #include "support/render_check.h"
 #include "support/scripted_output.h"
 
@@ -63,15 +64,7 @@ class PlayingKeys : public ::testing::Test {
     }
 
     // Runs cycles until the script ends; the ProgramExit when the program ended.
-    std::optional<ProgramExit> run() {
-        try {
-            runCycles(p);
-        } catch (const ProgramExit& e) {
-            return e;
-        } catch (const ScriptEnded&) {
-        }
-        return std::nullopt;
-    }
+    std::optional<ProgramExit> run() { return runUntilScriptEnds(p); }
 
     std::string status() const { return rowText(t.shown, 3, 46, 80); }
 

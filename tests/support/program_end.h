@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "driver/driver.h"
 #include "driver/exit_screen.h"
 #include "platform/program_exit.h"
+#include "platform/scripted_terminal.h"
 
 namespace bw::test {
 
@@ -18,6 +20,18 @@ template <typename F> std::optional<ProgramExit> endOf(Program& p, F&& run) {
         }
     } catch (const ProgramExit& e) {
         return e;
+    }
+    return std::nullopt;
+}
+
+// Runs cycles as the program does until it ends or the key script runs out; the ProgramExit
+// when it ended.
+inline std::optional<ProgramExit> runUntilScriptEnds(Program& p) {
+    try {
+        runCycles(p);
+    } catch (const ProgramExit& e) {
+        return e;
+    } catch (const ScriptEnded&) {
     }
     return std::nullopt;
 }

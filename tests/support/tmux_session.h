@@ -90,4 +90,13 @@ std::string withoutTrailingBlanks(std::string text);
 // Cells parsed from a capture-pane -e stream (colour state carries over from row to row).
 std::vector<std::vector<PaneCell>> parsePaneCells(const std::string& capture);
 
+// The terminal types the program is tried under in a real pane, and a test name for each.
+inline constexpr const char* paneTerms[] = {"vt100",          "vt220",         "linux",
+                                            "xterm-256color", "tmux-256color", "screen-256color"};
+inline std::string termTestName(std::string term) {
+    for (char& c : term)
+        if (c == '-') c = '_';
+    return term;
+}
+
 } // namespace bw::test
