@@ -9,11 +9,23 @@ namespace bw {
 
 namespace {
 
-// "(cannot open: Permission denied)", the reason cut so that the line keeps its bracket.
-std::string cannotOpenLine(std::string reason) {
-    const std::string_view lead = "(cannot open: ";
-    reason.resize(std::min(reason.size(), BoundedString<32>::maxLength - lead.size() - 1));
-    return std::string(lead) + reason + ")";
+// "(cannot open: Permission denied)" on line 1; a longer reason goes on in the next line,
+// broken at its last blank that fits, so no word of it is lost. The line after the text.
+int writeCannotOpen(SongTextBuffer& buf, const std::string& reason) {
+    constexpr std::size_t width = BoundedString<32>::maxLength;
+    std::string_view rest;
+    const std::string text = "(cannot open: " + reason + ")";
+    rest = text;
+    int line = 1;
+    while (rest.size() > width && line < songTextLines - 1) {
+        std::size_t cut = rest.rfind(' ', width);
+        if (cut == std::string_view::npos || cut == 0) cut = width;
+        writeText(buf, line++, rest.substr(0, cut));
+        rest.remove_prefix(cut);
+        if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    }
+    writeText(buf, line++, rest.substr(0, width));
+    return line;
 }
 
 } // namespace
@@ -34,8 +46,8 @@ void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBu
     ByteView bytes;
     if (!kind->textNeedsFile) return kind->readText(bytes, buf);
     if (!file.ok()) {
-        writeText(buf, 1, cannotOpenLine(file.reason()));
-        putEndMarks(buf, 2, 2);
+        const int next = writeCannotOpen(buf, file.reason());
+        putEndMarks(buf, next, next);
         return;
     }
     bytes = file.view();

@@ -109,8 +109,8 @@ TEST(ListLine, AModuleThatCannotBeOpenedSaysWhyAndTheListGoesOn) {
     std::free(text);
     std::string emptyNames;
     for (int i = 2; i <= 31; ++i) emptyNames += " | ";
-    // The reason is cut so that the line keeps its bracket within 32 characters.
-    EXPECT_EQ(listed, "gone.mod\tMOD\t1084\t0\t\t(cannot open: No such file or d)\n"
+    // A reason too long for one line of 32 characters goes on in the next.
+    EXPECT_EQ(listed, "gone.mod\tMOD\t1084\t0\t\t(cannot open: No such file or | directory)\n"
                       "kept.mod\tMOD\t1084\t4\tKept Title\tkick" +
                           emptyNames + "\n");
 }

@@ -67,19 +67,20 @@ TEST(LoadSongText, OtherExtensionsLeaveBlankLinesWithoutEndMark) {
     }
 }
 
-// A module that cannot be opened says so on one line; its probe leaves a blank title and the
-// channel count it had.
+// A module that cannot be opened says why, on one line where the reason fits and going on in
+// the next where it does not; its probe leaves a blank title and the channel count it had.
 TEST(LoadSongText, ModuleThatCannotBeOpened) {
     enum How { vanished, directory, fifo, unreadable };
     struct Case {
         How how;
-        std::string line;
-    } cases[] = {{vanished, "(cannot open: No such file or d)"},
-                 {directory, "(cannot open: not a regular fil)"},
-                 {fifo, "(cannot open: not a regular fil)"}, // and no wait for a writer
-                 {unreadable, "(cannot open: Permission denied)"}};
+        std::string line, next;
+    } cases[] = {{vanished, "(cannot open: No such file or", "directory)"},
+                 {directory, "(cannot open: not a regular", "file)"},
+                 {fifo, "(cannot open: not a regular", "file)"}, // and no wait for a writer
+                 {unreadable, "(cannot open: Permission denied)", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
+        const int end = c.next.empty() ? 2 : 3;
         if (c.how == unreadable && geteuid() == 0) continue; // root may read any file
         OneFile one("song.mod");
         one.dir.write("song.mod", modFixture().bytes.str());
@@ -94,8 +95,11 @@ TEST(LoadSongText, ModuleThatCannotBeOpened) {
 
         loadSongText(one.p);
         EXPECT_EQ(one.p.songText[1].view(), shown(c.line));
-        EXPECT_TRUE(one.p.songText.endsAt(2));
-        EXPECT_FALSE(one.p.songText.endsAt(3));
+        if (!c.next.empty()) {
+            EXPECT_EQ(one.p.songText[2].view(), shown(c.next));
+        }
+        EXPECT_TRUE(one.p.songText.endsAt(end));
+        EXPECT_FALSE(one.p.songText.endsAt(end + 1));
 
         probeModuleHeader(one.p, one.p.current());
         EXPECT_EQ(one.p.current().title.view(), shown(""));

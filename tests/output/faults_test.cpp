@@ -193,19 +193,20 @@ TEST_F(FaultCycle, AModuleThatChangesAfterTheScanShowsWhyAndNothingEnds) {
         const char* songText;
         bool unreadable = false; // still there, so listed again; root reads it anyway
     } cases[] = {
-        {"removed", [](const fs::path& f) { fs::remove(f); }, "(cannot open: No such file or d)"},
+        {"removed", [](const fs::path& f) { fs::remove(f); },
+         "(cannot open: No such file or directory)"},
         {"replaced by a pipe",
          [](const fs::path& f) {
              fs::remove(f);
              ASSERT_EQ(mkfifo(f.c_str(), 0644), 0);
          },
-         "(cannot open: "},
+         "(cannot open: not a regular file)"},
         {"replaced by a directory",
          [](const fs::path& f) {
              fs::remove(f);
              fs::create_directory(f);
          },
-         "(cannot open: "},
+         "(cannot open: not a regular file)"},
         {"made unreadable", [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
          "(cannot open: Permission denied)", true},
     };
@@ -229,12 +230,14 @@ TEST_F(FaultCycle, AModuleThatChangesAfterTheScanShowsWhyAndNothingEnds) {
         EXPECT_EQ(row(3, 1, 14, onBeta), "Files :      3") << screenText(onBeta);
         EXPECT_EQ(listRow(12, onBeta).substr(0, 16), "    BETA     MOD") << screenText(onBeta);
         EXPECT_EQ(row(21, 1, 42, onBeta), "Title    :" + std::string(32, ' '));
-        const std::string line = songLine(5, onBeta);
-        EXPECT_EQ(line.substr(0, 4 + std::string(c.songText).size()),
-                  std::string("  1:") + c.songText)
-            << screenText(onBeta);
-        EXPECT_NE(line.find(')'), std::string::npos) << line;
-        EXPECT_EQ(songLine(6, onBeta), std::string(37, ' ')) << "nothing follows it";
+        // The reason, over as many lines as it takes, and nothing after it.
+        std::string shown;
+        for (int r = 5; r <= 19 && songLine(r, onBeta) != std::string(37, ' '); ++r) {
+            std::string text = songLine(r, onBeta).substr(4);
+            text.erase(text.find_last_not_of(' ') + 1);
+            shown += (shown.empty() ? "" : " ") + text;
+        }
+        EXPECT_EQ(shown, c.songText) << screenText(onBeta);
 
         const std::vector<std::string> left =
             c.unreadable ? std::vector<std::string>{"alpha.mod", "beta.mod", "gamma.mod"}
