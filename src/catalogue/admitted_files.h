@@ -5,6 +5,7 @@
 
 #include "model/file_table.h"
 #include "model/settings.h"
+#include "platform/dos_names.h"
 #include "platform/os.h"
 
 namespace bw {
@@ -13,6 +14,11 @@ namespace bw {
 // the settings, each pattern's hits in name order, so a file that two patterns match comes
 // twice.
 std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits);
+
+// The short names of the admitted hits, one for each, told apart over them all; a hit that two
+// patterns admit has one name.
+std::vector<ShortName> admittedShortNames(const std::vector<DirHit>& hits,
+                                          const std::vector<std::size_t>& admitted);
 
 struct ListedFile {
     FileEntry entry;

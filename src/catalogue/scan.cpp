@@ -52,18 +52,12 @@ void scanDirectory(Program& p) {
     // One listing serves every pattern; each pattern takes the files in name order, so a
     // file that two patterns match is stored twice.
     const std::vector<DirHit> hits = p.os.listDirectory();
-    std::vector<const DirHit*> found;
-    for (std::size_t k : admittedHits(p.settings, hits)) {
-        if (found.size() == maxFiles) tooManyFiles(p);
-        found.push_back(&hits[k]);
-    }
+    const std::vector<std::size_t> admitted = admittedHits(p.settings, hits);
+    if (admitted.size() > maxFiles) tooManyFiles(p);
     // Short names are told apart over the whole table, so they are made once it is known.
-    std::vector<std::string_view> realNames;
-    realNames.reserve(found.size());
-    for (const DirHit* hit : found) realNames.push_back(hit->realName);
-    const std::vector<ShortName> shown = uniqueShortNames(realNames);
-    const int count = static_cast<int>(found.size());
-    for (int k = 1; k <= count; ++k) storeHit(*found[k - 1], shown[k - 1], p.table[k]);
+    const std::vector<ShortName> shown = admittedShortNames(hits, admitted);
+    const int count = static_cast<int>(admitted.size());
+    for (int k = 1; k <= count; ++k) storeHit(hits[admitted[k - 1]], shown[k - 1], p.table[k]);
     p.state.fileCount = static_cast<int16_t>(count);
     if (count == 0) noFileFound(p);
 
