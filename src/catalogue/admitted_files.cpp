@@ -11,9 +11,9 @@ namespace bw {
 std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits) {
     std::vector<std::size_t> admitted;
     for (int i = 1; i <= settings.patternCount; ++i) {
-        std::string_view pattern = settings.patterns[i].view();
+        const PreparedPattern pattern(settings.patterns[i].view());
         for (std::size_t k = 0; k < hits.size(); ++k)
-            if (matchesPattern(pattern, hits[k].realName)) admitted.push_back(k);
+            if (pattern.matches(hits[k].realName)) admitted.push_back(k);
     }
     return admitted;
 }

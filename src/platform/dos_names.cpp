@@ -281,4 +281,22 @@ bool matchesPattern(std::string_view pattern, std::string_view fileName) {
     return globMatch(pattern, fileName);
 }
 
+PreparedPattern::PreparedPattern(std::string_view pattern) : pattern_(pattern) {
+    const bool pointCut = pattern.ends_with('.') || pattern.ends_with(".*");
+    if (!pattern.empty() && pattern.front() == '*' && !pointCut &&
+        !hasWildcard(pattern.substr(1))) {
+        endOnly_ = true;
+        for (char c : pattern.substr(1)) end_ += fold(static_cast<unsigned char>(c));
+    }
+}
+
+bool PreparedPattern::matches(std::string_view fileName) const {
+    if (!endOnly_) return matchesPattern(pattern_, fileName);
+    if (fileName.size() < end_.size()) return false;
+    const char* tail = fileName.data() + (fileName.size() - end_.size());
+    for (std::size_t i = 0; i < end_.size(); ++i)
+        if (fold(static_cast<unsigned char>(tail[i])) != end_[i]) return false;
+    return true;
+}
+
 } // namespace bw

@@ -110,6 +110,23 @@ TEST(ScanDirectory, AFileThatTwoPatternsMatchIsStoredTwiceWithTwoRecords) {
     EXPECT_EQ(h.p().records.size(), 4u);
 }
 
+TEST(ScanDirectory, AFileFoundTwiceKeepsOneShortNameBesideOthersThatCollide) {
+    test::Harness h;
+    for (const char* name : {"song.mod", "Song.mod", "SONG.MOD", "other.mod"})
+        h.modules.write(name, "x");
+    usePatterns(h.p(), "*.MOD,s*");
+    scanDirectory(h.p());
+    EXPECT_EQ(tableOf(h.p()), (std::vector<Shown>{
+                                  {"OTHER", "MOD", "other.mod"},
+                                  {"SONG", "MOD", "SONG.MOD"},
+                                  {"SONG", "MOD", "SONG.MOD"},
+                                  {"SONG~1", "MOD", "Song.mod"},
+                                  {"SONG~1", "MOD", "Song.mod"},
+                                  {"SONG~2", "MOD", "song.mod"},
+                                  {"SONG~2", "MOD", "song.mod"},
+                              }));
+}
+
 TEST(ScanDirectory, FilesWithoutExtensionComeFirst) {
     test::Harness h;
     for (const char* name : {"b.mod", "README", "a.669", "Makefile"}) h.modules.write(name, "x");
