@@ -1,6 +1,7 @@
 #include "catalogue/scan.h"
 
 #include <cstdint>
+#include <ctime>
 
 #include "catalogue/admitted_files.h"
 #include "catalogue/records.h"
@@ -40,8 +41,12 @@ uint8_t shellAttr(uint8_t attr) {
 } // namespace
 
 void storeHit(const DirHit& hit, const ShortName& shown, FileEntry& entry) {
+    storeHit(hit, shown, packDosTime(hit.mtime), entry);
+}
+
+void storeHit(const DirHit& hit, const ShortName& shown, uint32_t stamp, FileEntry& entry) {
     entry.size = hit.size;
-    entry.stamp = packDosTime(hit.mtime);
+    entry.stamp = stamp;
     entry.tag = tagNone;
     entry.name = shown.name;
     entry.ext = shown.ext;
@@ -57,7 +62,15 @@ void scanDirectory(Program& p) {
     // Short names are told apart over the whole table, so they are made once it is known.
     const std::vector<ShortName> shown = admittedShortNames(hits, admitted);
     const int count = static_cast<int>(admitted.size());
-    for (int k = 1; k <= count; ++k) storeHit(hits[admitted[k - 1]], shown[k - 1], p.table[k]);
+    // Files copied or unpacked together share their second, and the local time of a second
+    // costs far more than the rest of an entry.
+    std::time_t lastTime = 0;
+    uint32_t lastStamp = packDosTime(lastTime);
+    for (int k = 1; k <= count; ++k) {
+        const DirHit& hit = hits[admitted[k - 1]];
+        if (hit.mtime != lastTime) lastStamp = packDosTime(lastTime = hit.mtime);
+        storeHit(hit, shown[k - 1], lastStamp, p.table[k]);
+    }
     p.state.fileCount = static_cast<int16_t>(count);
     if (count == 0) noFileFound(p);
 

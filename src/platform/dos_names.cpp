@@ -87,16 +87,16 @@ struct Basis {
 };
 
 // Reads `text` as code page 437 into at most `room` short-name characters; returns how many
-// characters it has in all.
-std::size_t shortCharsOf(std::string_view text, char* out, std::size_t room) {
+// characters it has, counting no further than `enough`.
+std::size_t shortCharsOf(std::string_view text, char* out, std::size_t room, std::size_t enough) {
     std::size_t count = 0;
-    while (!text.empty()) {
-        char c = text.front();
-        std::size_t used = 1;
-        if (static_cast<unsigned char>(c) >= 0x80) used = cp437ByteAt(text, '_', c);
+    for (std::size_t at = 0; at < text.size() && count < enough; ++count) {
+        char c = text[at];
+        if (static_cast<unsigned char>(c) < 0x80)
+            ++at;
+        else
+            at += cp437ByteAt(text.substr(at), '_', c);
         if (count < room) out[count] = shortChar(c);
-        ++count;
-        text.remove_prefix(used);
     }
     return count;
 }
@@ -108,13 +108,10 @@ Basis basisOf(std::string_view realName) {
     if (dot != std::string_view::npos) {
         base = realName.substr(0, dot);
         ext = realName.substr(dot + 1);
-        // Only three characters count; each takes at most four bytes.
-        ext = ext.substr(0, std::min<std::size_t>(ext.size(), 12));
     }
-    // Nine characters tell a long base, and they take at most 36 bytes.
-    base = base.substr(0, std::min<std::size_t>(base.size(), 36));
-    b.baseLength = static_cast<uint8_t>(shortCharsOf(base, b.name, 8));
-    b.extLength = static_cast<uint8_t>(std::min<std::size_t>(shortCharsOf(ext, b.ext, 3), 3));
+    // Nine characters tell a long base; three make the extension.
+    b.baseLength = static_cast<uint8_t>(shortCharsOf(base, b.name, 8, 9));
+    b.extLength = static_cast<uint8_t>(shortCharsOf(ext, b.ext, 3, 3));
     return b;
 }
 
@@ -292,7 +289,10 @@ PreparedPattern::PreparedPattern(std::string_view pattern) : pattern_(pattern) {
 
 bool PreparedPattern::matches(std::string_view fileName) const {
     if (!endOnly_) return matchesPattern(pattern_, fileName);
+    // Most names of a directory end otherwise, and their last character tells at once.
     if (fileName.size() < end_.size()) return false;
+    if (!end_.empty() && fold(static_cast<unsigned char>(fileName.back())) != end_.back())
+        return false;
     const char* tail = fileName.data() + (fileName.size() - end_.size());
     for (std::size_t i = 0; i < end_.size(); ++i)
         if (fold(static_cast<unsigned char>(tail[i])) != end_[i]) return false;

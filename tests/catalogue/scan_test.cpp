@@ -151,6 +151,7 @@ TEST(ScanDirectory, SumsSizesAndPacksTimeStamps) {
     DosTime t = unpackDosTime(h.p().table[2].stamp);
     EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
               (std::vector<int>{2001, 2, 3, 4, 5, 6}));
+    EXPECT_GT(unpackDosTime(h.p().table[1].stamp).year, 2001); // its own time, written now
 }
 
 // A listing of made-up files, for sizes no test should write to disk.
