@@ -29,10 +29,22 @@ void sortTable(FileTable& table, int count) {
         keys[k - 1] = ((bytesKey(e.ext) << 68 | bytesKey(e.name)) << 16) | static_cast<unsigned>(k);
     }
     std::sort(keys.begin(), keys.end());
-    std::vector<FileEntry> sorted;
-    sorted.reserve(keys.size());
-    for (SortKey key : keys) sorted.push_back(std::move(table[static_cast<int>(key & 0xFFFF)]));
-    std::move(sorted.begin(), sorted.end(), table.entries.begin() + 1);
+    // Each entry moves once, cycle by cycle, with no second table.
+    std::vector<int> from(static_cast<std::size_t>(count) + 1);
+    for (int j = 1; j <= count; ++j) from[j] = static_cast<int>(keys[j - 1] & 0xFFFF);
+    for (int start = 1; start <= count; ++start) {
+        if (from[start] == start || from[start] == 0) continue;
+        FileEntry held = std::move(table[start]);
+        int at = start;
+        while (from[at] != start) {
+            const int next = from[at];
+            table[at] = std::move(table[next]);
+            from[at] = 0;
+            at = next;
+        }
+        table[at] = std::move(held);
+        from[at] = 0;
+    }
 }
 
 bool listsBefore(const FileEntry& a, const FileEntry& b) {
