@@ -19,11 +19,11 @@ std::vector<std::size_t> admittedHits(const Settings& settings, const std::vecto
 }
 
 std::vector<ShortName> admittedShortNames(const std::vector<DirHit>& hits,
-                                          const std::vector<std::size_t>& admitted) {
-    // Each admitted hit once and in the listing's order, which is the byte order of the real
-    // names that the numbering needs.
+                                          const std::vector<std::size_t>& admitted,
+                                          std::vector<std::size_t>& place) {
+    // The listing's order is the byte order of the real names that the numbering needs.
     constexpr std::size_t none = ~std::size_t{0};
-    std::vector<std::size_t> place(hits.size(), none);
+    place.assign(hits.size(), none);
     for (std::size_t k : admitted) place[k] = 0;
     std::vector<std::string_view> realNames;
     realNames.reserve(admitted.size());
@@ -32,11 +32,7 @@ std::vector<ShortName> admittedShortNames(const std::vector<DirHit>& hits,
             place[k] = realNames.size();
             realNames.push_back(hits[k].realName);
         }
-    const std::vector<ShortName> distinct = uniqueShortNames(realNames);
-    std::vector<ShortName> shown;
-    shown.reserve(admitted.size());
-    for (std::size_t k : admitted) shown.push_back(distinct[place[k]]);
-    return shown;
+    return uniqueShortNames(realNames);
 }
 
 std::vector<ListedFile> listedFiles(Os& os, const Settings& settings) {
@@ -45,10 +41,11 @@ std::vector<ListedFile> listedFiles(Os& os, const Settings& settings) {
         const std::vector<DirHit> hits = os.listDirectory();
         const std::vector<std::size_t> admitted = admittedHits(settings, hits);
         // The short names as the table would have them, so the order is the list's.
-        const std::vector<ShortName> shown = admittedShortNames(hits, admitted);
+        std::vector<std::size_t> place;
+        const std::vector<ShortName> shown = admittedShortNames(hits, admitted, place);
         files.resize(admitted.size());
         for (std::size_t i = 0; i < admitted.size(); ++i) {
-            storeHit(hits[admitted[i]], shown[i], files[i].entry);
+            storeHit(hits[admitted[i]], shown[place[admitted[i]]], files[i].entry);
             files[i].size = hits[admitted[i]].size;
         }
     }

@@ -15,10 +15,11 @@ namespace bw {
 // twice.
 std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits);
 
-// The short names of the admitted hits, one for each, told apart over them all; a hit that two
-// patterns admit has one name.
+// The short names of the admitted hits, told apart over them all: one for each hit however
+// many patterns admit it, in the listing's order. `place[k]` is the one of hits[k].
 std::vector<ShortName> admittedShortNames(const std::vector<DirHit>& hits,
-                                          const std::vector<std::size_t>& admitted);
+                                          const std::vector<std::size_t>& admitted,
+                                          std::vector<std::size_t>& place);
 
 struct ListedFile {
     FileEntry entry;

@@ -60,16 +60,17 @@ void scanDirectory(Program& p) {
     const std::vector<std::size_t> admitted = admittedHits(p.settings, hits);
     if (admitted.size() > maxFiles) tooManyFiles(p);
     // Short names are told apart over the whole table, so they are made once it is known.
-    const std::vector<ShortName> shown = admittedShortNames(hits, admitted);
+    std::vector<std::size_t> place;
+    const std::vector<ShortName> shown = admittedShortNames(hits, admitted, place);
     const int count = static_cast<int>(admitted.size());
     // Files copied or unpacked together share their second, and the local time of a second
     // costs far more than the rest of an entry.
     std::time_t lastTime = 0;
     uint32_t lastStamp = packDosTime(lastTime);
     for (int k = 1; k <= count; ++k) {
-        const DirHit& hit = hits[admitted[k - 1]];
-        if (hit.mtime != lastTime) lastStamp = packDosTime(lastTime = hit.mtime);
-        storeHit(hit, shown[k - 1], lastStamp, p.table[k]);
+        const std::size_t at = admitted[k - 1];
+        if (hits[at].mtime != lastTime) lastStamp = packDosTime(lastTime = hits[at].mtime);
+        storeHit(hits[at], shown[place[at]], lastStamp, p.table[k]);
     }
     p.state.fileCount = static_cast<int16_t>(count);
     if (count == 0) noFileFound(p);

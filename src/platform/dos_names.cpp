@@ -176,36 +176,37 @@ class PackedCounts {
 };
 
 // The distinct real names in byte order, and for each given name its place among them. A
-// directory listing comes in that order already and needs no sort.
-void distinctInOrder(const std::vector<std::string_view>& realNames,
-                     std::vector<std::string_view>& names, std::vector<std::size_t>& slots) {
+// directory listing comes in that order already and is taken as it is.
+const std::vector<std::string_view>& distinctInOrder(const std::vector<std::string_view>& realNames,
+                                                     std::vector<std::string_view>& sorted,
+                                                     std::vector<std::size_t>& slots) {
     const std::size_t count = realNames.size();
     slots.resize(count);
     bool ordered = true;
     for (std::size_t i = 1; i < count && ordered; ++i) ordered = realNames[i - 1] < realNames[i];
     if (ordered) {
-        names = realNames;
         for (std::size_t i = 0; i < count; ++i) slots[i] = i;
-        return;
+        return realNames;
     }
     std::vector<std::size_t> order(count);
     for (std::size_t i = 0; i < count; ++i) order[i] = i;
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return realNames[a] < realNames[b]; });
-    names.reserve(count);
+    sorted.reserve(count);
     for (std::size_t i : order) {
-        if (names.empty() || names.back() != realNames[i]) names.push_back(realNames[i]);
-        slots[i] = names.size() - 1;
+        if (sorted.empty() || sorted.back() != realNames[i]) sorted.push_back(realNames[i]);
+        slots[i] = sorted.size() - 1;
     }
+    return sorted;
 }
 
 } // namespace
 
 std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& realNames) {
     // Each distinct real name once: a file that two patterns found has one name.
-    std::vector<std::string_view> names;
+    std::vector<std::string_view> sorted;
     std::vector<std::size_t> slots;
-    distinctInOrder(realNames, names, slots);
+    const std::vector<std::string_view>& names = distinctInOrder(realNames, sorted, slots);
 
     std::vector<Basis> shown(names.size());
     PackedCounts fitting(names.size()); // how many fitting bases give a name
