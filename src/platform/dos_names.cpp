@@ -209,11 +209,11 @@ std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& rea
     const std::vector<std::string_view>& names = distinctInOrder(realNames, sorted, slots);
 
     std::vector<Basis> shown(names.size());
-    PackedCounts fitting(names.size()); // how many fitting bases give a name
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const Basis& b = shown[i] = basisOf(names[i]);
+    std::size_t fits = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) fits += (shown[i] = basisOf(names[i])).fits();
+    PackedCounts fitting(fits); // how many fitting bases give a name
+    for (const Basis& b : shown)
         if (b.fits()) ++fitting[packed(b.name, b.nameLength(), b.ext)];
-    }
 
     // A fitting name stays when no other file gives it, or when the file's real name is
     // already exactly it.
