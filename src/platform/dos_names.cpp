@@ -73,7 +73,7 @@ bool globMatch(std::string_view p, std::string_view s) {
     return pi == p.size();
 }
 
-// A name before any tail: the first 8 characters of the base and how many it has in all, the
+// A name before any tail: the first 8 characters of the base and whether there are more, the
 // extension cut to 3. A point is never part of a UTF-8 sequence, so the real name splits at
 // its last point before it is read as characters.
 struct Basis {
