@@ -11,11 +11,28 @@ namespace bw {
 std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits) {
     std::vector<std::size_t> admitted;
     for (int i = 1; i <= settings.patternCount; ++i) {
-        std::string_view pattern = settings.patterns[i].view();
+        const PreparedPattern pattern(settings.patterns[i].view());
         for (std::size_t k = 0; k < hits.size(); ++k)
-            if (matchesPattern(pattern, hits[k].realName)) admitted.push_back(k);
+            if (pattern.matches(hits[k].realName)) admitted.push_back(k);
     }
     return admitted;
+}
+
+std::vector<ShortName> admittedShortNames(const std::vector<DirHit>& hits,
+                                          const std::vector<std::size_t>& admitted,
+                                          std::vector<std::size_t>& place) {
+    // The listing's order is the byte order of the real names that the numbering needs.
+    constexpr std::size_t none = ~std::size_t{0};
+    place.assign(hits.size(), none);
+    for (std::size_t k : admitted) place[k] = 0;
+    std::vector<std::string_view> realNames;
+    realNames.reserve(admitted.size());
+    for (std::size_t k = 0; k < hits.size(); ++k)
+        if (place[k] != none) {
+            place[k] = realNames.size();
+            realNames.push_back(hits[k].realName);
+        }
+    return uniqueShortNames(realNames);
 }
 
 std::vector<ListedFile> listedFiles(Os& os, const Settings& settings) {
@@ -24,13 +41,11 @@ std::vector<ListedFile> listedFiles(Os& os, const Settings& settings) {
         const std::vector<DirHit> hits = os.listDirectory();
         const std::vector<std::size_t> admitted = admittedHits(settings, hits);
         // The short names as the table would have them, so the order is the list's.
-        std::vector<std::string_view> realNames;
-        realNames.reserve(admitted.size());
-        for (std::size_t k : admitted) realNames.push_back(hits[k].realName);
-        const std::vector<ShortName> shown = uniqueShortNames(realNames);
+        std::vector<std::size_t> place;
+        const std::vector<ShortName> shown = admittedShortNames(hits, admitted, place);
         files.resize(admitted.size());
         for (std::size_t i = 0; i < admitted.size(); ++i) {
-            storeHit(hits[admitted[i]], shown[i], files[i].entry);
+            storeHit(hits[admitted[i]], shown[place[admitted[i]]], files[i].entry);
             files[i].size = hits[admitted[i]].size;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "model/file_table.h"
 #include "model/settings.h"
+#include "platform/dos_names.h"
 #include "platform/os.h"
 
 namespace bw {
@@ -13,6 +14,12 @@ namespace bw {
 // the settings, each pattern's hits in name order, so a file that two patterns match comes
 // twice.
 std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits);
+
+// The short names of the admitted hits, told apart over them all: one for each hit however
+// many patterns admit it, in the listing's order. `place[k]` is the one of hits[k].
+std::vector<ShortName> admittedShortNames(const std::vector<DirHit>& hits,
+                                          const std::vector<std::size_t>& admitted,
+                                          std::vector<std::size_t>& place);
 
 struct ListedFile {
     FileEntry entry;

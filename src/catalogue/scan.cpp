@@ -1,6 +1,7 @@
 #include "catalogue/scan.h"
 
 #include <cstdint>
+#include <ctime>
 
 #include "catalogue/admitted_files.h"
 #include "catalogue/records.h"
@@ -40,8 +41,12 @@ uint8_t shellAttr(uint8_t attr) {
 } // namespace
 
 void storeHit(const DirHit& hit, const ShortName& shown, FileEntry& entry) {
+    storeHit(hit, shown, packDosTime(hit.mtime), entry);
+}
+
+void storeHit(const DirHit& hit, const ShortName& shown, uint32_t stamp, FileEntry& entry) {
     entry.size = hit.size;
-    entry.stamp = packDosTime(hit.mtime);
+    entry.stamp = stamp;
     entry.tag = tagNone;
     entry.name = shown.name;
     entry.ext = shown.ext;
@@ -52,18 +57,21 @@ void scanDirectory(Program& p) {
     // One listing serves every pattern; each pattern takes the files in name order, so a
     // file that two patterns match is stored twice.
     const std::vector<DirHit> hits = p.os.listDirectory();
-    std::vector<const DirHit*> found;
-    for (std::size_t k : admittedHits(p.settings, hits)) {
-        if (found.size() == maxFiles) tooManyFiles(p);
-        found.push_back(&hits[k]);
-    }
+    const std::vector<std::size_t> admitted = admittedHits(p.settings, hits);
+    if (admitted.size() > maxFiles) tooManyFiles(p);
     // Short names are told apart over the whole table, so they are made once it is known.
-    std::vector<std::string_view> realNames;
-    realNames.reserve(found.size());
-    for (const DirHit* hit : found) realNames.push_back(hit->realName);
-    const std::vector<ShortName> shown = uniqueShortNames(realNames);
-    const int count = static_cast<int>(found.size());
-    for (int k = 1; k <= count; ++k) storeHit(*found[k - 1], shown[k - 1], p.table[k]);
+    std::vector<std::size_t> place;
+    const std::vector<ShortName> shown = admittedShortNames(hits, admitted, place);
+    const int count = static_cast<int>(admitted.size());
+    // Files copied or unpacked together share their second, and the local time of a second
+    // costs far more than the rest of an entry.
+    std::time_t lastTime = 0;
+    uint32_t lastStamp = packDosTime(lastTime);
+    for (int k = 1; k <= count; ++k) {
+        const std::size_t at = admitted[k - 1];
+        if (hits[at].mtime != lastTime) lastStamp = packDosTime(lastTime = hits[at].mtime);
+        storeHit(hits[at], shown[place[at]], lastStamp, p.table[k]);
+    }
     p.state.fileCount = static_cast<int16_t>(count);
     if (count == 0) noFileFound(p);
 

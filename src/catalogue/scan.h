@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "model/program.h"
 #include "platform/dos_names.h"
 
@@ -11,5 +13,7 @@ void scanDirectory(Program& p);
 // One entry from one hit: its short name (made over the whole table) split into name and
 // extension, beside the real name that every file operation uses.
 void storeHit(const DirHit& hit, const ShortName& shown, FileEntry& entry);
+// The same with its DOS time stamp already packed.
+void storeHit(const DirHit& hit, const ShortName& shown, uint32_t stamp, FileEntry& entry);
 
 } // namespace bw

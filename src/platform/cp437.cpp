@@ -87,13 +87,19 @@ std::string cp437FromUtf8(std::string_view utf8, char missing) {
     std::string out;
     out.reserve(utf8.size());
     while (!utf8.empty()) {
-        char32_t c = 0;
-        std::size_t n = decodeOne(utf8, c);
-        auto byte = n ? glyphByte(c) : std::nullopt;
-        out += byte ? static_cast<char>(*byte) : missing;
-        utf8.remove_prefix(n ? n : 1);
+        char byte = 0;
+        utf8.remove_prefix(cp437ByteAt(utf8, missing, byte));
+        out += byte;
     }
     return out;
+}
+
+std::size_t cp437ByteAt(std::string_view utf8, char missing, char& byte) {
+    char32_t c = 0;
+    std::size_t n = decodeOne(utf8, c);
+    auto glyph = n ? glyphByte(c) : std::nullopt;
+    byte = glyph ? static_cast<char>(*glyph) : missing;
+    return n ? n : 1;
 }
 
 } // namespace bw

@@ -25,4 +25,8 @@ std::optional<uint8_t> cp437ByteOf(char32_t glyph);
 // valid UTF-8, becomes one `missing`.
 std::string cp437FromUtf8(std::string_view utf8, char missing);
 
+// The first character of non-empty `utf8` as cp437FromUtf8 makes it, into `byte`; returns how
+// many bytes of `utf8` it took, so a caller can stop after as many characters as it needs.
+std::size_t cp437ByteAt(std::string_view utf8, char missing, char& byte);
+
 } // namespace bw

@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -75,25 +73,54 @@ bool globMatch(std::string_view p, std::string_view s) {
     return pi == p.size();
 }
 
-// A name before any tail: the base in full, the extension cut to 3.
-ShortName basisOf(std::string_view realName) {
-    const std::string text = cp437FromUtf8(realName, '_');
-    std::size_t dot = text.rfind('.');
-    std::string_view base = text, ext;
-    if (dot != std::string::npos) {
-        base = std::string_view(text).substr(0, dot);
-        ext = std::string_view(text).substr(dot + 1, 3);
+// A name before any tail: the first 8 characters of the base and whether there are more, the
+// extension cut to 3. A point is never part of a UTF-8 sequence, so the real name splits at
+// its last point before it is read as characters.
+struct Basis {
+    char name[8]; // zero after the name, as is `ext` after the extension
+    char ext[4];
+    uint8_t baseLength = 0; // in characters; only up to 9, enough to tell that it is long
+    uint8_t extLength = 0;
+
+    std::size_t nameLength() const { return std::min<std::size_t>(baseLength, 8); }
+    bool fits() const { return baseLength <= 8; }
+};
+
+// Reads `text` as code page 437 into at most `room` short-name characters; returns how many
+// characters it has, counting no further than `enough`.
+std::size_t shortCharsOf(std::string_view text, char* out, std::size_t room, std::size_t enough) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size() && count < enough; ++count) {
+        char c = text[at];
+        if (static_cast<unsigned char>(c) < 0x80)
+            ++at;
+        else
+            at += cp437ByteAt(text.substr(at), '_', c);
+        if (count < room) out[count] = shortChar(c);
     }
-    ShortName out;
-    out.name.resize(base.size());
-    std::transform(base.begin(), base.end(), out.name.begin(), shortChar);
-    out.ext.resize(ext.size());
-    std::transform(ext.begin(), ext.end(), out.ext.begin(), shortChar);
-    return out;
+    return count;
 }
 
-std::string joined(const ShortName& s) {
-    return s.ext.empty() ? s.name : s.name + "." + s.ext;
+Basis basisOf(std::string_view realName) {
+    Basis b{};
+    std::size_t dot = realName.rfind('.');
+    std::string_view base = realName, ext;
+    if (dot != std::string_view::npos) {
+        base = realName.substr(0, dot);
+        ext = realName.substr(dot + 1);
+    }
+    // Nine characters tell a long base; three make the extension.
+    b.baseLength = static_cast<uint8_t>(shortCharsOf(base, b.name, 8, 9));
+    b.extLength = static_cast<uint8_t>(shortCharsOf(ext, b.ext, 3, 3));
+    return b;
+}
+
+// True when the real name is already exactly its short name.
+bool isItsOwnName(std::string_view real, const Basis& b) {
+    std::string_view name(b.name, b.nameLength()), ext(b.ext, b.extLength);
+    if (ext.empty()) return real == name;
+    return real.size() == name.size() + 1 + ext.size() && real.starts_with(name) &&
+           real[name.size()] == '.' && real.ends_with(ext);
 }
 
 // A whole short name in two numbers; no byte of one is 0, so the padding cannot collide.
@@ -103,83 +130,139 @@ struct Packed {
     bool operator==(const Packed&) const = default;
 };
 
-Packed packed(std::string_view name, std::string_view ext) {
+// The first `nameLength` characters of a name zero after its end, and an extension likewise.
+Packed packed(const char (&name)[8], std::size_t nameLength, const char (&ext)[4]) {
     Packed p;
-    std::memcpy(&p.name, name.data(), std::min<std::size_t>(name.size(), 8));
-    std::memcpy(&p.ext, ext.data(), std::min<std::size_t>(ext.size(), 3));
+    std::memcpy(&p.name, name, 8);
+    std::memcpy(&p.ext, ext, 4);
+    if (nameLength < 8) p.name &= (uint64_t{1} << (8 * nameLength)) - 1;
     return p;
 }
 
-struct PackedHash {
-    std::size_t operator()(const Packed& p) const {
-        return std::hash<uint64_t>{}(p.name * 0x9E3779B97F4A7C15u ^ p.ext);
+// A number for each short name met, in one flat block: a table of 1024 names makes no
+// allocation per name. A number of 0 leaves its place free, so every user counts from 1.
+class PackedCounts {
+  public:
+    explicit PackedCounts(std::size_t names) {
+        int bits = 4;
+        while ((std::size_t{1} << bits) < 2 * names) ++bits;
+        slots_.resize(std::size_t{1} << bits);
+        shift_ = 64 - bits;
     }
+    int& operator[](const Packed& key) {
+        // The top bits of the product depend on every byte of the name.
+        const uint64_t h =
+            (key.name ^ uint64_t{key.ext} * 0xC2B2AE3D27D4EB4Fu) * 0x9E3779B97F4A7C15u;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h >> shift_;; i = (i + 1) & mask) {
+            Slot& s = slots_[i];
+            if (s.value == 0) {
+                s.name = key.name;
+                s.ext = key.ext;
+                return s.value;
+            }
+            if (s.name == key.name && s.ext == key.ext) return s.value;
+        }
+    }
+
+  private:
+    struct Slot {
+        uint64_t name = 0;
+        uint32_t ext = 0;
+        int value = 0;
+    };
+    std::vector<Slot> slots_;
+    int shift_ = 60;
 };
+
+// The distinct real names in byte order, and for each given name its place among them. A
+// directory listing comes in that order already and is taken as it is.
+const std::vector<std::string_view>& distinctInOrder(const std::vector<std::string_view>& realNames,
+                                                     std::vector<std::string_view>& sorted,
+                                                     std::vector<std::size_t>& slots) {
+    const std::size_t count = realNames.size();
+    slots.resize(count);
+    bool ordered = true;
+    for (std::size_t i = 1; i < count && ordered; ++i) ordered = realNames[i - 1] < realNames[i];
+    if (ordered) {
+        for (std::size_t i = 0; i < count; ++i) slots[i] = i;
+        return realNames;
+    }
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return realNames[a] < realNames[b]; });
+    sorted.reserve(count);
+    for (std::size_t i : order) {
+        if (sorted.empty() || sorted.back() != realNames[i]) sorted.push_back(realNames[i]);
+        slots[i] = sorted.size() - 1;
+    }
+    return sorted;
+}
 
 } // namespace
 
 std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& realNames) {
     // Each distinct real name once: a file that two patterns found has one name.
-    std::unordered_map<std::string_view, std::size_t> slotOf;
-    slotOf.reserve(realNames.size());
-    std::vector<std::string_view> names;
+    std::vector<std::string_view> sorted;
     std::vector<std::size_t> slots;
-    slots.reserve(realNames.size());
-    for (std::string_view real : realNames) {
-        auto [it, added] = slotOf.try_emplace(real, names.size());
-        if (added) names.push_back(real);
-        slots.push_back(it->second);
-    }
+    const std::vector<std::string_view>& names = distinctInOrder(realNames, sorted, slots);
 
-    std::vector<ShortName> shown(names.size());
-    std::unordered_map<Packed, int, PackedHash> fitting; // how many fitting bases give a name
-    fitting.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        shown[i] = basisOf(names[i]);
-        if (shown[i].name.size() <= 8) ++fitting[packed(shown[i].name, shown[i].ext)];
-    }
+    std::vector<Basis> shown(names.size());
+    std::size_t fits = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) fits += (shown[i] = basisOf(names[i])).fits();
+    PackedCounts fitting(fits); // how many fitting bases give a name
+    for (const Basis& b : shown)
+        if (b.fits()) ++fitting[packed(b.name, b.nameLength(), b.ext)];
 
     // A fitting name stays when no other file gives it, or when the file's real name is
     // already exactly it.
-    std::unordered_set<Packed, PackedHash> taken;
-    taken.reserve(names.size());
+    PackedCounts taken(names.size());
     std::vector<std::size_t> needTails;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const ShortName& n = shown[i];
-        const Packed key = packed(n.name, n.ext);
-        const bool keeps = n.name.size() <= 8 && (fitting[key] == 1 || names[i] == joined(n));
+        const Basis& b = shown[i];
+        const Packed key = packed(b.name, b.nameLength(), b.ext);
+        const bool keeps = b.fits() && (fitting[key] == 1 || isItsOwnName(names[i], b));
         if (keeps)
-            taken.insert(key);
+            taken[key] = 1;
         else
             needTails.push_back(i);
     }
 
-    // Tails in byte order of the real names, so that the same directory always gives the same
-    // names. The smallest free number: the names of one start all had their smaller numbers
-    // taken by the time the next one asks, so its search starts where the last one ended.
-    std::sort(needTails.begin(), needTails.end(),
-              [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
-    std::unordered_map<Packed, int, PackedHash> nextNumber;
+    // Tails in byte order of the real names (the order of `names`), so that the same directory
+    // always gives the same names. The smallest free number: the names of one start all had
+    // their smaller numbers taken by the time the next one asks, so its search starts where
+    // the last one ended.
+    PackedCounts nextNumber(needTails.size());
     for (std::size_t i : needTails) {
-        ShortName& s = shown[i];
-        int& n = nextNumber.try_emplace(packed(s.name.substr(0, 6), s.ext), 1).first->second;
+        Basis& b = shown[i];
+        int& n = nextNumber[packed(b.name, std::min<std::size_t>(b.nameLength(), 6), b.ext)];
+        n = std::max(n, 1);
         for (;; ++n) {
             // Six characters and ~1 to ~9, five and ~10 to ~99, and so on: at most eight.
             char tail[16] = "~";
             const char* end = std::to_chars(tail + 1, tail + sizeof tail, n).ptr;
             const std::size_t tailLength = static_cast<std::size_t>(end - tail);
-            std::string name = s.name.substr(0, std::min(s.name.size(), 8 - tailLength));
-            name.append(tail, tailLength);
-            if (taken.insert(packed(name, s.ext)).second) {
-                s.name = std::move(name);
+            char name[8] = {};
+            const std::size_t keep = std::min(b.nameLength(), 8 - tailLength);
+            std::memcpy(name, b.name, keep);
+            std::memcpy(name + keep, tail, tailLength);
+            int& owner = taken[packed(name, 8, b.ext)];
+            if (owner == 0) {
+                owner = 1;
+                std::memcpy(b.name, name, 8);
+                b.baseLength = static_cast<uint8_t>(keep + tailLength);
                 break;
             }
         }
     }
 
-    std::vector<ShortName> out;
-    out.reserve(realNames.size());
-    for (std::size_t slot : slots) out.push_back(shown[slot]);
+    std::vector<ShortName> out(realNames.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Basis& b = shown[slots[i]];
+        out[i].name.assign(b.name, b.nameLength());
+        out[i].ext.assign(b.ext, b.extLength);
+    }
     return out;
 }
 
@@ -194,6 +277,27 @@ bool matchesPattern(std::string_view pattern, std::string_view fileName) {
     if (cut > 0 && fileName.find('.') == std::string_view::npos)
         return globMatch(pattern.substr(0, pattern.size() - cut), fileName);
     return globMatch(pattern, fileName);
+}
+
+PreparedPattern::PreparedPattern(std::string_view pattern) : pattern_(pattern) {
+    const bool pointCut = pattern.ends_with('.') || pattern.ends_with(".*");
+    if (!pattern.empty() && pattern.front() == '*' && !pointCut &&
+        !hasWildcard(pattern.substr(1))) {
+        endOnly_ = true;
+        for (char c : pattern.substr(1)) end_ += fold(static_cast<unsigned char>(c));
+    }
+}
+
+bool PreparedPattern::matches(std::string_view fileName) const {
+    if (!endOnly_) return matchesPattern(pattern_, fileName);
+    // Most names of a directory end otherwise, and their last character tells at once.
+    if (fileName.size() < end_.size()) return false;
+    if (!end_.empty() && fold(static_cast<unsigned char>(fileName.back())) != end_.back())
+        return false;
+    const char* tail = fileName.data() + (fileName.size() - end_.size());
+    for (std::size_t i = 0; i < end_.size(); ++i)
+        if (fold(static_cast<unsigned char>(tail[i])) != end_[i]) return false;
+    return true;
 }
 
 } // namespace bw

@@ -27,4 +27,17 @@ ShortName shortName(std::string_view realName);
 // "*." only names without a point.
 bool matchesPattern(std::string_view pattern, std::string_view fileName);
 
+// A pattern made ready once for many names; it answers as matchesPattern does. The usual
+// "*.EXT" only compares the end of each name.
+class PreparedPattern {
+  public:
+    explicit PreparedPattern(std::string_view pattern);
+    bool matches(std::string_view fileName) const;
+
+  private:
+    std::string pattern_;
+    std::string end_; // upper case, when the name need only end so
+    bool endOnly_ = false;
+};
+
 } // namespace bw

@@ -110,6 +110,23 @@ TEST(ScanDirectory, AFileThatTwoPatternsMatchIsStoredTwiceWithTwoRecords) {
     EXPECT_EQ(h.p().records.size(), 4u);
 }
 
+TEST(ScanDirectory, AFileFoundTwiceKeepsOneShortNameBesideOthersThatCollide) {
+    test::Harness h;
+    for (const char* name : {"song.mod", "Song.mod", "SONG.MOD", "other.mod"})
+        h.modules.write(name, "x");
+    usePatterns(h.p(), "*.MOD,s*");
+    scanDirectory(h.p());
+    EXPECT_EQ(tableOf(h.p()), (std::vector<Shown>{
+                                  {"OTHER", "MOD", "other.mod"},
+                                  {"SONG", "MOD", "SONG.MOD"},
+                                  {"SONG", "MOD", "SONG.MOD"},
+                                  {"SONG~1", "MOD", "Song.mod"},
+                                  {"SONG~1", "MOD", "Song.mod"},
+                                  {"SONG~2", "MOD", "song.mod"},
+                                  {"SONG~2", "MOD", "song.mod"},
+                              }));
+}
+
 TEST(ScanDirectory, FilesWithoutExtensionComeFirst) {
     test::Harness h;
     for (const char* name : {"b.mod", "README", "a.669", "Makefile"}) h.modules.write(name, "x");
@@ -134,6 +151,7 @@ TEST(ScanDirectory, SumsSizesAndPacksTimeStamps) {
     DosTime t = unpackDosTime(h.p().table[2].stamp);
     EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
               (std::vector<int>{2001, 2, 3, 4, 5, 6}));
+    EXPECT_GT(unpackDosTime(h.p().table[1].stamp).year, 2001); // its own time, written now
 }
 
 // A listing of made-up files, for sizes no test should write to disk.

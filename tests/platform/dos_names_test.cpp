@@ -149,6 +149,8 @@ TEST(MatchesPattern, WildcardsMatchTheWayDosDoesWithoutRegardToCase) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + std::string(c.name));
         EXPECT_EQ(matchesPattern(c.pattern, c.name), c.matches);
+        // The scan matches every name of a directory against a pattern made ready once.
+        EXPECT_EQ(PreparedPattern(c.pattern).matches(c.name), c.matches);
     }
 }
 
