@@ -106,26 +106,52 @@ constexpr std::size_t longestEntry = 7;
 constexpr std::size_t roundSteps = 256;
 constexpr std::array<uint8_t, roundSteps + 1> idleRowEnds{};
 
+// Per channel, the length of an entry that repeats its last mask: 1 before any mask. A row's
+// end has a slot of its own that always says 1, and the last slot takes the writes of the
+// entries that set no mask, so that a step writes somewhere whatever the entry.
+constexpr std::size_t rowEndSlot = itMaxChannels, noMaskSlot = itMaxChannels + 1;
+using RepeatLengths = std::array<uint8_t, itMaxChannels + 2>;
+constexpr RepeatLengths noMasksYet = [] {
+    RepeatLengths r{};
+    r.fill(1);
+    return r;
+}();
+
+// What a channel byte says, looked up rather than worked out: the slot of its channel, the
+// slot that its mask (if it has one) goes to, and its channel as a bit.
+constexpr auto byByte = [](auto f) {
+    std::array<decltype(f(0u)), 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = f(b);
+    return t;
+};
+constexpr auto channelSlot = byByte(
+    [](unsigned b) { return static_cast<uint8_t>(b == 0 ? rowEndSlot : (b - 1) & itChannelMask); });
+constexpr auto maskSlot = byByte([](unsigned b) {
+    return static_cast<uint8_t>(b & itMaskFollows ? (b - 1) & itChannelMask : noMaskSlot);
+});
+constexpr auto channelBit = byByte(
+    [](unsigned b) { return b == 0 ? uint64_t{0} : uint64_t{1} << ((b - 1) & itChannelMask); });
+// By a mask byte, the length of the entries that repeat it.
+constexpr auto repeatLength =
+    byByte([](unsigned m) { return static_cast<uint8_t>(1 + itFieldBytes[m & 15]); });
+
 struct Lanes {
     std::array<const uint8_t*, lanes> at{}, end{};
     std::array<bool, lanes> busy{};
-    std::array<std::array<uint8_t, itMaxChannels>, lanes> fieldsKept{};
+    std::array<RepeatLengths, lanes> repeats{};
 };
 
-// One entry at `at`, whose next byte is there: names its channel in `seen`, keeps the field
-// count of a new mask, and answers the entry's length. Nothing in it branches on the data,
-// which no predictor could guess; a row's end is an entry that names nothing.
-inline std::size_t entry(const uint8_t* at, std::array<uint8_t, itMaxChannels>& kept,
-                         uint64_t& seen) {
+// One entry at `at`, whose next byte is there: names its channel in `seen`, keeps what a
+// new mask makes a repeat's length, and answers the entry's length. Nothing in it branches
+// on the data, which no predictor could guess.
+inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, uint64_t& seen) {
     const unsigned b = at[0];
-    const unsigned channel = (b - 1u) & itChannelMask;
-    const unsigned named = b != 0;
-    const unsigned follows = b >> 7;
-    const unsigned pick = 0u - follows;
-    const unsigned fields = (itFieldBytes[at[1] & 15] & pick) | (kept[channel] & ~pick);
-    kept[channel] = static_cast<uint8_t>(fields);
-    seen |= uint64_t{named} << channel;
-    return 1 + follows + (fields & (0u - named));
+    const unsigned follows = b >> 7, pick = 0u - follows;
+    uint8_t& repeat = repeats[channelSlot[b]];
+    const unsigned length = ((repeatLength[at[1]] + 1u) & pick) | (repeat & ~pick);
+    repeat = static_cast<uint8_t>(length - follows);
+    seen |= channelBit[b];
+    return length;
 }
 
 // The next pattern's packed data, in pattern order, until the offsets or the reach run out.
@@ -165,7 +191,7 @@ bool settle(Lanes& w, std::size_t k, PatternSource& source, uint64_t& seen) {
             const uint8_t*& at = w.at[k];
             if (static_cast<std::size_t>(w.end[k] - at) >= longestEntry) return true;
             while (w.end[k] - at >= 2) {
-                std::size_t length = entry(at, w.fieldsKept[k], seen);
+                std::size_t length = entry(at, w.repeats[k], seen);
                 if (length >= static_cast<std::size_t>(w.end[k] - at)) break;
                 at += length;
             }
@@ -177,7 +203,7 @@ bool settle(Lanes& w, std::size_t k, PatternSource& source, uint64_t& seen) {
         if (!data) return false;
         w.at[k] = data->data();
         w.end[k] = data->data() + data->size();
-        w.fieldsKept[k].fill(0);
+        w.repeats[k] = noMasksYet;
         w.busy[k] = true;
     }
 }
@@ -200,7 +226,7 @@ uint64_t channelsNamed(PatternSource& source) {
         // Every lane holds `steps` longest entries, so no step reads past its pattern.
         std::array<const uint8_t*, lanes> at = w.at;
         for (std::size_t s = 0; s < steps; ++s) [&]<std::size_t... K>(std::index_sequence<K...>) {
-                ((at[K] += entry(at[K], w.fieldsKept[K], seen)), ...);
+                ((at[K] += entry(at[K], w.repeats[K], seen)), ...);
             }
         (std::make_index_sequence<lanes>{});
         w.at = at;
