@@ -97,7 +97,7 @@ std::span<const uint8_t> patternData(ByteView& bytes, std::size_t at) {
 // A walk goes forward an entry at a time, and each entry's length depends on the one before,
 // so a lone walk waits on every load. Eight walks over different patterns go side by side;
 // the processor overlaps their chains. A lane holds one pattern's walk and, per channel, the
-// count of field bytes that channel's last mask announces, which is all a repeat entry needs.
+// length of an entry that repeats that channel's last mask, which is all a repeat needs.
 constexpr std::size_t lanes = 8;
 // A channel byte, a mask, a note, an instrument, a volume, a command and its value.
 constexpr std::size_t longestEntry = 7;
@@ -107,18 +107,17 @@ constexpr std::size_t roundSteps = 256;
 constexpr std::array<uint8_t, roundSteps + 1> idleRowEnds{};
 
 // Per channel, the length of an entry that repeats its last mask: 1 before any mask. A row's
-// end has a slot of its own that always says 1, and the last slot takes the writes of the
-// entries that set no mask, so that a step writes somewhere whatever the entry.
-constexpr std::size_t rowEndSlot = itMaxChannels, noMaskSlot = itMaxChannels + 1;
-using RepeatLengths = std::array<uint8_t, itMaxChannels + 2>;
+// end has a slot of its own, which stays 1.
+constexpr std::size_t rowEndSlot = itMaxChannels;
+using RepeatLengths = std::array<uint8_t, itMaxChannels + 1>;
 constexpr RepeatLengths noMasksYet = [] {
     RepeatLengths r{};
     r.fill(1);
     return r;
 }();
 
-// What a channel byte says, looked up rather than worked out: the slot of its channel, the
-// slot that its mask (if it has one) goes to, and its channel as a bit.
+// What a channel byte says, looked up rather than worked out: the slot of its channel and
+// its channel as a bit.
 constexpr auto byByte = [](auto f) {
     std::array<decltype(f(0u)), 256> t{};
     for (unsigned b = 0; b < 256; ++b) t[b] = f(b);
@@ -126,9 +125,6 @@ constexpr auto byByte = [](auto f) {
 };
 constexpr auto channelSlot = byByte(
     [](unsigned b) { return static_cast<uint8_t>(b == 0 ? rowEndSlot : (b - 1) & itChannelMask); });
-constexpr auto maskSlot = byByte([](unsigned b) {
-    return static_cast<uint8_t>(b & itMaskFollows ? (b - 1) & itChannelMask : noMaskSlot);
-});
 constexpr auto channelBit = byByte(
     [](unsigned b) { return b == 0 ? uint64_t{0} : uint64_t{1} << ((b - 1) & itChannelMask); });
 // By a mask byte, the length of the entries that repeat it.
@@ -146,7 +142,7 @@ struct Lanes {
 // on the data, which no predictor could guess.
 inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, uint64_t& seen) {
     const unsigned b = at[0];
-    const unsigned follows = b >> 7, pick = 0u - follows;
+    const unsigned follows = (b & itMaskFollows) != 0, pick = 0u - follows;
     uint8_t& repeat = repeats[channelSlot[b]];
     const unsigned length = ((repeatLength[at[1]] + 1u) & pick) | (repeat & ~pick);
     repeat = static_cast<uint8_t>(length - follows);
