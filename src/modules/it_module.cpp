@@ -219,7 +219,8 @@ uint64_t channelsNamed(PatternSource& source) {
             } else
                 w.at[k] = idleRowEnds.data();
         if (!any || seen >> (itMaxChannels - 1)) return seen;
-        // Every lane holds `steps` longest entries, so no step reads past its pattern.
+        // Every lane holds `steps` longest entries, so no step reads past its pattern. A step
+        // of every lane is written out, so that each lane's place stays in a register.
         std::array<const uint8_t*, lanes> at = w.at;
         for (std::size_t s = 0; s < steps; ++s) [&]<std::size_t... K>(std::index_sequence<K...>) {
                 ((at[K] += entry(at[K], w.repeats[K], seen)), ...);
