@@ -5,6 +5,7 @@
 #include <bit>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "modules/song_text_lines.h"
 
@@ -83,48 +84,6 @@ uint16_t u16At(ByteView& bytes, std::size_t at) {
     return v;
 }
 
-constexpr std::size_t sideBySide = 8;
-
-// The walks through up to eight patterns' packed data, taken side by side: each walk is a
-// chain of steps that wait on each other, and side by side the processor overlaps the
-// chains. A new mask is kept per channel for the entries that repeat it.
-struct PatternWalks {
-    std::array<const uint8_t*, sideBySide> data{};
-    std::array<std::size_t, sideBySide> pos{}, size{};
-    std::array<std::array<uint8_t, itMaxChannels>, sideBySide> lastMask{};
-    std::size_t count = 0;
-};
-
-// The channels that the walks' patterns name, as a set of bits. A step has no branch on the
-// data, which no predictor could guess: a row's end is an entry that names nothing.
-uint64_t channelsNamed(PatternWalks& w) {
-    uint64_t seen = 0;
-    for (bool more = true; more;) {
-        more = false;
-        for (std::size_t k = 0; k < w.count; ++k) {
-            std::size_t pos = w.pos[k];
-            if (pos + 1 >= w.size[k]) continue; // the byte after a channel byte is there
-            more = true;
-            const uint8_t* d = w.data[k] + pos;
-            uint8_t b = d[0];
-            unsigned channel = (b - 1u) & itChannelMask;
-            unsigned named = b != 0;
-            unsigned follows = (b & itMaskFollows) != 0;
-            const uint8_t pick = static_cast<uint8_t>(-follows);
-            uint8_t& last = w.lastMask[k][channel];
-            uint8_t mask = static_cast<uint8_t>((d[1] & pick) | (last & ~pick));
-            last = mask;
-            w.pos[k] = pos + 1 + follows + (itFieldBytes[mask & 15] & -named);
-            seen |= uint64_t{named} << channel;
-        }
-    }
-    for (std::size_t k = 0; k < w.count; ++k) // a last channel byte, its mask cut off
-        if (w.pos[k] < w.size[k] && w.data[k][w.pos[k]] != 0)
-            seen |= uint64_t{1} << ((w.data[k][w.pos[k]] - 1u) & itChannelMask);
-    w = PatternWalks{};
-    return seen;
-}
-
 // The packed data of the pattern at `at`, as far as its stated length and the file go.
 std::span<const uint8_t> patternData(ByteView& bytes, std::size_t at) {
     bytes.seek(at);
@@ -133,6 +92,142 @@ std::span<const uint8_t> patternData(ByteView& bytes, std::size_t at) {
     bytes.seek(at + itPatternHeader);
     std::span<const uint8_t> rest = bytes.rest();
     return rest.first(std::min<std::size_t>(rest.size(), length));
+}
+
+// A walk goes forward an entry at a time, and each entry's length depends on the one before,
+// so a lone walk waits on every load. Eight walks over different patterns go side by side;
+// the processor overlaps their chains. A lane holds one pattern's walk and, per channel, the
+// length of an entry that repeats that channel's last mask, which is all a repeat needs.
+constexpr std::size_t lanes = 8;
+// A channel byte, a mask, a note, an instrument, a volume, a command and its value.
+constexpr std::size_t longestEntry = 7;
+// Steps taken between looks at the lanes' ends; a lane without a pattern walks this many
+// row ends, which name nothing.
+constexpr std::size_t roundSteps = 256;
+constexpr std::array<uint8_t, roundSteps + 1> idleRowEnds{};
+
+// Per channel, the length of an entry that repeats its last mask: 1 before any mask. A row's
+// end has a slot of its own, which stays 1.
+constexpr std::size_t rowEndSlot = itMaxChannels;
+using RepeatLengths = std::array<uint8_t, itMaxChannels + 1>;
+constexpr RepeatLengths noMasksYet = [] {
+    RepeatLengths r{};
+    r.fill(1);
+    return r;
+}();
+
+// What a channel byte says, looked up rather than worked out: the slot of its channel and
+// its channel as a bit.
+constexpr auto byByte = [](auto f) {
+    std::array<decltype(f(0u)), 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = f(b);
+    return t;
+};
+constexpr auto channelSlot = byByte(
+    [](unsigned b) { return static_cast<uint8_t>(b == 0 ? rowEndSlot : (b - 1) & itChannelMask); });
+constexpr auto channelBit = byByte(
+    [](unsigned b) { return b == 0 ? uint64_t{0} : uint64_t{1} << ((b - 1) & itChannelMask); });
+// By a mask byte, the length of the entries that repeat it.
+constexpr auto repeatLength =
+    byByte([](unsigned m) { return static_cast<uint8_t>(1 + itFieldBytes[m & 15]); });
+
+struct Lanes {
+    std::array<const uint8_t*, lanes> at{}, end{};
+    std::array<bool, lanes> busy{};
+    std::array<RepeatLengths, lanes> repeats{};
+};
+
+// One entry at `at`, whose next byte is there: names its channel in `seen`, keeps what a
+// new mask makes a repeat's length, and answers the entry's length. Nothing in it branches
+// on the data, which no predictor could guess.
+inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, uint64_t& seen) {
+    const unsigned b = at[0];
+    const unsigned follows = (b & itMaskFollows) != 0, pick = 0u - follows;
+    uint8_t& repeat = repeats[channelSlot[b]];
+    const unsigned length = ((repeatLength[at[1]] + 1u) & pick) | (repeat & ~pick);
+    repeat = static_cast<uint8_t>(length - follows);
+    seen |= channelBit[b];
+    return length;
+}
+
+// The next pattern's packed data, in pattern order, until the offsets or the reach run out.
+class PatternSource {
+  public:
+    PatternSource(ByteView& bytes, std::size_t table, uint16_t count)
+        : bytes_(bytes), table_(table), count_(count) {}
+
+    std::optional<std::span<const uint8_t>> next() {
+        while (index_ < count_ && reach_ > 0) {
+            bytes_.seek(table_ + itOffsetSize * index_++);
+            uint32_t at;
+            if (!bytes_.readU32(at)) break;
+            if (at == 0) continue; // an empty pattern
+            std::span<const uint8_t> data = patternData(bytes_, at);
+            data = data.first(std::min(data.size(), reach_));
+            reach_ -= data.size();
+            if (!data.empty()) return data;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    ByteView& bytes_;
+    std::size_t table_;
+    uint16_t count_;
+    uint16_t index_ = 0;
+    std::size_t reach_ = itPatternReach;
+};
+
+// Brings lane k to at least a longest entry before its end, walking the last few entries
+// one by one and taking the next pattern when its own is done. False when no pattern is
+// left for it.
+bool settle(Lanes& w, std::size_t k, PatternSource& source, uint64_t& seen) {
+    for (;;) {
+        if (w.busy[k]) {
+            const uint8_t*& at = w.at[k];
+            if (static_cast<std::size_t>(w.end[k] - at) >= longestEntry) return true;
+            while (w.end[k] - at >= 2) {
+                std::size_t length = entry(at, w.repeats[k], seen);
+                if (length >= static_cast<std::size_t>(w.end[k] - at)) break;
+                at += length;
+            }
+            if (w.end[k] - at == 1 && *at != 0) // a last channel byte, its mask cut off
+                seen |= uint64_t{1} << ((*at - 1u) & itChannelMask);
+            w.busy[k] = false;
+        }
+        auto data = source.next();
+        if (!data) return false;
+        w.at[k] = data->data();
+        w.end[k] = data->data() + data->size();
+        w.repeats[k] = noMasksYet;
+        w.busy[k] = true;
+    }
+}
+
+// The channels that the patterns name, as a set of bits.
+uint64_t channelsNamed(PatternSource& source) {
+    uint64_t seen = 0;
+    Lanes w;
+    for (;;) {
+        std::size_t steps = roundSteps;
+        bool any = false;
+        for (std::size_t k = 0; k < lanes; ++k)
+            if (settle(w, k, source, seen)) {
+                any = true;
+                steps =
+                    std::min(steps, static_cast<std::size_t>(w.end[k] - w.at[k]) / longestEntry);
+            } else
+                w.at[k] = idleRowEnds.data();
+        if (!any || seen >> (itMaxChannels - 1)) return seen;
+        // Every lane holds `steps` longest entries, so no step reads past its pattern. A step
+        // of every lane is written out, so that each lane's place stays in a register.
+        std::array<const uint8_t*, lanes> at = w.at;
+        for (std::size_t s = 0; s < steps; ++s) [&]<std::size_t... K>(std::index_sequence<K...>) {
+                ((at[K] += entry(at[K], w.repeats[K], seen)), ...);
+            }
+        (std::make_index_sequence<lanes>{});
+        w.at = at;
+    }
 }
 
 // The channels whose pan byte leaves them enabled.
@@ -207,24 +302,8 @@ std::optional<uint8_t> itChannels(ByteView& bytes) {
     if (bytes.size() < itChannelPan + itMaxChannels) return std::nullopt;
     auto counts = readCounts(bytes);
     if (!counts) return std::nullopt;
-    const std::size_t table = patternOffsets(*counts);
-    std::size_t reach = itPatternReach;
-    uint64_t seen = 0;
-    PatternWalks walks;
-    for (uint16_t i = 0; i < counts->patterns && reach > 0 && !(seen >> (itMaxChannels - 1)); ++i) {
-        bytes.seek(table + itOffsetSize * i);
-        uint32_t at;
-        if (!bytes.readU32(at)) break;
-        if (at == 0) continue; // an empty pattern
-        std::span<const uint8_t> data = patternData(bytes, at);
-        data = data.first(std::min(data.size(), reach));
-        reach -= data.size();
-        if (data.empty()) continue;
-        walks.data[walks.count] = data.data();
-        walks.size[walks.count++] = data.size();
-        if (walks.count == sideBySide) seen |= channelsNamed(walks);
-    }
-    seen |= channelsNamed(walks);
+    PatternSource source(bytes, patternOffsets(*counts), counts->patterns);
+    const uint64_t seen = channelsNamed(source);
     const int highest = std::bit_width(seen) - 1;
     if (highest >= 0) return static_cast<uint8_t>(highest + 1);
     return enabledChannels(bytes);

@@ -140,6 +140,126 @@ TEST(ItModule, ChannelsWhereThePatternDataEnds) {
     }
 }
 
+// Rows of `rows` entries over channels 0 to `channels` - 1, new masks and repeats mixed, so
+// that the walk passes over field bytes of every length.
+Bytes rowsOf(int rows, int channels, uint8_t fill) {
+    Bytes b;
+    std::array<uint8_t, 64> last{};
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < channels; ++c) {
+            uint8_t mask = last[c];
+            if ((r + c) % 3 == 0)
+                b.add({static_cast<uint8_t>(c + 1)});
+            else {
+                mask = last[c] = static_cast<uint8_t>((r + c) % 16);
+                b.add({static_cast<uint8_t>(0x80 | (c + 1)), mask});
+            }
+            b.addFill((mask & 1) + (mask >> 1 & 1) + (mask >> 2 & 1) + 2 * (mask >> 3 & 1), fill);
+        }
+        b.add({0});
+    }
+    return b;
+}
+
+// Long patterns, many of them, of different lengths: the channel the whole song names,
+// wherever its highest entry lies, and no pattern's masks carried into the next.
+TEST(ItModule, ChannelsOfManyLongPatterns) {
+    struct Case {
+        const char* what;
+        int patterns, withHighest;
+        Bytes highest;
+        uint8_t channels;
+    } cases[] = {
+        {"in the first of many", 20, 0, Bytes().put(0, {0x8C, 0x00, 0}), 12},
+        {"in the last of many", 20, 19, Bytes().put(0, {0x8C, 0x00, 0}), 12},
+        {"by a repeat at a pattern's end", 11, 9, Bytes().put(0, {0x8E, 0x00, 0, 0x0E}), 14},
+        // With the masks of another pattern, the repeat would pass over the channel byte.
+        {"a repeat before any mask reads nothing", 17, 16, Bytes().put(0, {0x03, 0x8B, 0x00, 0}),
+         11},
+        {"the 64th stops nothing it should not", 12, 5, Bytes().put(0, {0xC0, 0x00, 0}), 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItModule it(0, 0, static_cast<uint16_t>(c.patterns));
+        for (int i = 0; i < c.patterns; ++i) {
+            // Every pattern ends by giving the third channel a mask of five field bytes.
+            const bool here = i == c.withHighest, first = here && i % 2 == 0;
+            Bytes data = first ? c.highest : Bytes();
+            data.put(data.size(), rowsOf(20 + 7 * i, 4 + i % 5, 0x8F).span());
+            data.add({0x83, 0x0F, 1, 2, 3, 4, 5, 0});
+            if (here && !first) data.put(data.size(), c.highest.span());
+            it.addPattern(i, data, static_cast<uint16_t>(data.size()));
+        }
+        EXPECT_EQ(probedIt(it.bytes).channels, c.channels);
+    }
+}
+
+// The rule read plainly, one entry after another, for bytes of any kind.
+int plainChannelCount(std::span<const uint8_t> file, uint16_t patterns, std::size_t table) {
+    auto at = [&](std::size_t i) -> unsigned { return i < file.size() ? file[i] : 0; };
+    int highest = -1;
+    for (uint16_t p = 0; p < patterns; ++p) {
+        std::size_t entry = table + 4 * std::size_t{p};
+        if (entry + 4 > file.size()) break;
+        std::size_t start =
+            at(entry) | at(entry + 1) << 8 | at(entry + 2) << 16 | std::size_t{at(entry + 3)} << 24;
+        if (start == 0 || start + 2 > file.size()) continue;
+        std::size_t end = std::min(file.size(), start + 8 + (at(start) | at(start + 1) << 8));
+        std::array<unsigned, 64> mask{};
+        for (std::size_t pos = start + 8; pos < end;) {
+            unsigned b = at(pos++);
+            if (b == 0) continue;
+            unsigned channel = (b - 1) & 63;
+            highest = std::max(highest, static_cast<int>(channel));
+            if (b & 0x80) {
+                if (pos >= end) break;
+                mask[channel] = at(pos++);
+            }
+            unsigned m = mask[channel];
+            pos += (m & 1) + (m >> 1 & 1) + (m >> 2 & 1) + 2 * (m >> 3 & 1);
+        }
+    }
+    return highest + 1;
+}
+
+// Hostile pattern data: any bytes, lengths past the file's end, shared and empty patterns,
+// files cut anywhere. The count is always the one the plain reading gives.
+TEST(ItModule, ChannelsOfAnyBytesAsThePlainReadingCounts) {
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % below;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const uint16_t patterns = static_cast<uint16_t>(next(30));
+        ItModule it(0, 0, patterns);
+        for (int i = 0; i < patterns; ++i) {
+            if (next(8) == 0) continue; // offset 0
+            Bytes data;
+            const uint32_t size = next(4) == 0 ? next(12) : next(2500);
+            const uint32_t kind = next(3); // channel bytes small, any, or mostly new masks
+            for (uint32_t j = 0; j < size; ++j)
+                data.add(
+                    {static_cast<uint8_t>(kind == 0   ? next(20)
+                                          : kind == 1 ? next(256)
+                                                      : (next(2) ? 0x80 | next(24) : next(16)))});
+            it.addPattern(i, data, static_cast<uint16_t>(next(6) == 0 ? next(65536) : size));
+        }
+        if (patterns > 1 && next(4) == 0) // two offsets to the same pattern
+            it.bytes.u32(it.patternEntry(0), [&] {
+                std::span<const uint8_t> b = it.bytes.span();
+                std::size_t e = it.patternEntry(patterns - 1);
+                return uint32_t{b[e]} | uint32_t{b[e + 1]} << 8 | uint32_t{b[e + 2]} << 16 |
+                       uint32_t{b[e + 3]} << 24;
+            }());
+        if (next(3) == 0)
+            it.bytes.resize(0x80 + next(static_cast<uint32_t>(it.bytes.size() - 0x80)));
+        const int plain = plainChannelCount(it.bytes.span(), patterns, it.patternEntry(0));
+        EXPECT_EQ(probedIt(it.bytes).channels, plain > 0 ? plain : 64);
+    }
+}
+
 std::vector<std::string> shownLines(std::initializer_list<std::string> lines) {
     std::vector<std::string> out;
     for (const auto& l : lines) out.push_back(shown(l));
