@@ -52,22 +52,14 @@ std::string hex(bw::Rgb c) {
     return buf;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '&')
-            out += "&amp;";
-        else
-            out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+// A glyph as SVG text: the two characters XML reserves escaped, the rest as UTF-8.
+void appendSvgChar(std::string& out, char32_t c) {
+    if (c == '<')
+        out += "&lt;";
+    else if (c == '&')
+        out += "&amp;";
+    else
+        bw::appendUtf8(out, c);
 }
 
 std::string svgOf(const bw::Screen& s) {
@@ -90,7 +82,7 @@ std::string svgOf(const bw::Screen& s) {
             char32_t g = bw::cp437Glyph(cell.ch);
             if (g == U' ' || g == 0xA0 || g == 0) continue;
             std::string text;
-            appendUtf8(text, g);
+            appendSvgChar(text, g);
             svg << "<text x=\"" << (c - 1) * cw << "\" y=\"" << r * ch - 4 << "\" fill=\""
                 << hex(s.palette[cell.attr & 15]) << "\" textLength=\"" << cw << "\">" << text
                 << "</text>";

@@ -28,9 +28,6 @@ std::string tsvLine(const ListedModule& m, bool onTerminal = false);
 // One JSON object; a byte of the real name that is not part of valid UTF-8 becomes U+FFFD.
 std::string jsonLine(const ListedModule& m);
 
-// The UTF-8 bytes of one code point.
-void appendUtf8(std::string& out, char32_t c);
-
 // Code page 437 text as UTF-8, each byte as its glyph, trailing blanks dropped.
 std::string cp437Text(std::string_view bytes);
 

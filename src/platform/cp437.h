@@ -16,6 +16,9 @@ inline char32_t cp437Glyph(uint8_t byte) {
     return cp437Glyphs[byte];
 }
 
+// The UTF-8 bytes of one code point.
+void appendUtf8(std::string& out, char32_t c);
+
 // The byte whose glyph is `glyph`, for characters typed on a Unicode keyboard; only glyphs of
 // the bytes 128 to 255 are looked up (below that the character is its own byte).
 std::optional<uint8_t> cp437ByteOf(char32_t glyph);

@@ -1,6 +1,7 @@
 #include "driver/list_reading.h"
 
 #include "driver/list_line.h"
+#include "platform/cp437.h"
 
 #include <stdexcept>
 

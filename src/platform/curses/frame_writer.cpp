@@ -6,25 +6,10 @@ namespace bw {
 
 namespace {
 
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
 const std::array<std::string, 256>& glyphTable() {
     static const std::array<std::string, 256> table = [] {
         std::array<std::string, 256> t;
-        for (int i = 0; i < 256; ++i) t[i] = utf8(cp437Glyph(static_cast<uint8_t>(i)));
+        for (int i = 0; i < 256; ++i) appendUtf8(t[i], cp437Glyph(static_cast<uint8_t>(i)));
         return t;
     }();
     return table;
