@@ -78,7 +78,7 @@ void handleBrowseKey(Program& p) {
         if (confirmQuit(p)) requestExitScreen();
         break;
     case key::mouse:
-        handleBrowseMouse(p);
+        handleListMouse(p, goToFile);
         break;
     default:
         break;

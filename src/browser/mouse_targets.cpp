@@ -39,18 +39,17 @@ int editFieldAt(const Program& p, int column, int row) {
     return 0;
 }
 
-void handleBrowseMouse(Program& p) {
+void handleListMouse(Program& p, void (*go)(Program&, int)) {
     const MouseReport& m = p.console.lastInput().mouse;
     ProgramState& s = p.state;
     bool up = m.action == MouseReport::Action::wheelUp;
     if (m.action == MouseReport::Action::click) {
-        if (int file = fileAt(p, m.column, m.row); file != 0 && file != s.currentIndex)
-            goToFile(p, file);
+        if (int file = fileAt(p, m.column, m.row); file != 0 && file != s.currentIndex) go(p, file);
     } else if (overSongText(m.column, m.row)) {
         up ? scrollSongUp(p) : scrollSongDown(p);
     } else if (overList(m.column, m.row)) {
-        if (up && s.currentIndex > 1) goToFile(p, s.currentIndex - 1);
-        if (!up && s.currentIndex < s.fileCount) goToFile(p, s.currentIndex + 1);
+        if (up && s.currentIndex > 1) go(p, s.currentIndex - 1);
+        if (!up && s.currentIndex < s.fileCount) go(p, s.currentIndex + 1);
     }
 }
 

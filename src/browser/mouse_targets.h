@@ -11,8 +11,9 @@ bool overSongText(int column, int row);
 // The edit field (1 to 4) whose cells hold (column, row); 0 for none.
 int editFieldAt(const Program& p, int column, int row);
 
-// The mouse in browse mode: a click on a list row makes that file current; the wheel moves
-// through the list, or over the song text scrolls it.
-void handleBrowseMouse(Program& p);
+// The mouse over the list and the song text, as both modes share it: a click on another list
+// row makes that file current; the wheel moves through the list, or over the song text scrolls
+// it. `go` makes a file current the mode's way.
+void handleListMouse(Program& p, void (*go)(Program&, int));
 
 } // namespace bw

@@ -51,23 +51,14 @@ void mark(Program& p, TagMark tag) {
     drawFileList(p);
 }
 
-// A click on a list row or a field goes there; the wheel moves through the list, or over the
-// song text scrolls it.
+// A click on a field makes it current; the rest as in browse mode, moving as edit mode does.
 void actOnEditMouse(Program& p) {
     const MouseReport& m = p.console.lastInput().mouse;
-    ProgramState& s = p.state;
-    bool up = m.action == MouseReport::Action::wheelUp;
-    if (m.action == MouseReport::Action::click) {
-        if (int file = fileAt(p, m.column, m.row); file != 0 && file != s.currentIndex)
-            moveTo(p, file);
-        else if (int field = editFieldAt(p, m.column, m.row))
-            p.currentField = static_cast<uint8_t>(field);
-    } else if (overSongText(m.column, m.row)) {
-        up ? scrollSongUp(p) : scrollSongDown(p);
-    } else if (overList(m.column, m.row)) {
-        if (up && s.currentIndex > 1) moveTo(p, s.currentIndex - 1);
-        if (!up && s.currentIndex < s.fileCount) moveTo(p, s.currentIndex + 1);
-    }
+    const int field = m.action == MouseReport::Action::click ? editFieldAt(p, m.column, m.row) : 0;
+    if (field != 0)
+        p.currentField = static_cast<uint8_t>(field);
+    else
+        handleListMouse(p, moveTo);
 }
 
 void actOnEditKey(Program& p) {
