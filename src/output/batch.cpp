@@ -78,9 +78,11 @@ bool executeBatch(Program& p) {
             TagMark tag = p.table[i].tag;
             if (tag == tagCompressDelete) ++markedForDeletion;
             gone[i] = carryOut(p, tag, p.records[i - 1], kept);
-            if (gone[i]) ++deleted;
-            // The module is gone from disk, so this drops its kept entry before anything else.
-            if (gone[i]) keepDescriptions(p);
+            if (gone[i]) {
+                ++deleted;
+                // Gone from disk, so its kept entry is dropped before anything else.
+                keepDescriptions(p);
+            }
         }
     } catch (ProgramExit& e) {
         // The user's FILE_ID.DIZ goes back, and the shell is told where the others are.
