@@ -15,12 +15,11 @@ bool inside(const Rect& r, int column, int row) {
     return column >= r.left && column <= r.right && row >= r.top && row <= r.bottom;
 }
 
-} // namespace
-
 bool overList(int column, int row) {
     return inside(clickableList, column, row);
 }
 
+// The file shown on the list row at (column, row); 0 where there is none.
 int fileAt(const Program& p, int column, int row) {
     if (!overList(column, row)) return 0;
     int file = p.state.currentIndex + row - layout::currentListRow;
@@ -30,6 +29,8 @@ int fileAt(const Program& p, int column, int row) {
 bool overSongText(int column, int row) {
     return inside(layout::songText, column, row);
 }
+
+} // namespace
 
 int editFieldAt(const Program& p, int column, int row) {
     for (int f = 1; f <= 4; ++f) {

@@ -4,10 +4,6 @@
 
 namespace bw {
 
-// The file shown on the list row at (column, row); 0 where there is none.
-int fileAt(const Program& p, int column, int row);
-bool overList(int column, int row);
-bool overSongText(int column, int row);
 // The edit field (1 to 4) whose cells hold (column, row); 0 for none.
 int editFieldAt(const Program& p, int column, int row);
 
