@@ -82,11 +82,9 @@ void writeOnce(benchmark::State& state, const std::string& bytes, const std::str
 
 int main(int argc, char** argv) {
     bench::BenchDir modules, stateDir;
-    std::filesystem::path moduleDir = std::filesystem::path(modules.write("x", "")).parent_path();
-    std::filesystem::remove(moduleDir / "x");
-    std::filesystem::current_path(moduleDir);
+    std::filesystem::current_path(modules.path());
     BenchOs os;
-    os.stateHome = std::filesystem::path(stateDir.write("x", "")).parent_path().string();
+    os.stateHome = stateDir.path().string();
     ScriptedTerminal terminal;
     auto p = std::make_unique<Program>(os, terminal);
     describeAll(*p, modules);

@@ -39,10 +39,8 @@ struct ListDir {
     std::vector<std::string> files;
 
     ListDir() {
-        fs::path base = fs::path(root.write("probe", "")).parent_path();
-        fs::remove(base / "probe");
-        modules = base / "mods";
-        program = base / "prog";
+        modules = root.path() / "mods";
+        program = root.path() / "prog";
         fs::create_directories(modules);
         fs::create_directories(program);
         fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path();

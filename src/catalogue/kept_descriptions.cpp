@@ -37,6 +37,7 @@ std::string readReason(int err) {
 }
 
 struct KeptRead {
+    std::string path;
     bool exists = false;
     std::string bytes;
     std::vector<KeptDescription> entries;
@@ -45,10 +46,13 @@ struct KeptRead {
     int blocksWrite = 0;
 };
 
-KeptRead readKept(Os& os, const std::string& path, const std::string& directory) {
+KeptRead readKept(Os& os, const std::string& directory) {
+    KeptFile file = findKeptFile(os, directory);
     KeptRead kept;
-    if (path.empty()) return kept;
-    int err = os.readStateFile(path, keptFileLimit, kept.bytes);
+    kept.path = std::move(file.path);
+    if (kept.path.empty()) return kept;
+    kept.bytes = std::move(file.bytes);
+    int err = file.err;
     // No such file, or no state directory to hold one.
     if (err == ENOENT || err == ENOTDIR) return kept;
     kept.exists = true;
@@ -93,7 +97,7 @@ void failed(Program& p, const std::string& reason) {
 
 std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& directory,
                                                   std::string& notice) {
-    KeptRead kept = readKept(os, keptFilePath(os, directory), directory);
+    KeptRead kept = readKept(os, directory);
     notice = kept.notice;
     return std::move(kept.entries);
 }
@@ -114,7 +118,7 @@ bool isDescribed(const SongRecord& r) {
 
 void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
     std::string directory = p.os.currentDirectory();
-    KeptRead kept = readKept(p.os, keptFilePath(p.os, directory), directory);
+    KeptRead kept = readKept(p.os, directory);
     if (!kept.notice.empty()) p.notice = kept.notice;
     if (kept.entries.empty()) return;
     std::map<Key, const KeptDescription*> byKey;
@@ -136,8 +140,7 @@ void keepDescriptions(Program& p, int stored) {
     std::string stateDir = keptStateDirectory(p.os);
     if (stateDir.empty()) return failed(p, "no home directory");
     std::string directory = p.os.currentDirectory();
-    std::string path = keptFilePath(p.os, directory);
-    KeptRead kept = readKept(p.os, path, directory);
+    KeptRead kept = readKept(p.os, directory);
     if (kept.blocksWrite == EEXIST) return failed(p, "file name taken by another directory");
     if (kept.blocksWrite) return failed(p, "kept file: " + readReason(kept.blocksWrite));
 
@@ -164,13 +167,13 @@ void keepDescriptions(Program& p, int stored) {
 
     int err = 0;
     if (list.empty()) {
-        if (kept.exists) err = p.os.removeStateFile(path);
+        if (kept.exists) err = p.os.removeStateFile(kept.path);
         if (err == ENOENT) err = 0;
     } else {
         std::string text = keptFileText(directory, list);
         if (!kept.exists || text != kept.bytes) {
             err = p.os.makeStateDirectory(stateDir);
-            if (err == 0) err = p.os.replaceStateFile(path, text);
+            if (err == 0) err = p.os.replaceStateFile(kept.path, text);
         }
     }
     if (err != 0) return failed(p, std::strerror(err));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ constexpr std::size_t keptFileLimit = 16u << 20;
 std::string keptStateDirectory(Os& os);
 // The state file of a directory (directory = its real path).
 std::string keptFilePath(Os& os, const std::string& directory);
+// The same file with what reading it gave, so that finding it and reading it is one read.
+struct KeptFile {
+    std::string path; // empty when there is no state directory
+    int err = ENOENT;
+    std::string bytes;
+};
+KeptFile findKeptFile(Os& os, const std::string& directory);
 // Everything safely readable; notice set when something was skipped.
 std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& directory,
                                                   std::string& notice);

@@ -33,20 +33,24 @@ std::string keptStateDirectory(Os& os) {
     return base + "/blurbwright";
 }
 
-std::string keptFilePath(Os& os, const std::string& directory) {
+KeptFile findKeptFile(Os& os, const std::string& directory) {
+    KeptFile file;
     std::string dir = keptStateDirectory(os);
-    if (dir.empty()) return "";
+    if (dir.empty()) return file;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(pathHash(directory)));
-    std::string path;
     for (int n = 1; n <= keptFileCandidates; ++n) {
-        path = dir + "/" + hex + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
-        std::string bytes;
-        if (os.readStateFile(path, keptFileLimit, bytes) != 0) break;
+        file.path = dir + "/" + hex + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
+        file.err = os.readStateFile(file.path, keptFileLimit, file.bytes);
+        if (file.err != 0) break;
         std::string named;
-        if (!parseKeptHeader(bytes, named) || named == directory) break;
+        if (!parseKeptHeader(file.bytes, named) || named == directory) break;
     }
-    return path;
+    return file;
+}
+
+std::string keptFilePath(Os& os, const std::string& directory) {
+    return findKeptFile(os, directory).path;
 }
 
 } // namespace bw

@@ -59,10 +59,7 @@ bool parseEntry(std::string_view line, KeptDescription& entry) {
            readField(parts[5], entry.date);
 }
 
-} // namespace
-
-namespace {
-
+// Printable ASCII stays as it is, a backslash is doubled, every other byte is \xHH.
 void escapeInto(std::string& out, std::string_view bytes) {
     std::size_t plain = 0; // start of the run not yet appended
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -81,13 +78,6 @@ void escapeInto(std::string& out, std::string_view bytes) {
 }
 
 } // namespace
-
-std::string escapeKept(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    escapeInto(out, bytes);
-    return out;
-}
 
 bool unescapeKept(std::string_view text, std::string& out) {
     out.clear();

@@ -11,8 +11,8 @@ namespace bw {
 // The first line: this text, then the directory's path.
 constexpr std::string_view keptHeader = "Blurbwright descriptions of ";
 
-// Printable ASCII stays as it is, a backslash is doubled, every other byte is \xHH.
-std::string escapeKept(std::string_view bytes);
+// The fields as the file holds them: printable ASCII as it is, a backslash doubled, every
+// other byte as \xHH. False when `text` is not of that form.
 bool unescapeKept(std::string_view text, std::string& out);
 
 // The header, then one line per entry: name, occurrence, author, style, comment, date,

@@ -5,6 +5,7 @@
 
 #include "catalogue/admitted_files.h"
 #include "catalogue/kept_descriptions.h"
+#include "catalogue/records.h"
 #include "driver/list_line.h"
 #include "modules/loader.h"
 #include "modules/module_kind.h"
@@ -30,10 +31,7 @@ KeptByName keptByName(Os& os) {
 
 ListedModule readListed(Program& p, const ListedFile& file) {
     const FileEntry& entry = file.entry;
-    SongRecord record;
-    record.name = entry.name;
-    record.ext = entry.ext;
-    record.realName = entry.realName;
+    SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
     if (moduleKind(entry.ext.view()) != ModuleKind::none) {
         // One open serves the probe and the song text.
