@@ -10,27 +10,9 @@ namespace bw {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at the start of `s`, 0 when its first byte begins
-// none (overlong forms, surrogates and code points past U+10FFFF included).
 std::size_t validSequence(std::string_view s) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    auto tail = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    unsigned char lead = b(0);
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!tail(1) || !tail(2)) return 0;
-        if (lead == 0xE0 && b(1) < 0xA0) return 0;  // overlong
-        if (lead == 0xED && b(1) >= 0xA0) return 0; // surrogate
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!tail(1) || !tail(2) || !tail(3)) return 0;
-        if (lead == 0xF0 && b(1) < 0x90) return 0;  // overlong
-        if (lead == 0xF4 && b(1) >= 0x90) return 0; // past U+10FFFF
-        return 4;
-    }
-    return 0;
+    char32_t ignored;
+    return decodeUtf8(s, ignored);
 }
 
 void appendTsv(std::string& out, std::string_view field) {

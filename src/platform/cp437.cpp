@@ -43,9 +43,11 @@ bool continuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
 
-// The length of the well-formed sequence at the start of `s` and its code point, or 0: no
-// overlong forms, no surrogates, nothing beyond U+10FFFF.
-std::size_t decodeOne(std::string_view s, char32_t& c) {
+} // namespace
+
+const std::array<char32_t, 256> cp437Glyphs = makeTable();
+
+std::size_t decodeUtf8(std::string_view s, char32_t& c) {
     auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char b = at(0);
     if (b < 0x80) {
@@ -70,10 +72,6 @@ std::size_t decodeOne(std::string_view s, char32_t& c) {
     return n;
 }
 
-} // namespace
-
-const std::array<char32_t, 256> cp437Glyphs = makeTable();
-
 std::optional<uint8_t> cp437ByteOf(char32_t glyph) {
     for (int i = 128; i < 256; ++i)
         if (cp437Glyphs[i] == glyph) return static_cast<uint8_t>(i);
@@ -96,7 +94,7 @@ std::string cp437FromUtf8(std::string_view utf8, char missing) {
 
 std::size_t cp437ByteAt(std::string_view utf8, char missing, char& byte) {
     char32_t c = 0;
-    std::size_t n = decodeOne(utf8, c);
+    std::size_t n = decodeUtf8(utf8, c);
     auto glyph = n ? glyphByte(c) : std::nullopt;
     byte = glyph ? static_cast<char>(*glyph) : missing;
     return n ? n : 1;

@@ -16,6 +16,11 @@ inline char32_t cp437Glyph(uint8_t byte) {
     return cp437Glyphs[byte];
 }
 
+// The length of the well-formed UTF-8 sequence at the start of non-empty `s`, with its code
+// point in `c`; 0 when none starts there (overlong forms, surrogates and code points past
+// U+10FFFF included).
+std::size_t decodeUtf8(std::string_view s, char32_t& c);
+
 // The UTF-8 bytes of one code point.
 void appendUtf8(std::string& out, char32_t c);
 
