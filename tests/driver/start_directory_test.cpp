@@ -12,9 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using test::contains;
 
 TEST(StartDirectory, TheProgramStartsInTheDirectoryGivenAsIfStartedThere) {
     if (!test::tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";

@@ -11,10 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // What the state directory holds, all files together.
 std::string keptText(const fs::path& programDir) {
     std::string all;

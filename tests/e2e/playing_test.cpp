@@ -16,10 +16,6 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t oneSecond = 2 * 48000; // samples of stereo
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Whether any process has the file open.
 bool heldOpen(const fs::path& file) {
     std::error_code ec;

@@ -9,10 +9,6 @@
 namespace bw::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // Another session's batch holds the directory, as a second Blurbwright does: the notice stands
 // on the screen, Esc goes back to the browser with the mark, and once the other is done the
 // batch runs. An archive that is there by then is not written into, and the message says

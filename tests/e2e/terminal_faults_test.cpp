@@ -18,10 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 bool anyRowIs(const PaneRows& rows, const std::string& text) {
     for (const auto& r : rows)
         if (withoutTrailingBlanks(r) == text) return true;

@@ -10,10 +10,6 @@
 namespace bw::test {
 namespace {
 
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // 25 modules SONG01 to SONG25, under the TERM of the test.
 class TypingInTerminal : public ::testing::TestWithParam<const char*> {
   protected:

@@ -86,6 +86,14 @@ class BatchTest : public ::testing::Test {
     }
     bool exists(const std::string& name) const { return h.modules.exists(name); }
 
+    // Gives a program over another Os the harness's settings, files and marks.
+    void takeMarks(Program& p) const {
+        p.settings = h.program->settings;
+        p.table = h.program->table;
+        p.records = h.program->records;
+        p.state.fileCount = h.program->state.fileCount;
+    }
+
     // Runs the batch; the ProgramExit it ends with, or none when it returned.
     std::optional<ProgramExit> batch() {
         return endOf(h.p(), [&] { executeBatch(h.p()); });

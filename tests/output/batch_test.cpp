@@ -284,12 +284,9 @@ TEST_F(BatchTest, AFullDiskEndsTheProgramBeforeTheArchiverRunsOrAModuleGoes) {
     FullDiskOs os;
     os.env["PATH"] = bin.string();
     Program p(os, h.terminal);
-    p.settings = h.p().settings;
     h.modules.write("FILE_ID.DIZ", "mine");
     addModules({tagCompressDelete});
-    p.table = h.p().table;
-    p.records = h.p().records;
-    p.state.fileCount = 1;
+    takeMarks(p);
     try {
         executeBatch(p);
         FAIL() << "the batch returned";
@@ -316,12 +313,9 @@ TEST_F(BatchTest, AFileIdDizThatCannotBeMovedAsideEndsTheProgramUntouched) {
     NoRenameOs os;
     os.env["PATH"] = bin.string();
     Program p(os, h.terminal);
-    p.settings = h.p().settings;
     h.modules.write("FILE_ID.DIZ", "mine");
     addModules({tagCompressDelete});
-    p.table = h.p().table;
-    p.records = h.p().records;
-    p.state.fileCount = 1;
+    takeMarks(p);
     auto e = endOf(p, [&] { executeBatch(p); });
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->code, 5);

@@ -360,11 +360,6 @@ TEST(CursesTerminal, ASequenceSplitAcrossReadsIsOneStroke) {
     }
 }
 
-// How often `part` was sent.
-size_t sentCount(const std::string& sent, const std::string& part) {
-    return count(sent, part);
-}
-
 TEST(CursesTerminal, ModesAreOnWhileTheTerminalIsOursAndOffAroundAChild) {
     const std::string mouseOn = "\033[?1000h\033[?1006h", pasteOn = "\033[?2004h",
                       keypadOn = "\033[?1h\033=", mouseOff = "\033[?1000l",
@@ -372,27 +367,27 @@ TEST(CursesTerminal, ModesAreOnWhileTheTerminalIsOursAndOffAroundAChild) {
     TerminalOnFiles t("xterm-256color");
     t.terminal->present(busyScreen());
     std::string started = t.sent();
-    EXPECT_EQ(sentCount(started, mouseOn), 1u);
-    EXPECT_EQ(sentCount(started, pasteOn), 1u);
-    EXPECT_EQ(sentCount(started, keypadOn), 1u);
+    EXPECT_EQ(count(started, mouseOn), 1u);
+    EXPECT_EQ(count(started, pasteOn), 1u);
+    EXPECT_EQ(count(started, keypadOn), 1u);
 
     t.terminal->suspend();
     std::string suspended = t.sent();
-    EXPECT_EQ(sentCount(suspended, mouseOff), 1u);
-    EXPECT_EQ(sentCount(suspended, pasteOff), 1u);
-    EXPECT_EQ(sentCount(suspended, "\033[?1003l"), 1u) << "modes a child may set, too";
-    EXPECT_EQ(sentCount(suspended, mouseOn), 0u);
+    EXPECT_EQ(count(suspended, mouseOff), 1u);
+    EXPECT_EQ(count(suspended, pasteOff), 1u);
+    EXPECT_EQ(count(suspended, "\033[?1003l"), 1u) << "modes a child may set, too";
+    EXPECT_EQ(count(suspended, mouseOn), 0u);
 
     t.terminal->resume();
     std::string resumed = t.sent();
-    EXPECT_EQ(sentCount(resumed, mouseOn), 1u);
-    EXPECT_EQ(sentCount(resumed, pasteOn), 1u);
+    EXPECT_EQ(count(resumed, mouseOn), 1u);
+    EXPECT_EQ(count(resumed, pasteOn), 1u);
     EXPECT_LT(resumed.find(mouseOff), resumed.find(mouseOn)) << "what a child left on ends";
 
     t.terminal->suspend();
     t.sent();
     t.terminal->shutdown();
-    EXPECT_EQ(sentCount(t.sent(), mouseOff), 1u) << "an end while a child runs";
+    EXPECT_EQ(count(t.sent(), mouseOff), 1u) << "an end while a child runs";
 }
 
 TEST(CursesTerminal, ModesAreOffAtTheEnd) {
@@ -403,10 +398,10 @@ TEST(CursesTerminal, ModesAreOffAtTheEnd) {
     t.sent();
     t.terminal->shutdown();
     std::string ended = t.sent();
-    EXPECT_EQ(sentCount(ended, mouseOff), 1u);
-    EXPECT_EQ(sentCount(ended, pasteOff), 1u);
-    EXPECT_GE(sentCount(ended, keypadOff), 1u);
-    EXPECT_EQ(sentCount(ended, mouseOn), 0u);
+    EXPECT_EQ(count(ended, mouseOff), 1u);
+    EXPECT_EQ(count(ended, pasteOff), 1u);
+    EXPECT_GE(count(ended, keypadOff), 1u);
+    EXPECT_EQ(count(ended, mouseOn), 0u);
 }
 
 TEST(CursesTerminal, TheMouseIsLeftToTheTerminalWhereItReportsNoneOrWhenAsked) {

@@ -10,6 +10,11 @@
 
 namespace bw::test {
 
+// Whether `text` holds `part`, as the tests ask of what a pane shows.
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // True when a tmux program can be run; tests in a real terminal skip without it.
 bool tmuxAvailable();
 
