@@ -185,9 +185,8 @@ void CursesTerminal::start() {
 
 std::string CursesTerminal::crashRestoreBytes() {
     TerminalCodes& t = terminalCodes_;
-    std::string bytes = t.resetAttributes + t.showCursor + t.keypadOff;
-    // Mouse reports and bracketed paste off, whoever turned them on.
-    bytes += modes_.off + "\033[?1000l\033[?1002l\033[?1006l\033[?2004l";
+    // The modes' off side: keypad, every mouse mode and bracketed paste, whoever turned them on.
+    std::string bytes = t.resetAttributes + t.showCursor + modes_.off;
     if (colourMode_ == ColourMode::changeable) bytes += t.originalColours;
     if (t.normalScreen.empty())
         bytes += t.move(-1, -1, t.rowCount() - 1, 0) + "\r\n";
