@@ -165,8 +165,10 @@ void CursesTerminal::start() {
             {{7, std::string("Blurbwright cannot use the terminal TERM=") + (term ? term : "")}}};
     }
     started_ = true;
-    if (options_.rows > 0 && options_.columns > 0) resizeterm(options_.rows, options_.columns);
-    terminalCodes_.read(LINES, COLS);
+    if (options_.rows > 0 && options_.columns > 0) {
+        resizeterm(options_.rows, options_.columns);
+        terminalCodes_.read(LINES, COLS);
+    }
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
     raw();
     noecho();
