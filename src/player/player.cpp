@@ -42,27 +42,26 @@ uint64_t Player::play(const std::string& path) {
     return number;
 }
 
-void Player::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        ask_ = {ask_.number + 1, false, {}};
-    }
+uint64_t Player::askStop() {
+    ask_ = {ask_.number + 1, false, {}};
     asked_.notify_all();
+    return ask_.number;
+}
+
+void Player::stop() {
+    std::lock_guard lock(mutex_);
+    askStop();
 }
 
 void Player::stopAndWait() {
     std::unique_lock lock(mutex_);
-    uint64_t number = ask_.number + 1;
-    ask_ = {number, false, {}};
-    asked_.notify_all();
+    const uint64_t number = askStop();
     answered_.wait(lock, [&] { return done_ >= number; });
 }
 
 bool Player::stopWithin(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
-    uint64_t number = ask_.number + 1;
-    ask_ = {number, false, {}};
-    asked_.notify_all();
+    const uint64_t number = askStop();
     return answered_.wait_for(lock, limit, [&] { return done_ >= number; });
 }
 

@@ -49,6 +49,8 @@ class Player {
         std::string path;
     };
 
+    // With the mutex held: a stop in place of the ask, whose number it returns.
+    uint64_t askStop();
     void run();
     void playFile(const Ask& ask);
     bool superseded(uint64_t number) const;

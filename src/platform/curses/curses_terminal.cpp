@@ -165,8 +165,10 @@ void CursesTerminal::start() {
             {{7, std::string("Blurbwright cannot use the terminal TERM=") + (term ? term : "")}}};
     }
     started_ = true;
-    if (options_.rows > 0 && options_.columns > 0) resizeterm(options_.rows, options_.columns);
-    terminalCodes_.read(LINES, COLS);
+    if (options_.rows > 0 && options_.columns > 0) {
+        resizeterm(options_.rows, options_.columns);
+        terminalCodes_.read(LINES, COLS);
+    }
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
     raw();
     noecho();
@@ -185,9 +187,8 @@ void CursesTerminal::start() {
 
 std::string CursesTerminal::crashRestoreBytes() {
     TerminalCodes& t = terminalCodes_;
-    std::string bytes = t.resetAttributes + t.showCursor + t.keypadOff;
-    // Mouse reports and bracketed paste off, whoever turned them on.
-    bytes += modes_.off + "\033[?1000l\033[?1002l\033[?1006l\033[?2004l";
+    // The modes' off side: keypad, every mouse mode and bracketed paste, whoever turned them on.
+    std::string bytes = t.resetAttributes + t.showCursor + modes_.off;
     if (colourMode_ == ColourMode::changeable) bytes += t.originalColours;
     if (t.normalScreen.empty())
         bytes += t.move(-1, -1, t.rowCount() - 1, 0) + "\r\n";

@@ -5,26 +5,15 @@
 #include <curses.h>
 
 #include "model/keys.h"
+#include "platform/cp437.h"
 
 namespace bw {
 
 void feedCharacter(KeyDecoder& decoder, char32_t c, std::deque<Stroke>& out) {
-    auto feed = [&](unsigned b) { decoder.feed(static_cast<uint8_t>(b), out); };
-    if (c < 0x80) {
-        feed(c);
-    } else if (c < 0x800) {
-        feed(0xC0 | c >> 6);
-        feed(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        feed(0xE0 | c >> 12);
-        feed(0x80 | (c >> 6 & 0x3F));
-        feed(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        feed(0xF0 | c >> 18);
-        feed(0x80 | (c >> 12 & 0x3F));
-        feed(0x80 | (c >> 6 & 0x3F));
-        feed(0x80 | (c & 0x3F));
-    }
+    if (c >= 0x110000) return; // no character the terminal could have sent
+    std::string bytes;
+    appendUtf8(bytes, c);
+    for (char b : bytes) decoder.feed(static_cast<uint8_t>(b), out);
 }
 
 void writeModes(std::FILE* terminal, const std::string& modes) {

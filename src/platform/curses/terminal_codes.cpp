@@ -67,7 +67,6 @@ void TerminalCodes::read(int rows, int cols) {
     hideCursor = capability("civis");
     showCursor = capability("cnorm");
     originalColours = capability("oc");
-    keypadOff = capability("rmkx");
     normalScreen = capability("rmcup");
     pendingWrap = flag("xenl");
     autoMargins = flag("am");

@@ -28,7 +28,7 @@ class TerminalCodes {
     std::string colourDefinition(int entry, Rgb rgb) const;
 
     std::string resetAttributes, boldOn, clearScreen, hideCursor, showCursor;
-    std::string originalColours, keypadOff, normalScreen;
+    std::string originalColours, normalScreen;
     bool pendingWrap = false; // xenl: the last column leaves the cursor there
     bool autoMargins = false;
 
