@@ -11,11 +11,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the state directory holds, all files together.
+// What the kept files of the state directory hold, all together; a temporary file that a save
+// has not yet renamed into place does not count.
 std::string keptText(const fs::path& programDir) {
     std::string all;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(programDir / "state" / "blurbwright", ec)) {
+        if (e.path().extension() != ".txt") continue;
         std::ifstream in(e.path(), std::ios::binary);
         all += std::string(std::istreambuf_iterator<char>(in), {});
     }
