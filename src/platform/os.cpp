@@ -119,12 +119,6 @@ std::vector<DirHit> Os::listDirectory() {
     return hits;
 }
 
-int Os::readWholeFile(const std::string& path, std::string& out) {
-    int err = readRegularFile(path, out);
-    if (err == notRegularFile || err == EISDIR) return dos::fileNotFound;
-    return dosErrorFromErrno(err);
-}
-
 int Os::readRegularFile(const std::string& path, std::string& out) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;

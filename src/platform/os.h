@@ -91,8 +91,6 @@ class Os {
     // Regular files of the current directory (a link to one counts), no hidden names, in byte
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
-    // The whole file, or a DOS error code.
-    virtual int readWholeFile(const std::string& path, std::string& out);
     // The whole of a regular file: 0, or the errno of the failure (EISDIR for a directory,
     // notRegularFile for a file of any other kind).
     static constexpr int notRegularFile = -1;
