@@ -134,6 +134,8 @@ class Os {
     virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
 
   private:
+    // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).
+    static int writeAll(int fd, std::string_view bytes);
     std::unique_ptr<ModuleFile> loadModule(const std::string& realName, std::size_t limit);
 };
 
