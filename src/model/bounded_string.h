@@ -65,19 +65,11 @@ template <std::size_t Max> class BoundedString {
     std::size_t length_ = 0;
 };
 
-// Byte-wise unsigned order; on a common prefix the shorter string is the smaller.
-inline std::strong_ordering compareBytes(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x <=> y;
-    }
-    return a.size() <=> b.size();
-}
-
+// Byte-wise unsigned order (as char_traits<char> compares); on a common prefix the shorter
+// string is the smaller.
 template <std::size_t A, std::size_t B>
 std::strong_ordering operator<=>(const BoundedString<A>& a, const BoundedString<B>& b) {
-    return compareBytes(a.view(), b.view());
+    return a.view() <=> b.view();
 }
 
 } // namespace bw

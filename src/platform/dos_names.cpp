@@ -37,13 +37,6 @@ char fold(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-bool equalFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
-
 bool hasWildcard(std::string_view p) {
     for (char c : p)
         if (c == '*' || c == '?') return true;
@@ -51,10 +44,6 @@ bool hasWildcard(std::string_view p) {
 }
 
 bool globMatch(std::string_view p, std::string_view s) {
-    // The common "*.EXT" needs no backtracking: the name ends in the rest of the pattern.
-    if (!p.empty() && p.front() == '*' && !hasWildcard(p.substr(1)))
-        return s.size() >= p.size() - 1 &&
-               equalFolded(p.substr(1), s.substr(s.size() - (p.size() - 1)));
     std::size_t pi = 0, si = 0, starP = std::string_view::npos, starS = 0;
     while (si < s.size()) {
         if (pi < p.size() && p[pi] == '*') {

@@ -119,12 +119,6 @@ std::vector<DirHit> Os::listDirectory() {
     return hits;
 }
 
-int Os::readWholeFile(const std::string& path, std::string& out) {
-    int err = readRegularFile(path, out);
-    if (err == notRegularFile || err == EISDIR) return dos::fileNotFound;
-    return dosErrorFromErrno(err);
-}
-
 int Os::readRegularFile(const std::string& path, std::string& out) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno;
@@ -204,6 +198,17 @@ std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::siz
     return file;
 }
 
+int Os::writeAll(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 WriteResult Os::writeNewFile(const std::string& name, std::string_view bytes) {
     // O_EXCL: only a regular file made here and now is written; O_NONBLOCK keeps any open
     // from waiting on a pipe.
@@ -212,16 +217,9 @@ WriteResult Os::writeNewFile(const std::string& name, std::string_view bytes) {
     if (fd < 0)
         return {WriteResult::create,
                 errno == EEXIST ? dos::alreadyExists : dosErrorFromErrno(errno)};
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int err = n < 0 ? errno : ENOSPC;
-            close(fd);
-            return {WriteResult::write, err == EBADF ? dos::writeError : dosErrorFromErrno(err)};
-        }
-        done += n;
+    if (int err = writeAll(fd, bytes); err != 0) {
+        close(fd);
+        return {WriteResult::write, err == EBADF ? dos::writeError : dosErrorFromErrno(err)};
     }
     if (close(fd) != 0) return {WriteResult::close, dosErrorFromErrno(errno)};
     return {};

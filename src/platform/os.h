@@ -91,8 +91,6 @@ class Os {
     // Regular files of the current directory (a link to one counts), no hidden names, in byte
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
-    // The whole file, or a DOS error code.
-    virtual int readWholeFile(const std::string& path, std::string& out);
     // The whole of a regular file: 0, or the errno of the failure (EISDIR for a directory,
     // notRegularFile for a file of any other kind).
     static constexpr int notRegularFile = -1;
@@ -136,6 +134,8 @@ class Os {
     virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
 
   private:
+    // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).
+    static int writeAll(int fd, std::string_view bytes);
     std::unique_ptr<ModuleFile> loadModule(const std::string& realName, std::size_t limit);
 };
 
