@@ -11,8 +11,6 @@ namespace bw {
 
 namespace {
 
-constexpr std::size_t modChannelTag = 1080;
-
 constexpr std::size_t s3mChannelTable = 65; // the byte at 64 is counted but never tested
 constexpr std::size_t s3mChannelBytes = 32;
 constexpr uint8_t s3mUnusedChannel = 255;

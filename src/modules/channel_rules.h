@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -17,6 +18,9 @@ std::optional<uint8_t> mtmChannels(ByteView& bytes);
 std::optional<uint8_t> xmChannels(ByteView& bytes);
 std::optional<uint8_t> ultChannels(ByteView& bytes);
 std::optional<uint8_t> farChannels(ByteView& bytes);
+
+// A MOD's channel count is told by the byte at this offset, its format tag.
+constexpr std::size_t modChannelTag = 1080;
 
 // A sound ULT header puts its channel count within its first 25,296 bytes; past this reach
 // the scan looks no further, so a huge broken file costs bounded time.

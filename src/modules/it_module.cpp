@@ -192,7 +192,7 @@ bool settle(Lanes& w, std::size_t k, PatternSource& source, uint64_t& seen) {
                 at += length;
             }
             if (w.end[k] - at == 1 && *at != 0) // a last channel byte, its mask cut off
-                seen |= uint64_t{1} << ((*at - 1u) & itChannelMask);
+                seen |= channelBit[*at];
             w.busy[k] = false;
         }
         auto data = source.next();

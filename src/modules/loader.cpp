@@ -1,7 +1,5 @@
 #include "modules/loader.h"
 
-#include <algorithm>
-
 #include "modules/module_kind.h"
 #include "modules/song_text_lines.h"
 
@@ -13,11 +11,10 @@ namespace {
 // broken at its last blank that fits, so no word of it is lost. The line after the text.
 int writeCannotOpen(SongTextBuffer& buf, const std::string& reason) {
     constexpr std::size_t width = BoundedString<32>::maxLength;
-    std::string_view rest;
     const std::string text = "(cannot open: " + reason + ")";
-    rest = text;
+    std::string_view rest = text;
     int line = 1;
-    while (rest.size() > width && line < songTextLines - 1) {
+    while (rest.size() > width && line < mostNames) {
         std::size_t cut = rest.rfind(' ', width);
         if (cut == std::string_view::npos || cut == 0) cut = width;
         writeText(buf, line++, rest.substr(0, cut));

@@ -27,8 +27,6 @@ BoundedString<32> readTitle(ByteView& bytes, const TitleField& field) {
     return std::string_view(title.data(), title.size());
 }
 
-constexpr std::size_t modChannelTag = 1080;
-
 // The probe reads only the head of a module: every rule but the ULT scan and the IT pattern
 // walk looks at the first 1,081 bytes, and the ULT scan seldom goes further than a sound
 // header. An IT module is mapped, so the walk costs only the pages of its patterns.
