@@ -281,11 +281,6 @@ std::string Os::getEnv(const std::string& name) {
     return v ? v : "";
 }
 
-bool Os::isExecutableFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 int Os::programAccess(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return dos::fileNotFound;

@@ -113,7 +113,6 @@ class Os {
     virtual LockAttempt tryLockDirectory(DirectoryLock& lock);
     virtual void pause(int milliseconds);
     virtual std::string getEnv(const std::string& name);
-    virtual bool isExecutableFile(const std::string& path);
     // 0 for an executable regular file, dos::accessDenied for one that may not be run,
     // dos::fileNotFound when there is none.
     virtual int programAccess(const std::string& path);
