@@ -9,6 +9,7 @@
 #include "driver/list_line.h"
 #include "modules/loader.h"
 #include "modules/module_kind.h"
+#include "modules/packed.h"
 #include "modules/probe.h"
 #include "platform/program_exit.h"
 #include "settings/settings_reader.h"
@@ -29,22 +30,47 @@ KeptByName keptByName(Os& os) {
     return byName;
 }
 
+// The lines of a FILE_ID.DIZ as UTF-8, its line ends and DOS end-of-file mark dropped.
+std::vector<std::string> dizLines(std::string_view diz) {
+    std::vector<std::string> lines;
+    while (!diz.empty()) {
+        std::size_t end = diz.find('\n');
+        std::string_view line = diz.substr(0, end);
+        diz.remove_prefix(end == diz.npos ? diz.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line == "\x1a" && diz.empty()) break;
+        lines.push_back(cp437Text(line));
+    }
+    return lines;
+}
+
 ListedModule readListed(Program& p, const ListedFile& file) {
     const FileEntry& entry = file.entry;
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
+    std::optional<std::vector<std::string>> diz;
     if (moduleKind(entry.ext.view()) != ModuleKind::none) {
         // One open serves the probe and the song text.
         auto module = p.os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);
         readModuleSongText(entry.ext.view(), *module, p.songText);
     } else {
-        readModuleSongText(entry.ext.view(), ModuleFile{}, p.songText);
+        // One look serves the probe and the song text of a packed module.
+        const ArchiveLook look = lookForText(p.os, entry.realName);
+        takePackedLook(look, record);
+        readPackedSongText(look, p.songText);
+        if (look.packed() && look.diz) diz = dizLines(*look.diz);
     }
 
     ListedModule m;
     m.realName = entry.realName;
-    m.kind = cp437Text(entry.ext.view());
+    m.kind = cp437Text(readKind(record));
+    m.member = record.member;
+    m.diz = std::move(diz);
+    m.author = cp437Text(record.author.view());
+    m.style = cp437Text(record.style.view());
+    m.comment = cp437Text(record.comment.view());
+    m.date = cp437Text(record.date.view());
     m.size = file.size;
     m.channels = record.channels;
     m.title = cp437Text(record.title.view());

@@ -1,6 +1,7 @@
 #include "modules/loader.h"
 
 #include "modules/module_kind.h"
+#include "modules/packed.h"
 #include "modules/song_text_lines.h"
 
 namespace bw {
@@ -27,6 +28,11 @@ int writeCannotOpen(SongTextBuffer& buf, const std::string& reason) {
 
 } // namespace
 
+void writeCannotOpenText(SongTextBuffer& buf, const std::string& reason) {
+    const int next = writeCannotOpen(buf, reason);
+    putEndMarks(buf, next, next);
+}
+
 std::string entryFileName(const FileEntry& entry) {
     return shortFileName(entry.name.view(), entry.ext.view());
 }
@@ -42,11 +48,7 @@ void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBu
     if (!kind) return;
     ByteView bytes;
     if (!kind->textNeedsFile) return kind->readText(bytes, buf);
-    if (!file.ok()) {
-        const int next = writeCannotOpen(buf, file.reason());
-        putEndMarks(buf, next, next);
-        return;
-    }
+    if (!file.ok()) return writeCannotOpenText(buf, file.reason());
     bytes = file.view();
     kind->readText(bytes, buf);
 }
@@ -55,6 +57,8 @@ void loadSongText(Program& p) {
     p.state.songScroll = firstSongScroll;
     std::string_view ext = p.current().ext.view();
     const KindInfo* kind = findKind(ext);
+    // A file of no known kind may be an archive, a packed module or not.
+    if (!kind) return readPackedSongText(lookForText(p.os, p.currentEntry().realName), p.songText);
     if (!kind || !kind->textNeedsFile) return readModuleSongText(ext, ModuleFile{}, p.songText);
     auto file = p.os.openModule(p.currentEntry().realName);
     readModuleSongText(ext, *file, p.songText);

@@ -4,6 +4,7 @@
 
 #include "modules/channel_rules.h"
 #include "modules/module_kind.h"
+#include "modules/packed.h"
 
 namespace bw {
 
@@ -51,7 +52,17 @@ std::string moduleFileName(const SongRecord& record) {
 }
 
 bool probeHeader(ByteView bytes, SongRecord& record) {
-    const KindInfo* kind = findKind(record.ext.view());
+    return probeHeader(bytes, record.ext.view(), record);
+}
+
+std::size_t probeReach(std::string_view ext) {
+    // A packed ULT has no second, longer look: its scan gets all it may need at once.
+    ModuleKind kind = moduleKind(ext);
+    return kind == ModuleKind::ult ? ultScanReach : probeReach(kind);
+}
+
+bool probeHeader(ByteView bytes, std::string_view ext, SongRecord& record) {
+    const KindInfo* kind = findKind(ext);
     if (!kind) {
         record.title = std::string(titleWidth, ' ');
         return true;
@@ -69,7 +80,10 @@ bool probeHeader(ByteView bytes, SongRecord& record) {
 void probeModuleHeader(Program& p, SongRecord& record) {
     ModuleKind kind = moduleKind(record.ext.view());
     record.title = std::string(titleWidth, ' ');
-    if (kind == ModuleKind::none) return;
+    if (kind == ModuleKind::none)
+        return takePackedLook(lookForProbe(p.os, record.realName), record);
+    record.member.clear();
+    record.memberKind.clear();
     const std::string& name = record.realName;
     std::size_t head = probeReach(kind);
     auto file = head == SIZE_MAX ? p.os.openModule(name) : p.os.openModuleHead(name, head);

@@ -95,6 +95,14 @@ class Os {
     // notRegularFile for a file of any other kind).
     static constexpr int notRegularFile = -1;
     virtual int readRegularFile(const std::string& path, std::string& out);
+    // A descriptor of a regular file opened for reading (`fd`, the caller closes it): 0, or the
+    // errno of the failure (notRegularFile for a pipe, device or directory).
+    virtual int openRegularFile(const std::string& name, int& fd);
+    // A copy of a regular file under a new name (nothing there is written through): 0, or the
+    // errno of the failure, after which no part of the copy is left.
+    virtual int copyToNewFile(const std::string& from, const std::string& to);
+    // Renames `from` over `to` in one step: 0, or the errno of the failure.
+    virtual int replaceFile(const std::string& from, const std::string& to);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
     // Only the first `limit` bytes of a module (all of it when shorter): a look at a header
     // of a large module costs a short read instead of a mapping.

@@ -12,16 +12,16 @@ std::string defaultSettings() {
     return fileBytes(std::filesystem::path(BW_SOURCE_DIR) / "config" / "BLURBWRT.CFG");
 }
 
-TEST(DefaultSettings, NameZipWithQuietOptionTheNineKindsAndNoTail) {
+TEST(DefaultSettings, NameZipWithQuietOptionTheNineKindsZipAndNoTail) {
     Settings s;
     ASSERT_TRUE(parseSettings(defaultSettings(), s));
     EXPECT_EQ(s.archiverProgram, "zip");
     EXPECT_EQ(s.archiverOptions, "-q");
     EXPECT_EQ(s.archiverTail, "");
     const char* patterns[] = {"*.MOD", "*.S3M", "*.STM", "*.669", "*.MTM",
-                              "*.XM",  "*.ULT", "*.FAR", "*.IT"};
-    ASSERT_EQ(s.patternCount, 9);
-    for (int i = 1; i <= 9; ++i) EXPECT_EQ(s.patterns[i], patterns[i - 1]) << i;
+                              "*.XM",  "*.ULT", "*.FAR", "*.IT",  "*.ZIP"};
+    ASSERT_EQ(s.patternCount, 10);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(s.patterns[i], patterns[i - 1]) << i;
 }
 
 TEST_F(BatchTest, TheDefaultSettingsPackAModuleWithZip) {

@@ -1,0 +1,56 @@
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os.h"
+
+namespace bw {
+
+int Os::openRegularFile(const std::string& name, int& fd) {
+    // O_NONBLOCK: a pipe put in place of the file must not hang the program.
+    fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    int err = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? notRegularFile : 0;
+    if (err == 0 && fcntl(fd, F_SETFL, 0) != 0) err = errno;
+    if (err != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return err;
+}
+
+int Os::copyToNewFile(const std::string& from, const std::string& to) {
+    int in = -1;
+    if (int err = openRegularFile(from, in); err != 0) return err;
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        int err = errno;
+        close(in);
+        return err;
+    }
+    int err = 0;
+    char buf[64 * 1024];
+    for (;;) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            break;
+        }
+        if (n == 0) break;
+        if ((err = writeAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) != 0) break;
+    }
+    close(in);
+    if (close(out) != 0 && err == 0) err = errno;
+    if (err != 0) unlink(to.c_str());
+    return err;
+}
+
+int Os::replaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+} // namespace bw
