@@ -95,8 +95,8 @@ ArchiveLook look(archive* a, const std::string& realName, MemberReach reach) {
         if (r == ARCHIVE_EOF) break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
             // Nothing recognised the bytes: a file, not an archive.
-            result.state = first && archive_format(a) == 0 ? ArchiveLook::notArchive
-                                                            : ArchiveLook::damaged;
+            result.state =
+                first && archive_format(a) == 0 ? ArchiveLook::notArchive : ArchiveLook::damaged;
             return result;
         }
         if (first && isSingleCompressedFile(a) && archive_filter_count(a) <= 1) {
@@ -190,8 +190,7 @@ ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::stri
 }
 
 std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
-                                                    const std::string& member,
-                                                    std::size_t limit) {
+                                                    const std::string& member, std::size_t limit) {
     int fd = -1;
     if (os.openRegularFile(realName, fd) != 0) return std::nullopt;
     std::optional<std::vector<uint8_t>> found;

@@ -61,7 +61,6 @@ ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::stri
 // A member's whole bytes, or nothing when the archive cannot give them all (also past
 // `limit`): the in-place update compares the module in the archive before and after.
 std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
-                                                    const std::string& member,
-                                                    std::size_t limit);
+                                                    const std::string& member, std::size_t limit);
 
 } // namespace bw

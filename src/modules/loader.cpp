@@ -58,7 +58,14 @@ void loadSongText(Program& p) {
     std::string_view ext = p.current().ext.view();
     const KindInfo* kind = findKind(ext);
     // A file of no known kind may be an archive, a packed module or not.
-    if (!kind) return readPackedSongText(lookForText(p.os, p.currentEntry().realName), p.songText);
+    if (!kind) {
+        ArchiveLook look = lookForText(p.os, p.currentEntry().realName);
+        // Only what was a packed module says that it cannot be opened; any other file of no
+        // known kind shows nothing, as before.
+        if (look.state == ArchiveLook::cannotOpen && p.current().member.empty())
+            look.state = ArchiveLook::notArchive;
+        return readPackedSongText(look, p.songText);
+    }
     if (!kind || !kind->textNeedsFile) return readModuleSongText(ext, ModuleFile{}, p.songText);
     auto file = p.os.openModule(p.currentEntry().realName);
     readModuleSongText(ext, *file, p.songText);

@@ -50,12 +50,14 @@ std::string shownName(const std::string& name) {
 // The FILE_ID.DIZ's lines from `line` on, each broken into pieces of the panel's width.
 int writeDizLines(SongTextBuffer& buf, int line, std::string_view diz) {
     constexpr std::size_t width = BoundedString<32>::maxLength;
+    // The DOS end-of-file mark and the last line end close the text; they are no line.
+    if (diz.ends_with('\x1a')) diz.remove_suffix(1);
+    if (diz.ends_with("\r\n")) diz.remove_suffix(2);
     while (!diz.empty() && line <= mostNames) {
         std::size_t end = diz.find('\n');
         std::string_view text = diz.substr(0, end);
         diz.remove_prefix(end == diz.npos ? diz.size() : end + 1);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-        if (diz.empty() && text.empty()) break;
         do {
             std::string_view piece = text.substr(0, width);
             std::vector<uint8_t> bytes(piece.begin(), piece.end());
@@ -87,7 +89,8 @@ void takePackedLook(const ArchiveLook& look, SongRecord& record) {
     record.member = look.member();
     record.memberKind = memberKindExt(record.member);
     record.title = std::string(titleWidth, ' ');
-    if (!look.memberBytes.empty()) probeHeader(ByteView(look.memberBytes), record.memberKind, record);
+    if (!look.memberBytes.empty())
+        probeHeader(ByteView(look.memberBytes), record.memberKind, record);
     if (!look.diz || holdsDescription(record)) return;
     if (auto fields = readFileIdDiz(*look.diz, record.memberKind)) {
         record.author = fields->author;

@@ -31,7 +31,7 @@ std::string copyFault(Program& p, const std::string& copy, const SongRecord& rec
     ArchiveLook look = lookIntoArchive(p.os, copy, noModuleBytes);
     if (look.state != ArchiveLook::readable) return "the new archive cannot be read";
     if (!look.packed() || look.member() != record.member)
-        return "the module is not alone in the new archive";
+        return "the new archive does not hold the module alone";
     auto after = readWholeMember(p.os, copy, record.member, moduleMemberLimit);
     if (!after || *after != module) return "the module in the new archive differs";
     if (look.diz != diz) return "the new archive does not hold the new FILE_ID.DIZ";
@@ -67,8 +67,10 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
             if (fault.empty() && p.os.fileIdentity(archive) != before)
                 fault = "it was changed meanwhile";
             if (fault.empty()) {
-                if (int err = p.os.replaceFile(copy, archive); err == 0) return run;
-                else fault = std::string("the copy cannot replace it: ") + std::strerror(err);
+                if (int err = p.os.replaceFile(copy, archive); err == 0)
+                    return run;
+                else
+                    fault = std::string("the copy cannot replace it: ") + std::strerror(err);
             }
             reportFailure(p, head + fault);
             return ArchiverRun::failed;
