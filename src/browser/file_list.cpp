@@ -5,7 +5,6 @@
 #include "browser/panels.h"
 #include "browser/text_out.h"
 #include "modules/module_kind.h"
-#include "modules/packed.h"
 #include "platform/console_layer.h"
 #include "platform/dos_time.h"
 
@@ -53,7 +52,8 @@ std::string tagMarkText(const Program& p, int file) {
 void kindColour(Program& p, int file) {
     // A packed module is listed in the colour of the module inside.
     std::string_view ext = p.table[file].ext.view();
-    if (static_cast<std::size_t>(file) <= p.records.size()) ext = readKind(p.records[file - 1]);
+    if (static_cast<std::size_t>(file) <= p.records.size() && !p.records[file - 1].member.empty())
+        ext = p.records[file - 1].memberKind;
     if (const KindInfo* kind = findKind(ext)) p.console.attr = kind->listAttr;
 }
 
