@@ -103,16 +103,16 @@ TEST(FileIdDizReading, AnyOtherFormIsNotRead) {
     const std::string written = fileIdDizText(described("Someone", "Chip", "Hello", "01/02/03"));
     ASSERT_TRUE(readFileIdDiz(written, "XM"));
     const std::string forms[] = {
-        written + "\r\n",                                    // a line end more
-        written.substr(0, written.size() - 1),               // a byte less
-        "MOD" + written.substr(2),                           // another kind than the member's
-        "XM<5>" + written.substr(6),                         // channels not as the writer writes
-        "XM<012>" + written.substr(6),                       //
-        "XM<12>: \"Velvet Circuit\"\r\n",                    // a title not 32 wide
-        "Velvet Circuit by Someone\r\n",                     // a scene archive's own text
-        "",                                                  //
-        written.substr(0, 44) + "        By Someone\r\n",    // eight blanks, not nine
-        written + "         another line\r\n",               // a line the writer never writes
+        written + "\r\n",                                       // a line end more
+        written.substr(0, written.size() - 1),                  // a byte less
+        "MOD" + written.substr(2),                              // another kind than the member's
+        "XM<5>" + written.substr(6),                            // channels not as the writer writes
+        "XM<012>" + written.substr(6),                          //
+        "XM<12>: \"Velvet Circuit\"\r\n",                       // a title not 32 wide
+        "Velvet Circuit by Someone\r\n",                        // a scene archive's own text
+        "",                                                     //
+        written.substr(0, 44) + "        By Someone\r\n",       // eight blanks, not nine
+        written + "         another line\r\n",                  // a line the writer never writes
         fileIdDizText(described("Someone", "", "", " ")) + "x", // a byte after the last line
     };
     for (const auto& text : forms) EXPECT_FALSE(readFileIdDiz(text, "XM")) << text;
@@ -161,14 +161,15 @@ TEST(PackedModule, AForeignFileIdDizIsShownAfterTheNamesAndNotRead) {
                             "\r\n"
                             "a very long line of a scene release that goes on past the panel\r\n"
                             "\x1a";
-    OneArchive one("song.zip", archiveBytes({{"velvet.xm", xm().bytes.str()}, {"file_id.diz", diz}}));
+    OneArchive one("song.zip",
+                   archiveBytes({{"velvet.xm", xm().bytes.str()}, {"file_id.diz", diz}}));
     SongRecord& r = one.probed();
     EXPECT_EQ(r.author, " ");
     EXPECT_EQ(r.comment, " ");
     std::vector<std::string> expected = xm().lines;
-    for (const char* line : {"-- the archive's FILE_ID.DIZ --",
-                             "\xC9\xCD\xCD Velvet Circuit \xCD\xCD\xBB", "",
-                             "a very long line of a scene rele", "ase that goes on past the panel"})
+    for (const char* line :
+         {"-- the archive's FILE_ID.DIZ --", "\xC9\xCD\xCD Velvet Circuit \xCD\xCD\xBB", "",
+          "a very long line of a scene rele", "ase that goes on past the panel"})
         expected.push_back(shown(line));
     EXPECT_EQ(one.text(), expected);
 }
@@ -181,8 +182,8 @@ TEST(PackedModule, TwoModulesMakeAnArchiveThatListsThem) {
     EXPECT_TRUE(r.member.empty());
     EXPECT_EQ(readKind(r), "ZIP");
     EXPECT_EQ(r.title.view(), std::string(32, ' '));
-    EXPECT_EQ(one.text(), (std::vector<std::string>{shown("velvet.xm"),
-                                                     shown("deep/dir/chrome.mod")}));
+    EXPECT_EQ(one.text(),
+              (std::vector<std::string>{shown("velvet.xm"), shown("deep/dir/chrome.mod")}));
 }
 
 // Names that lead out of the directory, links and devices are never a module: nothing is
@@ -203,8 +204,8 @@ TEST(PackedModule, UnsafeMembersAreNeverTheModule) {
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(std::distance(fs::directory_iterator(one.dir.path()), {}), 1);
     // A safe module beside them is the one module.
-    OneArchive two("mixed.zip", archiveBytes({{"../x.mod", xm().bytes.str()},
-                                              {"velvet.xm", xm().bytes.str()}}));
+    OneArchive two("mixed.zip",
+                   archiveBytes({{"../x.mod", xm().bytes.str()}, {"velvet.xm", xm().bytes.str()}}));
     EXPECT_EQ(two.probed().member, "velvet.xm");
 }
 

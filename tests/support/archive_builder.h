@@ -9,7 +9,8 @@ namespace bw::test {
 struct ArchiveMember {
     enum Type { file, symlink, device };
     ArchiveMember(std::string name, std::string bytes, Type type = file, std::string target = {})
-        : name(std::move(name)), bytes(std::move(bytes)), type(type), linkTarget(std::move(target)) {}
+        : name(std::move(name)), bytes(std::move(bytes)), type(type),
+          linkTarget(std::move(target)) {}
     std::string name;
     std::string bytes;
     Type type;
