@@ -1,6 +1,7 @@
 // From program start to the first presented frame on a directory of 1024 modules of mixed
 // kinds (settings, scan, sort, probe, first song text, first frame through the real terminal
 // back end into /dev/null), beside the I/O floor: open each file, read 2,048 bytes, close.
+// The same for 1024 of them zipped, each with a FILE_ID.DIZ.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include "../tools/demo_songs.h"
+#include "bench_archives.h"
 #include "bench_files.h"
 #include "driver/driver.h"
 #include "platform/curses/curses_terminal.h"
@@ -27,27 +29,40 @@ struct Directory {
 
     bw::bench::BenchDir root;
 
-    Directory() {
+    explicit Directory(bool packed) {
         modules = root.path() / "mods";
         program = root.path() / "prog";
         fs::create_directories(modules);
         fs::create_directories(program);
         std::ofstream(program / "BLURBWRT.CFG")
-            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
+            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT,*.ZIP\n\n\n";
         auto demo = bw::tools::demoFiles();
         for (int i = 0; i < fileCount; ++i) {
             const auto& d = demo[i % demo.size()];
             std::string name = std::string(d.name);
             name.insert(name.rfind('.'), std::to_string(i));
-            std::ofstream(modules / name, std::ios::binary) << d.make(d.song);
+            std::string bytes = d.make(d.song);
+            if (packed) {
+                const std::string diz = "MOD<04>: \"" + std::string(32, ' ') + "\"\r\n";
+                bytes = bw::bench::zipOfModule(name, bytes, diz);
+                name = name.substr(0, name.rfind('.')) + ".zip";
+            }
+            std::ofstream(modules / name, std::ios::binary) << bytes;
             names.push_back(name);
         }
     }
 };
 
+Directory* current = nullptr;
+
 Directory& directory() {
-    static Directory d;
-    return d;
+    return *current;
+}
+
+Directory& directory(bool packed) {
+    static Directory plain(false), zipped(true);
+    current = packed ? &zipped : &plain;
+    return *current;
 }
 
 class BenchOs : public bw::Os {
@@ -72,7 +87,7 @@ class FirstFrame : public bw::Terminal {
 };
 
 void BM_StartToFirstFrame(benchmark::State& state) {
-    auto& dir = directory();
+    auto& dir = directory(state.range(0) != 0);
     fs::current_path(dir.modules);
     std::FILE* out = std::fopen("/dev/null", "w");
     std::FILE* in = std::fopen("/dev/null", "r");
@@ -94,10 +109,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         fileCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_IoFloor(benchmark::State& state) {
-    auto& dir = directory();
+    auto& dir = directory(state.range(0) != 0);
     char buf[2048];
     for (auto _ : state) {
         for (const auto& name : dir.names) {
@@ -110,7 +125,7 @@ void BM_IoFloor(benchmark::State& state) {
         fileCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_IoFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IoFloor)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,14 +13,15 @@ namespace {
 TEST(ListPacked, BothFormsGiveTheMembersFieldsAndJsonItsFileIdDiz) {
     test::ProgramRun program;
     const test::ModuleFixture xm = test::xmFixture();
-    const std::string diz = "XM<12>: \"" + xm.title + "\"\r\n"
+    const std::string diz = "XM<12>: \"" + xm.title +
+                            "\"\r\n"
                             "         By Purple Motion\r\n"
                             "         Released : 07/30/93\r\n"
                             "         Techno";
-    program.modules.write("song.zip", test::archiveBytes({{"velvet.xm", xm.bytes.str()},
-                                                          {"FILE_ID.DIZ", diz}}));
-    program.modules.write("two.zip", test::archiveBytes({{"a.xm", xm.bytes.str()},
-                                                         {"b.xm", xm.bytes.str()}}));
+    program.modules.write(
+        "song.zip", test::archiveBytes({{"velvet.xm", xm.bytes.str()}, {"FILE_ID.DIZ", diz}}));
+    program.modules.write("two.zip",
+                          test::archiveBytes({{"a.xm", xm.bytes.str()}, {"b.xm", xm.bytes.str()}}));
     program.writeSettings("zip\n\n-q\n\n*.ZIP\n\n\n");
 
     test::RunResult tsv = program.run({"--list"});
@@ -47,7 +48,9 @@ TEST(ListPacked, BothFormsGiveTheMembersFieldsAndJsonItsFileIdDiz) {
     EXPECT_NE(lines[0].find("\"kind\":\"XM\""), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"author\":\"Purple Motion\",\"style\":\"Techno\","
                             "\"date\":\"07/30/93\",\"member\":\"velvet.xm\","
-                            "\"diz\":[\"XM<12>: \\\"" + xm.title + "\\\"\","
+                            "\"diz\":[\"XM<12>: \\\"" +
+                            xm.title +
+                            "\\\"\","
                             "\"         By Purple Motion\",\"         Released : 07/30/93\","
                             "\"         Techno\"]}"),
               std::string::npos)

@@ -27,11 +27,12 @@ class PackedInTerminal : public ::testing::Test {
 // FILE_ID.DIZ is shown in the song text; a broken archive says so.
 TEST_F(PackedInTerminal, ADescriptionComesBackAndIsCorrectedInPlace) {
     const ModuleFixture xm = xmFixture();
-    const std::string diz = "XM<12>: \"" + xm.title + "\"\r\n"
+    const std::string diz = "XM<12>: \"" + xm.title +
+                            "\"\r\n"
                             "         By Purpel Motion\r\n";
     program.writeSettings(settingsText("zip", "-q", "*.ZIP"));
-    program.writeModule("song.zip", archiveBytes({{"velvet.xm", xm.bytes.str()},
-                                                  {"FILE_ID.DIZ", diz}}));
+    program.writeModule("song.zip",
+                        archiveBytes({{"velvet.xm", xm.bytes.str()}, {"FILE_ID.DIZ", diz}}));
     program.writeModule("foreign.zip", archiveBytes({{"velvet.xm", xm.bytes.str()},
                                                      {"FILE_ID.DIZ", "Velvet by the crew\r\n"}}));
     program.writeModule("cut.zip", archiveBytes({{"velvet.xm", xm.bytes.str()}}).substr(0, 100));
