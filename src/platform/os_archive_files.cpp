@@ -25,15 +25,17 @@ int Os::openRegularFile(const std::string& name, int& fd) {
 int Os::copyToNewFile(const std::string& from, const std::string& to) {
     int in = -1;
     if (int err = openRegularFile(from, in); err != 0) return err;
-    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         int err = errno;
         close(in);
         return err;
     }
-    int err = 0;
+    // The copy takes the original's place, so it takes its permissions too.
+    struct stat st;
+    int err = fstat(in, &st) != 0 ? errno : fchmod(out, st.st_mode & 0777) != 0 ? errno : 0;
     char buf[64 * 1024];
-    for (;;) {
+    while (err == 0) {
         ssize_t n = read(in, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
