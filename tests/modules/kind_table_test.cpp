@@ -44,14 +44,14 @@ TEST(KindTable, EveryKindHasItsFixtures) {
         EXPECT_FALSE(f->lines.empty()) << "the fixture has no song text";
         EXPECT_EQ(f->linesFrom.size(), f->lines.size()) << "lines without their cut lengths";
 
-        EXPECT_TRUE(std::any_of(titleCases.begin(), titleCases.end(),
-                                [&](const TitleFieldCase& c) { return c.ext == ext; }))
-            << "no title-field case";
+        EXPECT_TRUE(std::any_of(titleCases.begin(), titleCases.end(), [&](const TitleFieldCase& c) {
+            return c.ext == ext;
+        })) << "no title-field case";
 
         const std::string ownFormat = "." + lowerCase(ext) + "." + ext + "#" + std::to_string(k);
-        EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(),
-                                [&](const std::string& s) { return s.ends_with(ownFormat); }))
-            << "no fuzz seed of its own format";
+        EXPECT_TRUE(std::any_of(seeds.begin(), seeds.end(), [&](const std::string& s) {
+            return s.ends_with(ownFormat);
+        })) << "no fuzz seed of its own format";
     }
     for (const auto& f : fixtures) EXPECT_NE(findKind(f.ext), nullptr) << f.ext;
 }
