@@ -49,7 +49,7 @@ ListedModule readListed(Program& p, const ListedFile& file) {
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
     std::optional<std::vector<std::string>> diz;
-    if (moduleKind(entry.ext.view()) != ModuleKind::none) {
+    if (findKind(entry.ext.view())) {
         // One open serves the probe and the song text.
         auto module = p.os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);

@@ -1,8 +1,8 @@
 #include "modules/probe.h"
 
+#include <algorithm>
 #include <array>
 
-#include "modules/channel_rules.h"
 #include "modules/module_kind.h"
 #include "modules/packed.h"
 
@@ -28,24 +28,15 @@ BoundedString<32> readTitle(ByteView& bytes, const TitleField& field) {
     return std::string_view(title.data(), title.size());
 }
 
-// The probe reads only the head of a module: every rule but the ULT scan and the IT pattern
-// walk looks at the first 1,081 bytes, and the ULT scan seldom goes further than a sound
-// header. An IT module is mapped, so the walk costs only the pages of its patterns.
-constexpr std::size_t probeHead = 2048;
-constexpr std::size_t ultProbeHead = 32 * 1024;
-
-std::size_t probeReach(ModuleKind kind) {
-    switch (kind) {
-    case ModuleKind::ult:
-        return ultProbeHead;
-    case ModuleKind::it:
-        return SIZE_MAX;
-    default:
-        return probeHead;
-    }
-}
-
 } // namespace
+
+bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record) {
+    record.title = readTitle(bytes, kind.title);
+    auto channels = kind.channels(bytes);
+    if (channels) record.channels = *channels;
+    bool titleHeld = bytes.size() >= kind.title.offset + kind.title.length;
+    return titleHeld && (channels || bytes.size() >= kind.channelsSettledAt);
+}
 
 std::string moduleFileName(const SongRecord& record) {
     return shortFileName(record.name.view(), record.ext.view());
@@ -56,9 +47,9 @@ bool probeHeader(ByteView bytes, SongRecord& record) {
 }
 
 std::size_t probeReach(std::string_view ext) {
-    // A packed ULT has no second, longer look: its scan gets all it may need at once.
-    ModuleKind kind = moduleKind(ext);
-    return kind == ModuleKind::ult ? ultScanReach : probeReach(kind);
+    const KindInfo* kind = findKind(ext);
+    // A packed member has no second look: it gets the longer reach at once.
+    return kind ? std::max(kind->reach.head, kind->reach.retry) : 0;
 }
 
 bool probeHeader(ByteView bytes, std::string_view ext, SongRecord& record) {
@@ -67,30 +58,24 @@ bool probeHeader(ByteView bytes, std::string_view ext, SongRecord& record) {
         record.title = std::string(titleWidth, ' ');
         return true;
     }
-    record.title = readTitle(bytes, kind->title);
-    auto channels = kind->channels(bytes);
-    if (channels) record.channels = *channels;
-    bool titleHeld = bytes.size() >= kind->title.offset + kind->title.length;
-    if (kind->kind == ModuleKind::mod) return titleHeld && bytes.size() > modChannelTag;
-    if (kind->kind == ModuleKind::ult)
-        return titleHeld && (channels || bytes.size() >= ultScanReach);
-    return titleHeld && channels;
+    return kind->probe(bytes, *kind, record);
 }
 
 void probeModuleHeader(Program& p, SongRecord& record) {
-    ModuleKind kind = moduleKind(record.ext.view());
+    const KindInfo* kind = findKind(record.ext.view());
     record.title = std::string(titleWidth, ' ');
-    if (kind == ModuleKind::none)
-        return takePackedLook(lookForProbe(p.os, record.realName), record);
+    // A file of no known kind may be an archive holding one: a packed module.
+    if (!kind) return takePackedLook(lookForProbe(p.os, record.realName), record);
     record.member.clear();
     record.memberKind.clear();
     const std::string& name = record.realName;
-    std::size_t head = probeReach(kind);
-    auto file = head == SIZE_MAX ? p.os.openModule(name) : p.os.openModuleHead(name, head);
+    const ProbeReach& reach = kind->reach;
+    auto file = reach.head == ProbeReach::wholeFile ? p.os.openModule(name)
+                                                    : p.os.openModuleHead(name, reach.head);
     if (!file->ok()) return;
-    if (probeHeader(file->view(), record) || file->bytes().size() < head) return;
-    // Only a broken ULT header reaches here: its channel count, if any, lies further on.
-    auto more = p.os.openModuleHead(name, ultScanReach);
+    if (probeHeader(file->view(), record) || file->bytes().size() < reach.head || reach.retry == 0)
+        return;
+    auto more = p.os.openModuleHead(name, reach.retry);
     if (more->ok()) probeHeader(more->view(), record);
 }
 
