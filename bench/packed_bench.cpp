@@ -30,7 +30,8 @@ std::vector<Packed> writeArchives(const bench::BenchDir& dir) {
         const std::string base = mixed.name.substr(0, mixed.name.rfind('.'));
         const std::string diz = mixed.ext + "<08>: \"" + std::string(32, ' ') + "\"\r\n";
         m.record.ext = "ZIP";
-        m.record.realName = dir.write(base + ".zip", bench::zipOfModule(mixed.name, mixed.bytes, diz));
+        m.record.realName =
+            dir.write(base + ".zip", bench::zipOfModule(mixed.name, mixed.bytes, diz));
         m.reach = std::min(probeReach(mixed.ext), mixed.bytes.size());
         all.push_back(m);
     }
@@ -56,8 +57,8 @@ void libarchiveFloor(benchmark::State& state, const std::vector<Packed>& archive
             archive_entry* e;
             if (archive_read_next_header(a, &e) == ARCHIVE_OK)
                 for (std::size_t got = 0; got < m.reach;) {
-                    la_ssize_t n = archive_read_data(
-                        a, buffer.data(), std::min(buffer.size(), m.reach - got));
+                    la_ssize_t n =
+                        archive_read_data(a, buffer.data(), std::min(buffer.size(), m.reach - got));
                     if (n <= 0) break;
                     got += static_cast<std::size_t>(n);
                 }
