@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "driver/driver.h"
 #include "modules/archive_members.h"
 #include "modules/module_fixtures.h"
 #include "modules/probe.h"
@@ -168,6 +169,30 @@ TEST_F(PackedBatch, AnArchiveWhoseModuleCannotBeReadIsNotTouched) {
     EXPECT_EQ(directory(), Words{"song.zip"});
     ASSERT_FALSE(h.terminal.messages.empty());
     EXPECT_EQ(h.terminal.messages[0], "song.zip not changed: its module cannot be read");
+}
+
+// A whole cycle with the default settings: the module packed comes back on the rescan as its
+// archive too, with the title, channels, names and description it had.
+TEST_F(PackedBatch, WhatABatchPackedComesBackOnTheRescanAsItWas) {
+    h.writeSettings(fileBytes(std::filesystem::path(BW_SOURCE_DIR) / "config/BLURBWRT.CFG"));
+    h.modules.write("velvet.xm", module.bytes.str());
+    h.terminal.key(key::tab);
+    h.terminal.type("Purple Motion");
+    h.terminal.keys({key::enter, 'T', 'e', 'c', 'h', 'n', 'o', key::enter, 'A', 's', 's', 'y'});
+    h.terminal.keys({key::tab, key::f1, key::enter, 'y', key::down});
+    EXPECT_FALSE(runUntilScriptEnds(h.p()));
+    EXPECT_EQ(directory(), (Words{"velvet.xm", "velvet.zip"}));
+    ASSERT_EQ(program().state.fileCount, 2);
+    const SongRecord& r = program().records[1];
+    EXPECT_EQ(r.realName, "velvet.zip");
+    EXPECT_EQ(r.member, "velvet.xm");
+    EXPECT_EQ(r.title.view(), module.title);
+    EXPECT_EQ(r.channels, module.channels);
+    EXPECT_EQ(r.author, "Purple Motion");
+    EXPECT_EQ(r.style, "Techno");
+    EXPECT_EQ(r.comment, "Assy");
+    EXPECT_EQ(rowText(h.terminal.shown, 12, 5, 16), "VELVET   ZIP");
+    EXPECT_EQ(rowText(h.terminal.shown, 5, 48, 59), module.lines[0].substr(0, 12));
 }
 
 // A description-only mark writes FILE_ID.DIZ beside the archive, naming the module's kind.
