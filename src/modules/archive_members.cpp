@@ -108,7 +108,8 @@ ArchiveLook look(archive* a, const std::string& realName, MemberReach reach) {
         std::string name = isSingleCompressedFile(a) ? rawMemberName(realName) : entryName(e);
         bool regular = archive_entry_filetype(e) == AE_IFREG && !archive_entry_hardlink(e) &&
                        !archive_entry_symlink(e);
-        if (!regular || unsafeMemberName(name)) continue;
+        // macOS adds a "__MACOSX/._NAME" beside each file it zips: never a second module.
+        if (!regular || unsafeMemberName(name) || name.starts_with("__MACOSX/")) continue;
         if (equalsIgnoringCase(name, "FILE_ID.DIZ") && !result.diz &&
             !archive_entry_is_data_encrypted(e)) {
             std::vector<uint8_t> bytes;
