@@ -203,9 +203,11 @@ TEST(PackedModule, UnsafeMembersAreNeverTheModule) {
     EXPECT_TRUE(one.textIsBlank());
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(std::distance(fs::directory_iterator(one.dir.path()), {}), 1);
-    // A safe module beside them is the one module.
+    // A safe module beside them is the one module; so is one that macOS zipped.
     OneArchive two("mixed.zip",
-                   archiveBytes({{"../x.mod", xm().bytes.str()}, {"velvet.xm", xm().bytes.str()}}));
+                   archiveBytes({{"../x.mod", xm().bytes.str()},
+                                 {"velvet.xm", xm().bytes.str()},
+                                 {"__MACOSX/._velvet.xm", std::string("\0\5\x16\7", 4)}}));
     EXPECT_EQ(two.probed().member, "velvet.xm");
 }
 
