@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -69,19 +70,21 @@ bool isSingleCompressedFile(archive* a) {
 }
 
 // Reads up to `limit` bytes of the current entry; false when the archive broke off first.
+// The buffer grows only by what each read may bring, so a probe's short read stays short.
 bool readEntry(archive* a, std::size_t limit, std::vector<uint8_t>& out, bool& complete) {
+    constexpr std::size_t step = 64 * 1024;
     out.clear();
     complete = false;
-    std::vector<uint8_t> block(64 * 1024);
     while (out.size() < limit) {
-        std::size_t want = std::min(block.size(), limit - out.size());
-        la_ssize_t n = archive_read_data(a, block.data(), want);
+        const std::size_t at = out.size(), want = std::min(step, limit - at);
+        out.resize(at + want);
+        la_ssize_t n = archive_read_data(a, out.data() + at, want);
+        out.resize(at + static_cast<std::size_t>(std::max<la_ssize_t>(n, 0)));
         if (n < 0) return false;
         if (n == 0) {
             complete = true;
             return true;
         }
-        out.insert(out.end(), block.data(), block.data() + n);
     }
     return true;
 }
