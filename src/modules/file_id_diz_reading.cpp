@@ -64,7 +64,9 @@ bool commentLine(std::string_view text, DizFields& fields) {
 bool styleLines(std::string_view text, DizFields& fields) {
     if (!take(text, indent) || !take(text, "Released : ")) return false;
     auto date = lineOf(text);
-    if (!date || !fieldFits(*date, dateWidth) || !take(text, indent)) return false;
+    // The date is written as the record holds it: emptied, it is nothing at all.
+    if (!date || (!date->empty() && !fieldFits(*date, dateWidth)) || !take(text, indent))
+        return false;
     std::string_view style = text, comment;
     bool hasComment = false;
     if (auto run = text.find(indent); run != text.npos) {

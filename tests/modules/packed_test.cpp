@@ -82,6 +82,7 @@ TEST(FileIdDizReading, GivesBackWhatTheWriterWrote) {
         described("  spaced  author", "Style  ends  in blanks  ", "", "1/2/3", 128),
         described("", "", "  comment  ", " "),
         described("", "", "", " ", 0),
+        described("Someone", "Chip", "", ""),
         described("By nobody", "Released : x", "Released : y", "01/01/99", 10),
     };
     for (const auto& r : cases) {
