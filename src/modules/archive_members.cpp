@@ -1,8 +1,8 @@
 #include "modules/archive_members.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unistd.h>

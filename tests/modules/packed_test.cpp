@@ -192,18 +192,27 @@ TEST(PackedModule, TwoModulesMakeAnArchiveThatListsThem) {
 TEST(PackedModule, UnsafeMembersAreNeverTheModule) {
     const fs::path outside = fs::temp_directory_path() / "x.mod";
     fs::remove(outside);
-    OneArchive one("evil.zip",
-                   archiveBytes({{"../x.mod", xm().bytes.str()},
-                                 {"/etc/x.mod", xm().bytes.str()},
-                                 {"a/../../x.mod", xm().bytes.str()},
-                                 {"link.mod", "", ArchiveMember::symlink, "/etc/passwd"},
-                                 {"null.mod", "", ArchiveMember::device}},
-                                "pax"));
-    SongRecord& r = one.probed();
-    EXPECT_TRUE(r.member.empty());
-    EXPECT_TRUE(one.textIsBlank());
+    {
+        const std::string zip = archiveBytes({{"../x.mod", xm().bytes.str()},
+                                              {"/etc/x.mod", xm().bytes.str()},
+                                              {"a/../../x.mod", xm().bytes.str()},
+                                              {"..\\x.mod", xm().bytes.str()}});
+        for (const char* name : {"../x.mod", "/etc/x.mod", "a/../../x.mod", "..\\x.mod"})
+            ASSERT_NE(zip.find(name), std::string::npos) << name; // stored as they are
+        OneArchive one("evil.zip", zip);
+        EXPECT_TRUE(one.probed().member.empty());
+        EXPECT_TRUE(one.textIsBlank());
+        EXPECT_EQ(std::distance(fs::directory_iterator(one.dir.path()), {}), 1);
+    }
     EXPECT_FALSE(fs::exists(outside));
-    EXPECT_EQ(std::distance(fs::directory_iterator(one.dir.path()), {}), 1);
+    {
+        OneArchive links("links.tar",
+                         archiveBytes({{"link.mod", "", ArchiveMember::symlink, "/etc/passwd"},
+                                       {"null.mod", "", ArchiveMember::device}},
+                                      "pax"));
+        EXPECT_TRUE(links.probed().member.empty());
+        EXPECT_TRUE(links.textIsBlank());
+    }
     // A safe module beside them is the one module; so is one that macOS zipped.
     OneArchive two("mixed.zip",
                    archiveBytes({{"../x.mod", xm().bytes.str()},
