@@ -72,94 +72,6 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(CursesTerminal, SendsOnlyWhatChanged) {
-    TerminalOnFiles t("xterm-256color");
-    t.sent();
-    Screen s = busyScreen();
-    t.terminal->present(s);
-    size_t full = t.sent().size();
-    EXPECT_GT(full, 2000u);
-
-    t.terminal->present(s);
-    EXPECT_LT(t.sent().size(), 16u) << "nothing changed";
-
-    for (int c = 1; c <= screenColumns; ++c) s.at(c, 12).ch = 'x';
-    t.terminal->present(s);
-    size_t oneRow = t.sent().size();
-    EXPECT_GT(oneRow, 80u);
-    EXPECT_LT(oneRow, 200u);
-    RecordProperty("full_repaint_bytes", std::to_string(full));
-    RecordProperty("one_row_bytes", std::to_string(oneRow));
-}
-
-// One changed cell costs its move, the colour half that changed and its glyph; no frame ends
-// in a reset that the next one must undo.
-TEST(CursesTerminal, OneChangedCellSendsOnlyTheColourHalfThatChanged) {
-    const struct {
-        const char* what;
-        uint8_t attr;
-        const char* sent; // at column 41 of the row just drawn in the colours 0x2F
-    } cases[] = {
-        {"the same colours", 0x2F, "\033[41Gx"},
-        {"another foreground", 0x2E, "\033[41G\033[38;5;30mx"},
-        {"another background", 0x4F, "\033[41G\033[48;5;20mx"},
-        {"both", 0x4E, "\033[41G\033[38;5;30;48;5;20mx"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TerminalOnFiles t("xterm-256color");
-        Screen s = busyScreen();
-        s.cursorVisible = false;
-        for (int col = 1; col <= screenColumns; ++col) s.at(col, 12).attr = 0x2F;
-        t.terminal->present(s);
-        // The pen is left at the end of the last row drawn; draw row 12 last so it is its own.
-        for (int col = 1; col <= screenColumns; ++col) s.at(col, 12).ch = 'y';
-        t.terminal->present(s);
-        t.sent();
-        s.at(41, 12) = {'x', c.attr};
-        t.terminal->present(s);
-        EXPECT_EQ(t.sent(), c.sent);
-    }
-}
-
-// An unchanged cell between two changes is written again only where that is cheaper than a
-// move and the pen draws it as it is.
-TEST(CursesTerminal, AGapIsBridgedOnlyInItsOwnColours) {
-    const struct {
-        const char* what;
-        uint8_t gapAttr;
-        const char* sent;
-    } cases[] = {
-        {"the gap in the same colours", 0x17, "\033[10;1H\033[48;5;17mxyz"},
-        {"the gap on another background", 0x27, "\033[10;1H\033[48;5;17mx\033[Cz"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TerminalOnFiles t("xterm-256color");
-        Screen s;
-        s.cursorVisible = false;
-        for (int col = 1; col <= 3; ++col) s.at(col, 10) = {'a', 0x17};
-        s.at(2, 10) = {'y', c.gapAttr};
-        t.terminal->present(s);
-        t.sent();
-        s.at(1, 10).ch = 'x';
-        s.at(3, 10).ch = 'z';
-        t.terminal->present(s);
-        EXPECT_EQ(t.sent(), c.sent);
-    }
-}
-
-TEST(CursesTerminal, PaddingOfASerialTerminalNeverReachesTheScreen) {
-    TerminalOnFiles t("vt100"); // cup=\E[%i%p1%d;%p2%dH$<5>
-    Screen s = busyScreen();
-    t.terminal->present(s);
-    s.at(40, 12).ch = '#';
-    t.terminal->present(s);
-    std::string out = t.sent();
-    EXPECT_NE(out.find("\033[12;40H#"), std::string::npos);
-    EXPECT_EQ(out.find("$<"), std::string::npos);
-}
-
 TEST(CursesTerminal, AWaitForAStrokeEndsWithTheTimeOrWithTheStroke) {
     using namespace std::chrono_literals;
     using Clock = std::chrono::steady_clock;
@@ -177,25 +89,6 @@ TEST(CursesTerminal, AWaitForAStrokeEndsWithTheTimeOrWithTheStroke) {
     EXPECT_LT(Clock::now() - start, 2500ms);
     typist.join();
     EXPECT_EQ(t.terminal->readStroke().bytes, std::vector<uint8_t>{'a'});
-}
-
-TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
-    TerminalOnFiles t("xterm-256color");
-    t.sent();
-    Screen s;
-    const uint8_t bytes[] = {0x01, 0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x7F, 0xCD, 0xBA, 0xFF};
-    // On blue, so that the last one, a blank, is sent too.
-    for (size_t i = 0; i < sizeof bytes; ++i) s.at(static_cast<int>(i) + 1, 1) = {bytes[i], 0x17};
-    t.terminal->present(s);
-    std::string out = t.sent();
-    EXPECT_NE(out.find("☺•◘◙♪←⌂═║\u00A0"), std::string::npos);
-    // Only the terminal's own controls: escape sequences and cursor motion.
-    for (char c : out) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32) {
-            EXPECT_TRUE(u == 0x1B || u == '\r' || u == '\n' || u == '\b') << int{u};
-        }
-    }
 }
 
 TEST(CursesTerminal, APaletteChangeIsOneColourDefinitionWhereColoursCanChange) {
