@@ -292,6 +292,15 @@ __attribute__((no_sanitize("undefined"))) void writeThroughNull() {
     *static_cast<volatile int*>(nullptr) = 1;
 }
 
+// Calls itself until the stack is gone: the fault comes with no stack left for its handler.
+volatile bool deeper = true;
+__attribute__((noinline)) int overflowTheStack(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (!deeper) return frame[0];
+    return overflowTheStack(depth + 1) + frame[0];
+}
+
 __attribute__((no_sanitize("undefined"))) int divideByZero() {
     volatile int one = 1, zero = 0;
     volatile int quotient = one / zero;
@@ -321,6 +330,7 @@ __attribute__((no_sanitize("undefined"))) int divideByZero() {
         std::_Exit(byte == 0 ? 0 : 1);
     }
     if (how == "segv") writeThroughNull();
+    if (how == "stack overflow") overflowTheStack(0);
     // As in the program: the guard's own handler, set after the terminal was taken, passes a
     // fault outside its mappings on.
     if (how == "bus after a guard") guardMapping(&ready, sizeof ready);
@@ -341,10 +351,10 @@ TEST_F(TerminalFaults, ACrashGivesTheTerminalBackAndEndsWithItsSignal) {
     const struct {
         const char* how;
         int code;
-    } cases[] = {
-        {"segv", 128 + SIGSEGV}, {"bus", 128 + SIGBUS}, {"bus after a guard", 128 + SIGBUS},
-        {"fpe", 128 + SIGFPE},   {"ill", 128 + SIGILL}, {"abort", 128 + SIGABRT},
-        {"guarded", 0}};
+    } cases[] = {{"segv", 128 + SIGSEGV},  {"stack overflow", 128 + SIGSEGV},
+                 {"bus", 128 + SIGBUS},    {"bus after a guard", 128 + SIGBUS},
+                 {"fpe", 128 + SIGFPE},    {"ill", 128 + SIGILL},
+                 {"abort", 128 + SIGABRT}, {"guarded", 0}};
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
