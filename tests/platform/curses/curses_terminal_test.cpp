@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/curses/curses_terminal.h"
+#include "platform/curses/key_input.h"
 #include "platform/program_exit.h"
 #include "support/stroke_print.h"
 
@@ -70,6 +71,15 @@ size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+int exitCodeOfRead(CursesTerminal& terminal) {
+    try {
+        terminal.readStroke();
+    } catch (const ProgramExit& e) {
+        return e.code;
+    }
+    return -1;
 }
 
 TEST(CursesTerminal, AWaitForAStrokeEndsWithTheTimeOrWithTheStroke) {
@@ -243,7 +253,7 @@ TEST(CursesTerminal, ASequenceSplitAcrossReadsIsOneStroke) {
         TerminalOnFiles t("xterm-256color");
         t.typeBytes(c.first);
         std::thread rest([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
             t.typeBytes(c.rest);
         });
         for (const Stroke& s : c.strokes) EXPECT_EQ(t.terminal->readStroke(), s);
@@ -251,6 +261,82 @@ TEST(CursesTerminal, ASequenceSplitAcrossReadsIsOneStroke) {
         t.typeBytes("z");
         EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'});
     }
+}
+
+// Every byte reaches the decoder as it comes: one that is not UTF-8 takes nothing with it, and
+// what follows it is there at once, without a wait.
+TEST(CursesTerminal, ABadByteIsDroppedAloneAndWhatFollowsComesAtOnce) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<Stroke> strokes;
+    } cases[] = {
+        {"a byte no character starts with",
+         "\xff"
+         "x",
+         {{'x'}}},
+        {"Latin-1 letters", "J\xe4ger M", {{'J'}, {'g'}, {'e'}, {'r'}, {' '}, {'M'}}},
+        {"Enter after a bad byte",
+         "A\xff"
+         "B\r",
+         {{'A'}, {'B'}, {13}}},
+        {"a paste",
+         "\033[200~A\xff"
+         "BC\xc3"
+         "DE\033[201~",
+         {Stroke::pasted({'A', 'B', 'C', 'D', 'E'})}},
+        {"a click right of column 95",
+         "\033[M \xe0\xa0",
+         {Stroke::mouseReport({MouseReport::Action::click, 192, 128})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalOnFiles t("xterm-256color");
+        t.typeBytes(c.bytes);
+        for (const Stroke& s : c.strokes) {
+            ASSERT_TRUE(t.terminal->strokeWaiting());
+            EXPECT_EQ(t.terminal->readStroke(), s);
+        }
+        EXPECT_FALSE(t.terminal->strokeWaiting());
+    }
+}
+
+// A lone Esc waits the Esc delay for a byte that would make it a key, ESCDELAY where it is set.
+TEST(CursesTerminal, ALoneEscWaitsTheEscDelay) {
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* setting;
+        int ms;
+    } cases[] = {{nullptr, defaultEscDelayMs}, {"300", 300}, {"no number", defaultEscDelayMs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "-");
+        if (c.setting)
+            setenv("ESCDELAY", c.setting, 1);
+        else
+            unsetenv("ESCDELAY");
+        TerminalOnFiles t("xterm-256color");
+        auto start = Clock::now();
+        t.typeBytes("\033");
+        EXPECT_EQ(t.terminal->readStroke(), Stroke{27});
+        auto waited = Clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(c.ms));
+        EXPECT_LT(waited, std::chrono::milliseconds(c.ms + 1000));
+        if (!c.setting)
+            RecordProperty(
+                "lone_esc_ms",
+                std::to_string(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+    }
+    unsetenv("ESCDELAY");
+}
+
+TEST(CursesTerminal, TheEndOfTheInputEndsTheProgramAsAHangUpWould) {
+    TerminalOnFiles t("xterm-256color");
+    t.typeBytes("a");
+    close(t.keys[1]);
+    t.keys[1] = -1;
+    EXPECT_EQ(t.terminal->readStroke(), Stroke{'a'});
+    EXPECT_EQ(exitCodeOfRead(*t.terminal), 128 + SIGHUP);
 }
 
 TEST(CursesTerminal, ModesAreOnWhileTheTerminalIsOursAndOffAroundAChild) {
@@ -321,15 +407,6 @@ TEST(CursesTerminal, TheMouseIsLeftToTheTerminalWhereItReportsNoneOrWhenAsked) {
         EXPECT_NE(started.find("\033[?2004h"), std::string::npos) << "paste is always on";
     }
     unsetenv("BLURBWRIGHT_MOUSE");
-}
-
-int exitCodeOfRead(CursesTerminal& terminal) {
-    try {
-        terminal.readStroke();
-    } catch (const ProgramExit& e) {
-        return e.code;
-    }
-    return -1;
 }
 
 TEST(CursesTerminal, ASignalThatCameBeforeTheReadEndsIt) {
