@@ -247,6 +247,32 @@ TEST_F(TerminalFaults, ResizedTooSmallWhileBrowsingAndEditingKeepsKeysAndText) {
     quit();
 }
 
+// A resize while the archiver has the terminal is followed once the program has it back.
+TEST_F(TerminalFaults, ResizedWhileTheArchiverRunsTheBrowserComesBackAtTheNewSize) {
+    const fs::path go = program.programDir() / "go";
+    writeProgram("fakearc", "echo started > '" + (program.programDir() / "started").string() +
+                                "'\nwhile [ ! -e '" + go.string() +
+                                "' ]; do sleep 0.02; done\ncat -- \"$2\" > \"$1.arc\"");
+    program.writeSettings(settingsText("fakearc", ""));
+    program.writeModule("a.mod", modModule("Song", {"kick"}));
+    program.writeModule("keep.mod", modModule("Keep", {"kick"}));
+    auto& s = start();
+    ASSERT_TRUE(rowHas(12, "A        MOD")) << s.screenText();
+    s.sendKeys({"F2", "Enter"});
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    ASSERT_FALSE(waitForLine("started").empty()) << s.screenText();
+    s.resize(60, 20);
+    std::ofstream{go};
+    ASSERT_TRUE(s.waitForRow(1, "Blurbwright needs 80x25, this terminal is 60x20"))
+        << s.screenText();
+    s.resize(80, 25);
+    ASSERT_TRUE(rowHas(3, "Files :      1")) << s.screenText();
+    EXPECT_TRUE(rowHas(12, "    KEEP     MOD")) << s.screenText();
+    EXPECT_TRUE(program.moduleExists("a.arc"));
+    quit();
+}
+
 struct SignalCase {
     const char* what;
     int signal;

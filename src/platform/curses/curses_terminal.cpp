@@ -9,7 +9,6 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -391,6 +390,7 @@ void CursesTerminal::takeNewSize() {
     winsize size{};
     if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resize_term(size.ws_row, size.ws_col);
+    terminalCodes_.read(LINES, COLS);
 }
 
 void CursesTerminal::followResize() {

@@ -76,6 +76,8 @@ class CursesTerminal : public Terminal {
     // holds, or with `wait` false until nothing more has come (a sequence begun is still
     // waited for); false at the end of the input.
     template <typename Enough> bool pump(std::deque<Stroke>& into, bool wait, Enough enough);
+    // The size the terminal has now, after a SIGWINCH; followed by drawing everything again
+    // while the terminal is ours.
     void takeNewSize();
     void followResize();
     void clearWithoutAlternateScreen();
