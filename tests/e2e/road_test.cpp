@@ -204,23 +204,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Stop{"TooManyFiles", true, settingsText(), 1025, "TOO MANY FILES !"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(RealTerminal, AnArchiverThatCannotBeStartedEndsTheProgram) {
-    program.writeSettings(settingsText("no-such-archiver", "-q"));
-    program.writeModule("song.mod", modModule("Song", {"a"}));
-    auto& s = program.start();
-    ASSERT_TRUE(rowHas(12, "SONG")) << s.screenText();
-    s.sendKey("F1");
-    s.sendKey("Enter");
-    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)"));
-    s.type("y");
-    ASSERT_TRUE(s.waitForText("Doserror 2")) << s.screenText();
-    s.sendKey("Space");
-    ASSERT_TRUE(s.waitForText("no-such-archiver not found!")) << s.screenText();
-    EXPECT_EQ(s.exitCode(), 0);
-    EXPECT_TRUE(program.moduleExists("song.mod"));
-    EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ"));
-}
-
 // After the program, the shell's screen holds its last lines and then the prompt. Where the
 // terminal has no alternate screen to leave (linux, vt100), the frame is cleared first, so no
 // cell of it stays; elsewhere the frame goes with the alternate screen.
@@ -263,6 +246,7 @@ TEST_P(StopUnderTerm, TheExitScreenIsFollowedByThePrompt) {
                                    "Version 1.1b : Released 09-03-95"});
 }
 
+// An archiver that cannot be started ends the program, the module kept.
 TEST_P(StopUnderTerm, AStopMessageIsFollowedByThePrompt) {
     auto& s = startWith("no-such-archiver");
     s.sendKey("F1");
@@ -272,6 +256,8 @@ TEST_P(StopUnderTerm, AStopMessageIsFollowedByThePrompt) {
     ASSERT_TRUE(s.waitForText("Doserror 2")) << s.screenText();
     s.sendKey("Space");
     EXPECT_EQ(s.exitCode(), 0);
+    EXPECT_TRUE(program.moduleExists("song.mod"));
+    EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ"));
     // The archiver's report was written on the shell's own screen, which the alternate one
     // leaves as it was; without one, that screen was the frame's and is cleared.
     std::vector<std::string> lines = {"no-such-archiver not found!"};

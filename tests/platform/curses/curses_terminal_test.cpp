@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/curses/busy_screen.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/curses/key_input.h"
 #include "platform/program_exit.h"
@@ -58,14 +59,7 @@ struct TerminalOnFiles {
     std::optional<CursesTerminal> terminal;
 };
 
-Screen busyScreen() {
-    Screen s;
-    for (int r = 1; r <= screenRows; ++r)
-        for (int c = 1; c <= screenColumns; ++c)
-            s.at(c, r) = {static_cast<uint8_t>('A' + (c + r) % 26),
-                          static_cast<uint8_t>(r % 2 ? 0x2F : 0x4E)};
-    return s;
-}
+using test::busyScreen;
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;

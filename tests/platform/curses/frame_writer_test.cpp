@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/curses/busy_screen.h"
 #include "platform/curses/described_terminal.h"
 #include "platform/curses/frame_writer.h"
 
@@ -29,14 +30,7 @@ struct Writer {
     }
 };
 
-Screen busyScreen() {
-    Screen s;
-    for (int r = 1; r <= screenRows; ++r)
-        for (int c = 1; c <= screenColumns; ++c)
-            s.at(c, r) = {static_cast<uint8_t>('A' + (c + r) % 26),
-                          static_cast<uint8_t>(r % 2 ? 0x2F : 0x4E)};
-    return s;
-}
+using test::busyScreen;
 
 TEST(FrameWriter, SendsOnlyWhatChanged) {
     Writer w;
