@@ -61,8 +61,9 @@ std::string entryName(archive_entry* e) {
 // A single compressed file's member is the file's own name without the compression's
 // extension; the name inside the compressed stream, if any, is not trusted.
 std::string rawMemberName(const std::string& realName) {
-    auto dot = realName.rfind('.');
-    return dot == std::string::npos || dot == 0 ? realName : realName.substr(0, dot);
+    const std::string file = realName.substr(realName.rfind('/') + 1); // the name, no folder
+    auto dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
 
 bool isSingleCompressedFile(archive* a) {
