@@ -291,6 +291,21 @@ TEST(PackedModule, PlainFilesOfNoKindStayPlain) {
     }
 }
 
+TEST(PackedModule, AnLhaArchiveIsRead) {
+    OneArchive one("song.lzh", lhaStored({{"FILE_ID.DIZ", "from the amiga\r\n"},
+                                          {"velvet.xm", xm().bytes.str()}}));
+    if (haveProgram("lha")) { // the archive is one that lha itself reads
+        EXPECT_EQ(runCommand({"lha", "t", "song.lzh"}).status, 0);
+    }
+    SongRecord& r = one.probed();
+    EXPECT_EQ(r.member, "velvet.xm");
+    EXPECT_EQ(r.title.view(), xm().title);
+    std::vector<std::string> expected = xm().lines;
+    expected.push_back(shown(dizShownHeading));
+    expected.push_back(shown("from the amiga"));
+    EXPECT_EQ(one.text(), expected);
+}
+
 TEST(PackedModule, SevenZipAndLhaArchivesAreRead) {
     for (const auto& [tool, archive, args] :
          std::vector<std::tuple<std::string, std::string, std::vector<std::string>>>{

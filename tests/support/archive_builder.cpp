@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -65,6 +66,40 @@ std::string archiveBytes(const std::vector<ArchiveMember>& members, const std::s
     archive_write_close(w.get());
     out.resize(used);
     return out;
+}
+
+std::string lhaStored(const std::vector<ArchiveMember>& members) {
+    auto crc16 = [](const std::string& bytes) {
+        uint16_t crc = 0;
+        for (unsigned char b : bytes) {
+            crc ^= b;
+            for (int i = 0; i < 8; ++i) crc = crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        }
+        return crc;
+    };
+    auto u32 = [](std::string& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+    };
+    std::string out;
+    for (const auto& m : members) {
+        std::string header = "-lh0-";
+        u32(header, static_cast<uint32_t>(m.bytes.size()));
+        u32(header, static_cast<uint32_t>(m.bytes.size()));
+        u32(header, 0x5B2A0000); // a DOS date and time
+        header += '\x20';        // archive attribute
+        header += '\0';          // level 0
+        header += static_cast<char>(m.name.size());
+        header += m.name;
+        const uint16_t crc = crc16(m.bytes);
+        header += static_cast<char>(crc & 0xFF);
+        header += static_cast<char>(crc >> 8);
+        unsigned sum = 0;
+        for (unsigned char b : header) sum += b;
+        out += static_cast<char>(header.size());
+        out += static_cast<char>(sum & 0xFF);
+        out += header + m.bytes;
+    }
+    return out + '\0';
 }
 
 std::string zipOfZeros(const std::string& name, std::size_t size) {

@@ -22,6 +22,10 @@ struct ArchiveMember {
 std::string archiveBytes(const std::vector<ArchiveMember>& members,
                          const std::string& format = "zip");
 
+// An LHA archive (level 0 headers, members stored as -lh0-), as old Amiga and DOS archivers
+// wrote it; built by hand, since the lha here may only unpack.
+std::string lhaStored(const std::vector<ArchiveMember>& members);
+
 // A zip whose single member `name` inflates to `size` zero bytes.
 std::string zipOfZeros(const std::string& name, std::size_t size);
 
