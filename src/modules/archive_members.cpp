@@ -173,6 +173,7 @@ ArchiveLook lookIntoArchive(Os& os, const std::string& realName, MemberReach rea
     int fd = -1;
     if (int err = os.openRegularFile(realName, fd); err != 0) {
         result.state = ArchiveLook::cannotOpen;
+        result.error = err;
         result.reason = err == Os::notRegularFile ? "not a regular file" : std::strerror(err);
         return result;
     }

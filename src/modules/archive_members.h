@@ -27,6 +27,7 @@ struct ArchiveLook {
     };
     State state = notArchive;
     std::string reason;
+    int error = 0; // cannotOpen: the errno, or Os::notRegularFile
     // The members whose names have a known kind's extension, in archive order; members with
     // an unsafe name, links and devices are never among them.
     std::vector<std::string> moduleMembers;

@@ -1,5 +1,7 @@
 #include "modules/loader.h"
 
+#include <cerrno>
+
 #include "modules/module_kind.h"
 #include "modules/packed.h"
 #include "modules/song_text_lines.h"
@@ -60,9 +62,10 @@ void loadSongText(Program& p) {
     // A file of no known kind may be an archive, a packed module or not.
     if (!kind) {
         ArchiveLook look = lookForText(p.os, p.currentEntry().realName);
-        // Only what was a packed module says that it cannot be opened; any other file of no
-        // known kind shows nothing, as before.
-        if (look.state == ArchiveLook::cannotOpen && p.current().member.empty())
+        // A file of no known kind that is gone shows nothing, as ever; one that is there but
+        // cannot be read (an archive without permission, a pipe) says why.
+        if (look.state == ArchiveLook::cannotOpen && look.error == ENOENT &&
+            p.current().member.empty())
             look.state = ArchiveLook::notArchive;
         return readPackedSongText(look, p.songText);
     }

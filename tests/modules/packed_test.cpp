@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "modules/archive_members.h"
@@ -238,6 +239,16 @@ TEST(PackedModule, BrokenArchivesShowOneLineAndNeverStopTheProgram) {
         one.probed();
         EXPECT_EQ(one.text(), std::vector<std::string>{shown(c.line)});
     }
+}
+
+// A pipe in an archive's place is never opened for reading, and says so.
+TEST(PackedModule, AnArchiveThatCannotBeReadSaysWhy) {
+    OneArchive one("pipe.zip", "");
+    fs::remove(one.dir.path() / "pipe.zip");
+    ASSERT_EQ(mkfifo("pipe.zip", 0600), 0);
+    EXPECT_TRUE(one.probed().member.empty());
+    EXPECT_EQ(one.text(),
+              (std::vector<std::string>{shown("(cannot open: not a regular"), shown("file)")}));
 }
 
 TEST(PackedModule, AnEncryptedModuleSaysSo) {
