@@ -43,7 +43,7 @@ void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBu
     ByteView bytes;
     if (!kind->textNeedsFile) return kind->readText(bytes, buf);
     if (!file.ok()) {
-        const int next = writeCannotOpen(buf, file.reason());
+        const int next = writeCannotOpen(buf, file.error().text());
         putEndMarks(buf, next, next);
         return;
     }
