@@ -18,12 +18,10 @@ TEST(OsError, EachFailureGivesItsDosCodeAndItsText) {
         std::string text;
     } cases[] = {
         {"no such file", OsError::ofErrno(ENOENT), dos::fileNotFound, std::strerror(ENOENT)},
-        {"no such directory", OsError::ofErrno(ENOTDIR), dos::pathNotFound,
-         std::strerror(ENOTDIR)},
+        {"no such directory", OsError::ofErrno(ENOTDIR), dos::pathNotFound, std::strerror(ENOTDIR)},
         {"too many open files", OsError::ofErrno(EMFILE), dos::tooManyOpenFiles,
          std::strerror(EMFILE)},
-        {"read-only file system", OsError::ofErrno(EROFS), dos::accessDenied,
-         std::strerror(EROFS)},
+        {"read-only file system", OsError::ofErrno(EROFS), dos::accessDenied, std::strerror(EROFS)},
         {"a directory", OsError::ofErrno(EISDIR), dos::accessDenied, std::strerror(EISDIR)},
         {"full disk", OsError::ofErrno(ENOSPC), dos::writeError, std::strerror(ENOSPC)},
         {"quota", OsError::ofErrno(EDQUOT), dos::writeError, std::strerror(EDQUOT)},
