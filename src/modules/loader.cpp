@@ -27,10 +27,6 @@ int writeCannotOpen(SongTextBuffer& buf, const std::string& reason) {
 
 } // namespace
 
-std::string entryFileName(const FileEntry& entry) {
-    return shortFileName(entry.name.view(), entry.ext.view());
-}
-
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf) {
     blankSongText(buf);
     if (const KindInfo* kind = findKind(ext)) kind->readText(bytes, buf);

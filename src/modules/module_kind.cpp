@@ -87,10 +87,4 @@ ModuleKind moduleKind(std::string_view ext) {
     return kind ? kind->kind : ModuleKind::none;
 }
 
-std::string shortFileName(std::string_view name, std::string_view ext) {
-    std::string joined(name);
-    if (!ext.empty()) joined.append(".").append(ext);
-    return joined;
-}
-
 } // namespace bw

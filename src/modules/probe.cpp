@@ -46,10 +46,6 @@ std::size_t probeReach(ModuleKind kind) {
 
 } // namespace
 
-std::string moduleFileName(const SongRecord& record) {
-    return shortFileName(record.name.view(), record.ext.view());
-}
-
 bool probeHeader(ByteView bytes, SongRecord& record) {
     const KindInfo* kind = findKind(record.ext.view());
     if (!kind) {

@@ -36,7 +36,7 @@ TEST(ShortName, AloneIsMadeTheWayDosMadeIt) {
 // "NAME.EXT" as the list shows it, for short tables.
 std::vector<std::string> joined(const std::vector<ShortName>& names) {
     std::vector<std::string> out;
-    for (const auto& n : names) out.push_back(n.ext.empty() ? n.name : n.name + "." + n.ext);
+    for (const auto& n : names) out.push_back(shortFileName(n.name, n.ext));
     return out;
 }
 
