@@ -1,7 +1,6 @@
 #include "catalogue/kept_descriptions.h"
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "browser/layout.h"
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "platform/screen_layout.h"
 #include "player/playing_control.h"
 
 namespace bw {
@@ -84,9 +84,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
 }
 
 void exitArchiverNotFound(Program& p) {
-    p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = attr::white;
-    p.console.clearWindow();
+    clearWholeScreen(p.console, attr::white);
     // Back to the start-up text mode, which also resets the attribute.
     p.console.restorePalette();
     p.console.attr = attr::textMode;
