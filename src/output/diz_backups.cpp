@@ -10,10 +10,6 @@ namespace {
 // More numbered names than any directory holds: past this the renames are failing.
 constexpr int lastBackupNumber = 100000;
 
-std::string backupName(int n) {
-    return std::string(fileIdDiz) + ".~" + std::to_string(n) + "~";
-}
-
 } // namespace
 
 void freeFileIdDizName(Program& p, DizBackups& kept) {
@@ -21,7 +17,7 @@ void freeFileIdDizName(Program& p, DizBackups& kept) {
     kept.lyingFor.clear();
     if (!p.os.fileExists(fileIdDiz)) return;
     for (int n = 1; n <= lastBackupNumber; ++n) {
-        std::string to = backupName(n);
+        std::string to = fileIdDizBackup(n);
         OsError error = p.os.renameNew(fileIdDiz, to);
         if (!error) {
             kept.moves.push_back({to, writtenFor});
