@@ -246,6 +246,17 @@ TEST(ScanDirectory, FileIdDizAndItsBackupsAreNeverListed) {
     EXPECT_EQ(e.lines.at(0).text, "No file(s) found. Aborting program...");
 }
 
+TEST(ScanDirectory, APatternWithoutAPointListsTheNameItEndsIn) {
+    test::Harness h;
+    for (const char* name : {"mod", "song.mod", "xmod", "mod.txt", "readme"})
+        h.modules.write(name, "x");
+    usePatterns(h.p(), "*MOD");
+    scanDirectory(h.p());
+    std::vector<std::string> listed = realNames(h.p());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"mod", "song.mod", "xmod"}));
+}
+
 void writeFiles(const test::TempDir& dir, int n) {
     for (int i = 0; i < n; ++i) dir.write("f" + std::to_string(10000 + i) + ".mod", "");
 }

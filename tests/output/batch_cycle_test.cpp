@@ -75,6 +75,16 @@ TEST_F(BatchCycle, UnderEveryFilePatternsFileIdDizAndItsBackupsCannotBeMarked) {
     EXPECT_EQ(h.modules.read("file_id.diz.~1~"), "an older one");
 }
 
+// The options as the settings file holds them: a quoted empty word between two others is
+// an argument of its own, as a shell would pass it.
+TEST_F(BatchCycle, AnEmptyQuotedWordAmongTheOptionsReachesTheArchiverAsAnEmptyArgument) {
+    h.writeSettings("fakearc\r\n\r\n-a \"\" -b\r\n\r\n*.MOD\r\n\r\n\"\" -z\r\n");
+    h.terminal.keys({key::f1, key::enter, 'y'});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(runs(),
+              (std::vector<Words>{{"-a", "", "-b", "one", "one.mod", "FILE_ID.DIZ", "", "-z"}}));
+}
+
 // Another session's batch holds the directory: Esc leaves the wait for the browser, where the
 // marks are as they were and nothing was run or rescanned.
 TEST_F(BatchCycle, EscWhileAnotherBatchRunsGoesBackToTheBrowserWithMarksKept) {

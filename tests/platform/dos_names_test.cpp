@@ -144,6 +144,12 @@ TEST(MatchesPattern, WildcardsMatchTheWayDosDoesWithoutRegardToCase) {
         {"*.\xE9", "x.\xE9", true},
         {"**.MOD", "a.mod", true},
         {"*A*", "bab.xm", true},
+        // Without a point the star takes any run, the empty one and a point included.
+        {"*MOD", "mod", true},
+        {"*MOD", "MOD", true},
+        {"*MOD", "song.mod", true},
+        {"*MOD", "xmod", true},
+        {"*MOD", "mod.txt", false},
         {"", "a", false},
     };
     for (const auto& c : cases) {
