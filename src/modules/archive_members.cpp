@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -171,10 +170,9 @@ bool unsafeMemberName(std::string_view name) {
 ArchiveLook lookIntoArchive(Os& os, const std::string& realName, MemberReach reach) {
     ArchiveLook result;
     int fd = -1;
-    if (int err = os.openRegularFile(realName, fd); err != 0) {
+    if (OsError err = os.openRegularFile(realName, fd)) {
         result.state = ArchiveLook::cannotOpen;
         result.error = err;
-        result.reason = err == Os::notRegularFile ? "not a regular file" : std::strerror(err);
         return result;
     }
     ArchivePtr a = newReader();
@@ -198,7 +196,7 @@ ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::stri
 std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
                                                     const std::string& member, std::size_t limit) {
     int fd = -1;
-    if (os.openRegularFile(realName, fd) != 0) return std::nullopt;
+    if (os.openRegularFile(realName, fd)) return std::nullopt;
     std::optional<std::vector<uint8_t>> found;
     ArchivePtr a = newReader();
     if (archive_read_open_fd(a.get(), fd, 64 * 1024) == ARCHIVE_OK) {

@@ -26,8 +26,7 @@ struct ArchiveLook {
         cannotOpen, // the file itself could not be opened; `reason` says why
     };
     State state = notArchive;
-    std::string reason;
-    int error = 0; // cannotOpen: the errno, or Os::notRegularFile
+    OsError error; // cannotOpen: why
     // The members whose names have a known kind's extension, in archive order; members with
     // an unsafe name, links and devices are never among them.
     std::vector<std::string> moduleMembers;

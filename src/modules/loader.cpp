@@ -35,10 +35,6 @@ void writeCannotOpenText(SongTextBuffer& buf, const std::string& reason) {
     putEndMarks(buf, next, next);
 }
 
-std::string entryFileName(const FileEntry& entry) {
-    return shortFileName(entry.name.view(), entry.ext.view());
-}
-
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf) {
     blankSongText(buf);
     if (const KindInfo* kind = findKind(ext)) kind->readText(bytes, buf);
@@ -50,7 +46,7 @@ void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBu
     if (!kind) return;
     ByteView bytes;
     if (!kind->textNeedsFile) return kind->readText(bytes, buf);
-    if (!file.ok()) return writeCannotOpenText(buf, file.reason());
+    if (!file.ok()) return writeCannotOpenText(buf, file.error().text());
     bytes = file.view();
     kind->readText(bytes, buf);
 }
@@ -64,7 +60,7 @@ void loadSongText(Program& p) {
         ArchiveLook look = lookForText(p.os, p.currentEntry().realName);
         // A file of no known kind that is gone shows nothing, as ever; one that is there but
         // cannot be read (an archive without permission, a pipe) says why.
-        if (look.state == ArchiveLook::cannotOpen && look.error == ENOENT &&
+        if (look.state == ArchiveLook::cannotOpen && look.error.is(ENOENT) &&
             p.current().member.empty())
             look.state = ArchiveLook::notArchive;
         return readPackedSongText(look, p.songText);

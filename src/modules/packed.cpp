@@ -106,7 +106,7 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
     case ArchiveLook::notArchive:
         return;
     case ArchiveLook::cannotOpen:
-        return writeCannotOpenText(buf, look.reason);
+        return writeCannotOpenText(buf, look.error.text());
     case ArchiveLook::damaged:
         return writeLines(buf, "(cannot open: damaged archive)");
     case ArchiveLook::encrypted:

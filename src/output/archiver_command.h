@@ -36,7 +36,7 @@ std::vector<std::string> dizIntoArchiveArguments(std::string_view options, std::
 
 struct FoundProgram {
     std::string path; // empty when none was found
-    int dosError = 0; // why not: 2 none of that name, 5 one that may not be run
+    OsError error;    // why not: DOS 2 none of that name, 5 one that may not be run
 };
 
 // Where the archiver is run from: a name holding '/' as it stands, else the first executable

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "browser/layout.h"
 #include "catalogue/kept_descriptions.h"
 #include "output/archiver_command.h"
 #include "output/archiver_run.h"
@@ -12,6 +11,7 @@
 #include "output/normal_screen.h"
 #include "output/packed_update.h"
 #include "platform/program_exit.h"
+#include "platform/screen_layout.h"
 #include "player/playing_control.h"
 
 namespace bw {
@@ -72,9 +72,7 @@ bool executeBatch(Program& p) {
     // The archiver may delete the module that plays.
     stopPlaying(p);
 
-    p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = attr::black;
-    p.console.clearWindow();
+    clearWholeScreen(p.console);
 
     const int count = p.state.fileCount;
     std::vector<bool> gone(count + 1, false);

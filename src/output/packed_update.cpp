@@ -1,7 +1,5 @@
 #include "output/packed_update.h"
 
-#include <cstring>
-
 #include "modules/archive_members.h"
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
@@ -52,8 +50,8 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
     if (!before || !module) return untouched("its module cannot be read");
     const std::string copy = freeCopyName(p.os, archive);
     if (copy.empty()) return untouched("no free name for a copy");
-    if (int err = p.os.copyToNewFile(archive, copy); err != 0)
-        return untouched(std::string("it cannot be copied: ") + std::strerror(err));
+    if (OsError err = p.os.copyToNewFile(archive, copy))
+        return untouched("it cannot be copied: " + err.text());
 
     const auto args = dizIntoArchiveArguments(p.settings.archiverOptions.view(),
                                               p.settings.archiverTail.view(), copy);
@@ -67,10 +65,9 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
             if (fault.empty() && p.os.fileIdentity(archive) != before)
                 fault = "it was changed meanwhile";
             if (fault.empty()) {
-                if (int err = p.os.replaceFile(copy, archive); err == 0)
-                    return run;
-                else
-                    fault = std::string("the copy cannot replace it: ") + std::strerror(err);
+                OsError err = p.os.replaceFile(copy, archive);
+                if (!err) return run;
+                fault = "the copy cannot replace it: " + err.text();
             }
             reportFailure(p, head + fault);
             return ArchiverRun::failed;

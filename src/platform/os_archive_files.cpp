@@ -8,26 +8,28 @@
 
 namespace bw {
 
-int Os::openRegularFile(const std::string& name, int& fd) {
+OsError Os::openRegularFile(const std::string& name, int& fd) {
     // O_NONBLOCK: a pipe put in place of the file must not hang the program.
     fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) return OsError::ofErrno(errno);
     struct stat st;
-    int err = fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? notRegularFile : 0;
-    if (err == 0 && fcntl(fd, F_SETFL, 0) != 0) err = errno;
-    if (err != 0) {
+    OsError err = fstat(fd, &st) != 0          ? OsError::ofErrno(errno)
+                  : !S_ISREG(st.st_mode)       ? OsError::notRegular()
+                  : fcntl(fd, F_SETFL, 0) != 0 ? OsError::ofErrno(errno)
+                                               : OsError();
+    if (err) {
         close(fd);
         fd = -1;
     }
     return err;
 }
 
-int Os::copyToNewFile(const std::string& from, const std::string& to) {
+OsError Os::copyToNewFile(const std::string& from, const std::string& to) {
     int in = -1;
-    if (int err = openRegularFile(from, in); err != 0) return err;
+    if (OsError err = openRegularFile(from, in)) return err;
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
-        int err = errno;
+        OsError err = OsError::ofErrno(errno);
         close(in);
         return err;
     }
@@ -43,16 +45,16 @@ int Os::copyToNewFile(const std::string& from, const std::string& to) {
             break;
         }
         if (n == 0) break;
-        if ((err = writeAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) != 0) break;
+        err = writeAll(out, std::string_view(buf, static_cast<std::size_t>(n)));
     }
     close(in);
     if (close(out) != 0 && err == 0) err = errno;
     if (err != 0) unlink(to.c_str());
-    return err;
+    return OsError::ofErrno(err);
 }
 
-int Os::replaceFile(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+OsError Os::replaceFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0 ? OsError() : OsError::ofErrno(errno);
 }
 
 } // namespace bw
