@@ -69,6 +69,7 @@ bool skipPatterns(ByteView& bytes, uint16_t patterns) {
         if (!bytes.readU16(packedSize)) return false;
         bytes.seek(start + headerLength);
         bytes.skip(packedSize);
+        bytes.releaseBehind();
     }
     return true;
 }
@@ -123,6 +124,7 @@ void readXmText(ByteView& bytes, SongTextBuffer& buf) {
             auto end = instrumentEnd(bytes, uint64_t{start} + size, samples, patternsFirst);
             if (!end) break;
             bytes.seek(*end); // past the end, nothing more is read
+            bytes.releaseBehind();
         }
     }
     putEndMarks(buf, line);
