@@ -138,8 +138,9 @@ Bytes xmHeader(uint16_t patterns, uint16_t instruments, uint16_t patternSize, Xm
     b.put(0, "Extended Module: ").put(37, {0x1A}).put(38, "Blurbwright tests");
     b.u16(58, layout.version).u32(60, layout.headerSize).u16(64, 1).u16(68, 4);
     b.u16(70, patterns).u16(72, instruments).u16(74, 1).u16(76, 6).u16(78, 125).resize(336);
-    b.fill(336, 60 + layout.headerSize - std::min<std::size_t>(336, 60 + layout.headerSize), 'o');
-    b.resize(60 + layout.headerSize);
+    const std::size_t end = 60 + std::size_t{layout.headerSize};
+    if (end > 336) b.fill(336, end - 336, 'o'); // header bytes past the usual ones
+    b.resize(end);
     if (layout.version < 0x0104) return b; // its patterns follow the instruments
     for (int i = 0; i < patterns; ++i)
         b.addU32(layout.patternHeader)
