@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,7 +16,6 @@
 namespace bw::test {
 namespace {
 
-constexpr off_t megabyte = off_t{1} << 20;
 constexpr off_t twoGigabytes = off_t{2} << 30;
 
 // Peak resident memory of this process so far, in kilobytes.
