@@ -42,8 +42,10 @@ TEST_F(PackedInTerminal, ADescriptionComesBackAndIsCorrectedInPlace) {
     EXPECT_TRUE(rowHas(5, "(cannot open: damaged archive)"));
     s.sendKey("Down");
     ASSERT_TRUE(rowHas(12, "FOREIGN  ZIP")) << s.screenText();
-    EXPECT_TRUE(rowHas(8, "-- the archive's FILE_ID.DIZ --"));
-    EXPECT_TRUE(rowHas(9, "Velvet by the crew"));
+    // Below the module's names, from row 5 on.
+    const int below = 5 + static_cast<int>(xm.lines.size());
+    EXPECT_TRUE(rowHas(below, "-- the archive's FILE_ID.DIZ --")) << s.screenText();
+    EXPECT_TRUE(rowHas(below + 1, "Velvet by the crew"));
     EXPECT_TRUE(rowHas(22, "Author   :  "));
     s.sendKey("Down");
     ASSERT_TRUE(rowHas(12, "SONG     ZIP")) << s.screenText();
