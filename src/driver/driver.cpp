@@ -15,6 +15,7 @@
 #include "output/batch.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "platform/work_pool.h"
 #include "player/playing_control.h"
 #include "settings/settings_reader.h"
 
@@ -32,7 +33,8 @@ void startCycle(Program& p) {
 }
 
 void probeAllRecords(Program& p) {
-    for (auto& record : p.records) probeModuleHeader(p, record);
+    WorkPool pool(poolThreads(p.os));
+    pool.run(p.records.size(), [&p](std::size_t i) { probeModuleHeader(p, p.records[i]); });
 }
 
 void browseLoop(Program& p) {

@@ -1,5 +1,6 @@
 #include "driver/list_command.h"
 
+#include <cstring>
 #include <map>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "modules/module_kind.h"
 #include "modules/probe.h"
 #include "platform/program_exit.h"
+#include "platform/work_pool.h"
 #include "settings/settings_reader.h"
 
 namespace bw {
@@ -29,17 +31,19 @@ KeptByName keptByName(Os& os) {
     return byName;
 }
 
-ListedModule readListed(Program& p, const ListedFile& file) {
+// Reads one module on whichever thread takes it: nothing here is shared with another file.
+ListedModule readListed(Os& os, const ListedFile& file) {
     const FileEntry& entry = file.entry;
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
+    SongTextBuffer songText;
     if (moduleKind(entry.ext.view()) != ModuleKind::none) {
         // One open serves the probe and the song text.
-        auto module = p.os.openModule(entry.realName);
+        auto module = os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);
-        readModuleSongText(entry.ext.view(), *module, p.songText);
+        readModuleSongText(entry.ext.view(), *module, songText);
     } else {
-        readModuleSongText(entry.ext.view(), ModuleFile{}, p.songText);
+        readModuleSongText(entry.ext.view(), ModuleFile{}, songText);
     }
 
     ListedModule m;
@@ -50,9 +54,9 @@ ListedModule readListed(Program& p, const ListedFile& file) {
     m.title = cp437Text(record.title.view());
     // A buffer without an end mark (a file of no known kind) holds no names.
     int end = 1;
-    while (end <= songTextLines && !p.songText.endsAt(end)) ++end;
+    while (end <= songTextLines && !songText.endsAt(end)) ++end;
     if (end <= songTextLines)
-        for (int i = 1; i < end; ++i) m.songText.push_back(cp437Text(p.songText[i].view()));
+        for (int i = 1; i < end; ++i) m.songText.push_back(cp437Text(songText[i].view()));
     return m;
 }
 
@@ -63,28 +67,83 @@ void addKept(ListedModule& m, const KeptDescription& kept) {
     m.date = cp437Text(kept.date.view());
 }
 
-} // namespace
+// Modules read ahead of the one printed: enough to keep every thread busy, few enough that
+// a directory of any size costs little memory.
+constexpr std::size_t readAhead = 256;
 
-void listModules(Program& p, ListForm form, std::FILE* out) {
-    readSettings(p);
-    const std::vector<ListedFile> files = listedFiles(p.os, p.settings);
-    if (files.empty()) endProgram(0, {{7, "No file(s) found."}}, true);
+// One listing run over a directory or a tree.
+struct ListRun {
+    Program& p;
+    ListForm form;
+    std::FILE* out;
+    bool onTerminal;
+    WorkPool pool;
+    std::size_t listed = 0;
+    int status = 0;
+};
 
+// The files of the current directory; `prefix` is its path from the top, empty for the top.
+void listFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string& prefix) {
+    const std::vector<ListedFile> files = listedFiles(hits, run.p.settings);
+    if (files.empty()) return;
     KeptByName kept;
-    if (form == ListForm::json) kept = keptByName(p.os);
-    const bool onTerminal = isatty(fileno(out));
+    if (run.form == ListForm::json) kept = keptByName(run.p.os);
     std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
-
-    for (const ListedFile& file : files) {
-        ListedModule m = readListed(p, file);
-        const std::string& name = file.entry.realName;
+    std::vector<ListedModule> slots(std::min(readAhead, files.size()));
+    auto read = [&](std::size_t i) { slots[i % slots.size()] = readListed(run.p.os, files[i]); };
+    auto print = [&](std::size_t i) {
+        ListedModule& m = slots[i % slots.size()];
+        const std::string& name = files[i].entry.realName;
         if (auto names = kept.find(name); names != kept.end()) {
             auto description = names->second.find(++seen[name]);
             if (description != names->second.end()) addKept(m, description->second);
         }
-        std::string line = form == ListForm::json ? jsonLine(m) : tsvLine(m, onTerminal);
-        std::fwrite(line.data(), 1, line.size(), out);
+        if (!prefix.empty()) m.realName.insert(0, prefix);
+        std::string line = run.form == ListForm::json ? jsonLine(m) : tsvLine(m, run.onTerminal);
+        std::fwrite(line.data(), 1, line.size(), run.out);
+        m = ListedModule{};
+    };
+    run.pool.run(files.size(), slots.size(), read, print);
+    run.listed += files.size();
+}
+
+// `path` is the directory's path from the top, as a prefix of its files' names.
+void cannotRead(ListRun& run, std::string path, int err) {
+    if (!path.empty() && path.back() == '/') path.pop_back();
+    std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : path.c_str(),
+                 std::strerror(err));
+    run.status = 1;
+}
+
+// The current directory and, depth first, every directory below it. Only the names of the
+// subdirectories of the directories on the way down are held.
+void listTree(ListRun& run, const std::string& prefix) {
+    DirectoryListing listing;
+    if (int err = run.p.os.readDirectory(listing); err != 0) return cannotRead(run, prefix, err);
+    listFiles(run, listing.files, prefix);
+    listing.files = {};
+    for (const std::string& name : listing.directories) {
+        const std::string path = prefix + name;
+        DirectoryReturn back;
+        if (int err = run.p.os.enterDirectory(name, back); err != 0) {
+            cannotRead(run, path, err);
+            continue;
+        }
+        listTree(run, path + "/");
     }
+}
+
+} // namespace
+
+int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
+    readSettings(p);
+    ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
+    if (scope == ListScope::tree)
+        listTree(run, "");
+    else
+        listFiles(run, p.os.listDirectory(), "");
+    if (run.listed == 0) endProgram(run.status, {{7, "No file(s) found."}}, true);
+    return run.status;
 }
 
 } // namespace bw

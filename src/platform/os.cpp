@@ -102,21 +102,61 @@ std::string Os::currentDirectory() {
 }
 
 std::vector<DirHit> Os::listDirectory() {
-    std::vector<DirHit> hits;
+    DirectoryListing listing;
+    readDirectory(listing);
+    return std::move(listing.files);
+}
+
+int Os::readDirectory(DirectoryListing& listing) {
+    listing = DirectoryListing{};
     DIR* dir = opendir(".");
-    if (!dir) return hits;
+    if (!dir) return errno;
     int fd = dirfd(dir);
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;
-        if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+        const unsigned char type = e->d_type;
+        if (type != DT_REG && type != DT_LNK && type != DT_DIR && type != DT_UNKNOWN) continue;
         struct stat st;
+        // A link counts for the file it leads to, never for a directory.
+        if (type == DT_DIR || type == DT_UNKNOWN) {
+            if (type == DT_UNKNOWN && fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (type == DT_DIR || S_ISDIR(st.st_mode)) {
+                listing.directories.emplace_back(e->d_name);
+                continue;
+            }
+        }
         if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        hits.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
+        listing.files.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
     }
     closedir(dir);
-    std::sort(hits.begin(), hits.end(),
+    std::sort(listing.files.begin(), listing.files.end(),
               [](const DirHit& a, const DirHit& b) { return a.realName < b.realName; });
-    return hits;
+    std::sort(listing.directories.begin(), listing.directories.end());
+    return 0;
+}
+
+DirectoryReturn::~DirectoryReturn() {
+    if (fd_ < 0) return;
+    // The directory left is held open, so the way back cannot go astray.
+    [[maybe_unused]] int ignored = fchdir(fd_);
+    close(fd_);
+}
+
+int Os::enterDirectory(const std::string& name, DirectoryReturn& back) {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    // No link is followed on the way down: a link put in place of the directory fails.
+    int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0 || fchdir(sub) != 0) {
+        int err = errno;
+        if (sub >= 0) close(sub);
+        close(fd);
+        return err;
+    }
+    close(sub);
+    back.fd_ = fd;
+    return 0;
 }
 
 int Os::readRegularFile(const std::string& path, std::string& out) {
