@@ -70,7 +70,8 @@ class RatioReporter : public ::benchmark::ConsoleReporter {
   public:
     struct Pair {
         std::string measured, floor;
-        double target;
+        double target;        // 0: no target
+        bool atLeast = false; // the target is a lower bound: "so many times slower at least"
     };
     explicit RatioReporter(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
 
@@ -87,9 +88,11 @@ class RatioReporter : public ::benchmark::ConsoleReporter {
             if (m == times_.end() || f == times_.end() || f->second <= 0) continue;
             double ratio = m->second / f->second;
             std::printf("%s / %s = %.2f", pair.measured.c_str(), pair.floor.c_str(), ratio);
-            if (pair.target > 0) // 0: reported beside its floor, with no target
-                std::printf(" (target at most %.1f: %s)", pair.target,
-                            ratio <= pair.target ? "met" : "MISSED");
+            if (pair.target > 0)
+                std::printf(
+                    " (target at %s %.1f: %s)", pair.atLeast ? "least" : "most", pair.target,
+                    (pair.atLeast ? ratio >= pair.target : ratio <= pair.target) ? "met"
+                                                                                 : "MISSED");
             std::printf("\n");
         }
     }

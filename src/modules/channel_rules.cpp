@@ -33,7 +33,7 @@ constexpr std::size_t scanWindow = 1 << 20;
 std::size_t findForward(ByteView& bytes, std::size_t from, std::size_t limit, uint8_t b,
                         bool equal) {
     bytes.seek(0);
-    std::span<const uint8_t> file = bytes.rest();
+    std::span<const uint8_t> file = bytes.rest(ultScanReach);
     while (from < limit) {
         std::size_t end = std::min(limit, from + scanWindow);
         if (equal) {
@@ -102,7 +102,7 @@ std::optional<uint8_t> xmChannels(ByteView& bytes) {
 std::optional<uint8_t> ultChannels(ByteView& bytes) {
     const std::size_t size = std::min(bytes.size(), ultScanReach);
     bytes.seek(0);
-    std::span<const uint8_t> file = bytes.rest();
+    std::span<const uint8_t> file = bytes.rest(ultScanReach);
     for (std::size_t p = findForward(bytes, ultScanStart, size, ultPadding, true); p < size;
          p = findForward(bytes, p + 1, size, ultPadding, true)) {
         std::size_t runEnd = p + 2 + ultRunLength;

@@ -74,7 +74,7 @@ void probeModuleHeader(Program& p, SongRecord& record) {
     std::size_t head = probeReach(kind);
     auto file = head == SIZE_MAX ? p.os.openModule(name) : p.os.openModuleHead(name, head);
     if (!file->ok()) return;
-    if (probeHeader(file->view(), record) || file->bytes().size() < head) return;
+    if (probeHeader(file->view(), record) || file->size() < head) return;
     // Only a broken ULT header reaches here: its channel count, if any, lies further on.
     auto more = p.os.openModuleHead(name, ultScanReach);
     if (more->ok()) probeHeader(more->view(), record);

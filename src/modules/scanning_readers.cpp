@@ -47,8 +47,8 @@ bool searchNextInstrument(ByteView& bytes, int& chunksLeft) {
         }
         --chunksLeft;
         std::size_t chunkStart = bytes.pos();
-        auto rest = bytes.rest();
-        std::size_t n = std::min(rest.size(), xmSearchChunk);
+        auto rest = bytes.rest(xmSearchChunk);
+        std::size_t n = rest.size();
         bytes.skip(n);
         if (n < xmHeaderSize.size()) return false;
         const uint8_t* block = rest.data();

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/bus_guard.h"
-
 namespace bw {
 
 namespace {
@@ -38,8 +36,7 @@ void giveTerminalBack() {
     if (haveModes) tcsetattr(restoreFd, TCSANOW, &restoreModes);
 }
 
-extern "C" void onCrash(int signal, siginfo_t* info, void*) {
-    if (signal == SIGBUS && zeroGuardedPage(info->si_addr)) return;
+extern "C" void onCrash(int signal, siginfo_t*, void*) {
     const int saved = errno;
     giveTerminalBack();
     struct sigaction fallback {};

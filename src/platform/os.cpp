@@ -11,26 +11,16 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/bus_guard.h"
 #include "platform/program_exit.h"
 
 extern char** environ;
 
 namespace bw {
-
-namespace {
-
-// Files up to this size are read in one go; larger ones are mapped, so a huge module costs
-// only the pages a reader touches.
-constexpr std::size_t wholeReadLimit = 64 * 1024;
-
-} // namespace
 
 int dosErrorFromErrno(int err) {
     switch (err) {
@@ -60,32 +50,6 @@ int dosErrorFromErrno(int err) {
     default:
         return dos::readError;
     }
-}
-
-ModuleFile::~ModuleFile() {
-    if (!map_) return;
-    unguardMapping(map_);
-    munmap(const_cast<uint8_t*>(map_), mapLength_);
-}
-
-// Pages are let go in steps of this many bytes, so a walk costs few system calls.
-constexpr std::size_t releaseStep = 8 << 20;
-
-void ModuleFile::releaseBefore(std::size_t pos) const {
-    if (!map_ || pos < released_ + releaseStep) return;
-    std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t end = pos / page * page;
-    madvise(const_cast<uint8_t*>(map_) + released_, end - released_, MADV_DONTNEED);
-    released_ = end;
-}
-
-std::string ModuleFile::reason() const {
-    return error_ == notRegular ? "not a regular file" : std::strerror(error_);
-}
-
-std::span<const uint8_t> ModuleFile::bytes() const {
-    if (map_) return {map_, mapLength_};
-    return {buffer_.data(), buffer_.size()};
 }
 
 std::string Os::programPath() {
@@ -189,53 +153,11 @@ int Os::readRegularFile(const std::string& path, std::string& out) {
 }
 
 std::unique_ptr<ModuleFile> Os::openModule(const std::string& realName) {
-    return loadModule(realName, SIZE_MAX);
+    return ModuleFile::open(realName, SIZE_MAX);
 }
 
 std::unique_ptr<ModuleFile> Os::openModuleHead(const std::string& realName, std::size_t limit) {
-    return loadModule(realName, limit);
-}
-
-std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::size_t limit) {
-    auto file = std::make_unique<ModuleFile>();
-    // O_NONBLOCK: a pipe put in place of a module after the scan must not hang the program.
-    int fd = open(realName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        file->error_ = errno;
-        return file;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        file->error_ = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        file->error_ = ModuleFile::notRegular;
-    } else if (std::size_t length = std::min(static_cast<std::size_t>(st.st_size), limit);
-               length > wholeReadLimit) {
-        void* p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED)
-            file->error_ = errno;
-        else {
-            file->map_ = static_cast<const uint8_t*>(p);
-            file->mapLength_ = length;
-            guardMapping(p, length);
-        }
-    } else {
-        file->buffer_.resize(length);
-        std::size_t got = 0;
-        while (got < file->buffer_.size()) {
-            ssize_t n = read(fd, file->buffer_.data() + got, file->buffer_.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                file->error_ = errno;
-                break;
-            }
-            if (n == 0) break; // the file shrank since fstat: keep what arrived
-            got += n;
-        }
-        file->buffer_.resize(got);
-    }
-    close(fd);
-    return file;
+    return ModuleFile::open(realName, limit);
 }
 
 int Os::writeAll(int fd, std::string_view bytes) {

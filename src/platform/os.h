@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_view.h"
+#include "platform/module_file.h"
 
 namespace bw {
 
@@ -37,33 +37,6 @@ class DirectoryReturn {
   private:
     friend class Os;
     int fd_ = -1;
-};
-
-// A module's bytes, opened by its real name; small files are read whole, large ones mapped.
-class ModuleFile final : private ByteKeeper {
-  public:
-    ModuleFile() = default;
-    ModuleFile(const ModuleFile&) = delete;
-    ModuleFile& operator=(const ModuleFile&) = delete;
-    ~ModuleFile();
-
-    bool ok() const { return error_ == 0; }
-    int error() const { return error_; } // errno of the failed open or read, or notRegular
-    // Why the module could not be opened, in a few words.
-    std::string reason() const;
-    // A pipe, device or directory in place of the module.
-    static constexpr int notRegular = -1;
-    ByteView view() const { return ByteView(bytes(), map_ ? this : nullptr); }
-    std::span<const uint8_t> bytes() const;
-
-  private:
-    friend class Os;
-    void releaseBefore(std::size_t pos) const override;
-    int error_ = 0;
-    std::vector<uint8_t> buffer_;
-    const uint8_t* map_ = nullptr;
-    std::size_t mapLength_ = 0;
-    mutable std::size_t released_ = 0; // pages of the mapping before this were let go
 };
 
 struct RunResult {
@@ -122,8 +95,7 @@ class Os {
     static constexpr int notRegularFile = -1;
     virtual int readRegularFile(const std::string& path, std::string& out);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
-    // Only the first `limit` bytes of a module (all of it when shorter): a look at a header
-    // of a large module costs a short read instead of a mapping.
+    // Only the first `limit` bytes of a module (all of it when shorter).
     virtual std::unique_ptr<ModuleFile> openModuleHead(const std::string& realName,
                                                        std::size_t limit);
     // Creates a file of the current directory that does not exist yet: nothing that is there
@@ -161,7 +133,6 @@ class Os {
   private:
     // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).
     static int writeAll(int fd, std::string_view bytes);
-    std::unique_ptr<ModuleFile> loadModule(const std::string& realName, std::size_t limit);
 };
 
 } // namespace bw

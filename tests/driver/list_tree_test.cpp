@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string allKinds = "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
+const std::string allKinds =
+    "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
 
 void put(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());
@@ -48,9 +49,8 @@ TEST(ListTree, DepthFirstEachDirectoryInTheListsOrderThenItsSubdirectoriesByName
     fs::create_directory_symlink("pop", top / "link");     // not followed: no loop, no copies
     fs::create_symlink("pop/tune.mod", top / "alias.mod"); // a link to a file lists as ever
 
-    const std::vector<std::string> expected{"alias.mod",          "tune.mod",  "drift.s3m",
-                                            "B/y.mod",            "pop/tune.mod",
-                                            "pop/deep/velvet.xm"};
+    const std::vector<std::string> expected{"alias.mod", "tune.mod",     "drift.s3m",
+                                            "B/y.mod",   "pop/tune.mod", "pop/deep/velvet.xm"};
     for (std::string form : {"--list", "--json"}) {
         SCOPED_TRACE(form);
         for (auto args : {std::vector<std::string>{form, "-r", "top"},

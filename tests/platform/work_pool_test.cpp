@@ -71,9 +71,14 @@ TEST(WorkPool, ThreadsFromTheEnvironmentElseTheCoresUpToEight) {
     os.inheritEnv = false;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     const int byDefault = std::clamp(cores, 1, 8);
-    for (auto [given, expected] : std::vector<std::pair<std::string, int>>{
-             {"1", 1}, {"3", 3}, {"64", 64}, {"", byDefault}, {"0", byDefault},
-             {"65", byDefault}, {"2x", byDefault}, {"-1", byDefault}}) {
+    for (auto [given, expected] : std::vector<std::pair<std::string, int>>{{"1", 1},
+                                                                           {"3", 3},
+                                                                           {"64", 64},
+                                                                           {"", byDefault},
+                                                                           {"0", byDefault},
+                                                                           {"65", byDefault},
+                                                                           {"2x", byDefault},
+                                                                           {"-1", byDefault}}) {
         os.env["BLURBWRIGHT_THREADS"] = given;
         EXPECT_EQ(poolThreads(os), expected) << "'" << given << "'";
     }
