@@ -31,28 +31,38 @@ KeptByName keptByName(Os& os) {
     return byName;
 }
 
-// Reads one module on whichever thread takes it: nothing here is shared with another file.
-ListedModule readListed(Os& os, const ListedFile& file) {
-    const FileEntry& entry = file.entry;
+// What a module gave, read on whichever thread took it: fixed records only, so that the
+// threads allocate next to nothing and the text is made where it is printed.
+struct ModuleRead {
+    uint8_t channels = 0;
+    BoundedString<32> title;
+    SongTextBuffer songText;
+};
+
+void readModule(Os& os, const FileEntry& entry, ModuleRead& read) {
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
-    SongTextBuffer songText;
-    if (moduleKind(entry.ext.view()) != ModuleKind::none) {
+    if (findKind(entry.ext.view())) {
         // One open serves the probe and the song text.
         auto module = os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);
-        readModuleSongText(entry.ext.view(), *module, songText);
+        readModuleSongText(entry.ext.view(), *module, read.songText);
     } else {
-        readModuleSongText(entry.ext.view(), ModuleFile{}, songText);
+        readModuleSongText(entry.ext.view(), ModuleFile{}, read.songText);
     }
+    read.channels = record.channels;
+    read.title = record.title;
+}
 
+ListedModule listed(const ListedFile& file, const ModuleRead& read) {
     ListedModule m;
-    m.realName = entry.realName;
-    m.kind = cp437Text(entry.ext.view());
+    m.realName = file.entry.realName;
+    m.kind = cp437Text(file.entry.ext.view());
     m.size = file.size;
-    m.channels = record.channels;
-    m.title = cp437Text(record.title.view());
+    m.channels = read.channels;
+    m.title = cp437Text(read.title.view());
     // A buffer without an end mark (a file of no known kind) holds no names.
+    const SongTextBuffer& songText = read.songText;
     int end = 1;
     while (end <= songTextLines && !songText.endsAt(end)) ++end;
     if (end <= songTextLines)
@@ -69,7 +79,7 @@ void addKept(ListedModule& m, const KeptDescription& kept) {
 
 // Modules read ahead of the one printed: enough to keep every thread busy, few enough that
 // a directory of any size costs little memory.
-constexpr std::size_t readAhead = 256;
+constexpr std::size_t readAhead = 64;
 
 // One listing run over a directory or a tree.
 struct ListRun {
@@ -89,10 +99,12 @@ void listFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string&
     KeptByName kept;
     if (run.form == ListForm::json) kept = keptByName(run.p.os);
     std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
-    std::vector<ListedModule> slots(std::min(readAhead, files.size()));
-    auto read = [&](std::size_t i) { slots[i % slots.size()] = readListed(run.p.os, files[i]); };
+    std::vector<ModuleRead> slots(std::min(readAhead, files.size()));
+    auto read = [&](std::size_t i) {
+        readModule(run.p.os, files[i].entry, slots[i % slots.size()]);
+    };
     auto print = [&](std::size_t i) {
-        ListedModule& m = slots[i % slots.size()];
+        ListedModule m = listed(files[i], slots[i % slots.size()]);
         const std::string& name = files[i].entry.realName;
         if (auto names = kept.find(name); names != kept.end()) {
             auto description = names->second.find(++seen[name]);
@@ -101,7 +113,6 @@ void listFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string&
         if (!prefix.empty()) m.realName.insert(0, prefix);
         std::string line = run.form == ListForm::json ? jsonLine(m) : tsvLine(m, run.onTerminal);
         std::fwrite(line.data(), 1, line.size(), run.out);
-        m = ListedModule{};
     };
     run.pool.run(files.size(), slots.size(), read, print);
     run.listed += files.size();
