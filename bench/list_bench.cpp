@@ -208,7 +208,9 @@ int main(int argc, char** argv) {
     const int pool = poolThreads(*std::make_unique<Os>());
     const std::string n = std::to_string(pool);
     std::vector<bench::RatioReporter::Pair> pairs;
-    auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
 
     std::vector<std::pair<std::string, const ListDir*>> sets{{"1024_mixed", &mixed},
                                                              {"1024_demo", &demo}};

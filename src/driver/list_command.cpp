@@ -22,10 +22,10 @@ namespace {
 // The kept descriptions by real name, each name's entries in the order of their occurrence.
 using KeptByName = std::map<std::string, std::map<int, KeptDescription>>;
 
-KeptByName keptByName(Os& os) {
+KeptByName keptByName(Os& os, const std::string& directory) {
     std::string notice;
     KeptByName byName;
-    for (auto& kept : readKeptDescriptions(os, os.currentDirectory(), notice))
+    for (auto& kept : readKeptDescriptions(os, directory, notice))
         byName[kept.realName][kept.occurrence] = kept;
     if (!notice.empty()) std::fprintf(stderr, "blurbwright: %s\n", notice.c_str());
     return byName;
@@ -80,6 +80,17 @@ void addKept(ListedModule& m, const KeptDescription& kept) {
 // Modules read ahead of the one printed: enough to keep every thread busy, few enough that
 // a directory of any size costs little memory.
 constexpr std::size_t readAhead = 64;
+// Small directories of a tree are read together, so that the threads are not woken and
+// waited for directory by directory.
+constexpr std::size_t batchFiles = 1024;
+
+// The admitted files of one directory, each real name its path from the top.
+struct DirectoryFiles {
+    std::vector<ListedFile> files;
+    std::size_t pathLength = 0; // of the path before each name
+    KeptByName kept;
+    std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
+};
 
 // One listing run over a directory or a tree.
 struct ListRun {
@@ -88,60 +99,80 @@ struct ListRun {
     std::FILE* out;
     bool onTerminal;
     WorkPool pool;
+    std::string top{}; // the real path of the top directory (for --json)
+    std::vector<DirectoryFiles> batch{};
+    std::size_t batched = 0;
     std::size_t listed = 0;
     int status = 0;
 };
 
-// The files of the current directory; `prefix` is its path from the top, empty for the top.
-void listFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string& prefix) {
-    const std::vector<ListedFile> files = listedFiles(hits, run.p.settings);
-    if (files.empty()) return;
-    KeptByName kept;
-    if (run.form == ListForm::json) kept = keptByName(run.p.os);
-    std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
-    std::vector<ModuleRead> slots(std::min(readAhead, files.size()));
+// Reads and prints the files of the directories gathered so far, in their order.
+void printBatch(ListRun& run) {
+    struct Place {
+        DirectoryFiles* directory;
+        const ListedFile* file;
+    };
+    std::vector<Place> places;
+    places.reserve(run.batched);
+    for (DirectoryFiles& d : run.batch)
+        for (const ListedFile& f : d.files) places.push_back({&d, &f});
+    std::vector<ModuleRead> slots(std::min(readAhead, places.size()));
     auto read = [&](std::size_t i) {
-        readModule(run.p.os, files[i].entry, slots[i % slots.size()]);
+        readModule(run.p.os, places[i].file->entry, slots[i % slots.size()]);
     };
     auto print = [&](std::size_t i) {
-        ListedModule m = listed(files[i], slots[i % slots.size()]);
-        const std::string& name = files[i].entry.realName;
-        if (auto names = kept.find(name); names != kept.end()) {
-            auto description = names->second.find(++seen[name]);
-            if (description != names->second.end()) addKept(m, description->second);
+        const ListedFile& file = *places[i].file;
+        DirectoryFiles& d = *places[i].directory;
+        ListedModule m = listed(file, slots[i % slots.size()]);
+        if (!d.kept.empty()) {
+            const std::string name = file.entry.realName.substr(d.pathLength);
+            if (auto names = d.kept.find(name); names != d.kept.end()) {
+                auto description = names->second.find(++d.seen[name]);
+                if (description != names->second.end()) addKept(m, description->second);
+            }
         }
-        if (!prefix.empty()) m.realName.insert(0, prefix);
         std::string line = run.form == ListForm::json ? jsonLine(m) : tsvLine(m, run.onTerminal);
         std::fwrite(line.data(), 1, line.size(), run.out);
     };
-    run.pool.run(files.size(), slots.size(), read, print);
-    run.listed += files.size();
+    if (!places.empty()) run.pool.run(places.size(), slots.size(), read, print);
+    run.listed += places.size();
+    run.batch.clear();
+    run.batched = 0;
 }
 
-// `path` is the directory's path from the top, as a prefix of its files' names.
-void cannotRead(ListRun& run, std::string path, int err) {
-    if (!path.empty() && path.back() == '/') path.pop_back();
+// The admitted files of the directory at `path` from the top ("" for the top itself).
+void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string& path) {
+    DirectoryFiles d;
+    d.files = listedFiles(hits, run.p.settings);
+    if (d.files.empty()) return;
+    if (!path.empty()) {
+        d.pathLength = path.size() + 1;
+        for (ListedFile& f : d.files) f.entry.realName.insert(0, path + "/");
+    }
+    if (run.form == ListForm::json)
+        d.kept = keptByName(run.p.os, path.empty() ? run.top : run.top + "/" + path);
+    run.batched += d.files.size();
+    run.batch.push_back(std::move(d));
+    if (run.batched >= batchFiles) printBatch(run);
+}
+
+void cannotRead(ListRun& run, const std::string& path, int err) {
+    printBatch(run); // what comes before it in the tree first
     std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : path.c_str(),
                  std::strerror(err));
     run.status = 1;
 }
 
-// The current directory and, depth first, every directory below it. Only the names of the
+// The directory at `path` and, depth first, every directory below it. Only the names of the
 // subdirectories of the directories on the way down are held.
-void listTree(ListRun& run, const std::string& prefix) {
+void gatherTree(ListRun& run, const std::string& path) {
     DirectoryListing listing;
-    if (int err = run.p.os.readDirectory(listing); err != 0) return cannotRead(run, prefix, err);
-    listFiles(run, listing.files, prefix);
+    if (int err = run.p.os.readDirectory(path, listing); err != 0)
+        return cannotRead(run, path, err);
+    gatherFiles(run, listing.files, path);
     listing.files = {};
-    for (const std::string& name : listing.directories) {
-        const std::string path = prefix + name;
-        DirectoryReturn back;
-        if (int err = run.p.os.enterDirectory(name, back); err != 0) {
-            cannotRead(run, path, err);
-            continue;
-        }
-        listTree(run, path + "/");
-    }
+    for (const std::string& name : listing.directories)
+        gatherTree(run, path.empty() ? name : path + "/" + name);
 }
 
 } // namespace
@@ -149,10 +180,12 @@ void listTree(ListRun& run, const std::string& prefix) {
 int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     readSettings(p);
     ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
+    if (form == ListForm::json) run.top = p.os.currentDirectory();
     if (scope == ListScope::tree)
-        listTree(run, "");
+        gatherTree(run, "");
     else
-        listFiles(run, p.os.listDirectory(), "");
+        gatherFiles(run, p.os.listDirectory(), "");
+    printBatch(run);
     if (run.listed == 0) endProgram(run.status, {{7, "No file(s) found."}}, true);
     return run.status;
 }

@@ -67,15 +67,22 @@ std::string Os::currentDirectory() {
 
 std::vector<DirHit> Os::listDirectory() {
     DirectoryListing listing;
-    readDirectory(listing);
+    readDirectory("", listing);
     return std::move(listing.files);
 }
 
-int Os::readDirectory(DirectoryListing& listing) {
+int Os::readDirectory(const std::string& path, DirectoryListing& listing) {
     listing = DirectoryListing{};
-    DIR* dir = opendir(".");
-    if (!dir) return errno;
-    int fd = dirfd(dir);
+    // A link put in place of a directory of a walk is not followed.
+    int fd =
+        open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        int err = errno;
+        close(fd);
+        return err;
+    }
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;
         const unsigned char type = e->d_type;
@@ -97,29 +104,6 @@ int Os::readDirectory(DirectoryListing& listing) {
     std::sort(listing.files.begin(), listing.files.end(),
               [](const DirHit& a, const DirHit& b) { return a.realName < b.realName; });
     std::sort(listing.directories.begin(), listing.directories.end());
-    return 0;
-}
-
-DirectoryReturn::~DirectoryReturn() {
-    if (fd_ < 0) return;
-    // The directory left is held open, so the way back cannot go astray.
-    [[maybe_unused]] int ignored = fchdir(fd_);
-    close(fd_);
-}
-
-int Os::enterDirectory(const std::string& name, DirectoryReturn& back) {
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    // No link is followed on the way down: a link put in place of the directory fails.
-    int sub = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (sub < 0 || fchdir(sub) != 0) {
-        int err = errno;
-        if (sub >= 0) close(sub);
-        close(fd);
-        return err;
-    }
-    close(sub);
-    back.fd_ = fd;
     return 0;
 }
 

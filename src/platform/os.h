@@ -25,20 +25,6 @@ struct DirectoryListing {
     std::vector<std::string> directories; // no links to directories, no hidden names
 };
 
-// The directory that was current before a walk went down into a subdirectory; the walk goes
-// back to it when this goes.
-class DirectoryReturn {
-  public:
-    DirectoryReturn() = default;
-    DirectoryReturn(const DirectoryReturn&) = delete;
-    DirectoryReturn& operator=(const DirectoryReturn&) = delete;
-    ~DirectoryReturn();
-
-  private:
-    friend class Os;
-    int fd_ = -1;
-};
-
 struct RunResult {
     int dosError = 0; // 0 when the program started
     int exitStatus = 0;
@@ -84,12 +70,9 @@ class Os {
     // Regular files of the current directory (a link to one counts), no hidden names, in byte
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
-    // The same regular files, and the subdirectories beside them: 0, or the errno of a
-    // directory that cannot be read.
-    virtual int readDirectory(DirectoryListing& listing);
-    // Makes the subdirectory `name` of the current directory the current one until `back`
-    // goes: 0, or the errno of the change.
-    virtual int enterDirectory(const std::string& name, DirectoryReturn& back);
+    // The same of the directory at `path` from the current one ("" for the current one),
+    // and the subdirectories beside them: 0, or the errno of a directory that cannot be read.
+    virtual int readDirectory(const std::string& path, DirectoryListing& listing);
     // The whole of a regular file: 0, or the errno of the failure (EISDIR for a directory,
     // notRegularFile for a file of any other kind).
     static constexpr int notRegularFile = -1;

@@ -40,6 +40,15 @@ bool WorkPool::canTake() const {
     return work_ && next_ < count_ && next_ < delivered_ + window_;
 }
 
+bool WorkPool::finished() const {
+    return busy_ == 0 && !delivering_ && (delivered_ == count_ || error_);
+}
+
+void WorkPool::fail(std::exception_ptr error) {
+    if (!error_) error_ = error;
+    next_ = count_; // nothing new starts
+}
+
 void WorkPool::workOn(std::size_t i, std::unique_lock<std::mutex>& lock) {
     ++busy_;
     const auto& work = *work_;
@@ -53,15 +62,39 @@ void WorkPool::workOn(std::size_t i, std::unique_lock<std::mutex>& lock) {
     lock.lock();
     --busy_;
     done_[i] = 1;
-    if (thrown && !error_) error_ = thrown;
-    if (thrown) next_ = count_; // nothing new starts
-    if (callerWaiting_) itemDone_.notify_one();
+    if (thrown) fail(thrown);
+    if (!delivering_ && !error_) {
+        delivering_ = true;
+        const std::size_t from = delivered_;
+        while (delivered_ < count_ && done_[delivered_] && !error_) {
+            const std::size_t d = delivered_;
+            if (deliver_) {
+                lock.unlock();
+                try {
+                    (*deliver_)(d);
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
+                lock.lock();
+                if (thrown) {
+                    fail(thrown);
+                    break;
+                }
+            }
+            ++delivered_;
+        }
+        delivering_ = false;
+        if (delivered_ != from && waiting_ > 0) workReady_.notify_all();
+    }
+    if (finished()) workReady_.notify_all(); // the caller waits for the end
 }
 
 void WorkPool::helperLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
+        ++waiting_;
         workReady_.wait(lock, [this] { return stopping_ || canTake(); });
+        --waiting_;
         if (stopping_) return;
         workOn(next_++, lock);
     }
@@ -73,45 +106,26 @@ void WorkPool::run(std::size_t count, std::size_t window,
     if (count == 0) return;
     std::unique_lock lock(mutex_);
     work_ = &work;
+    deliver_ = deliver ? &deliver : nullptr;
     count_ = count;
     window_ = std::max<std::size_t>(window, 1);
     next_ = delivered_ = 0;
     done_.assign(count, 0);
     error_ = nullptr;
-    if (!helpers_.empty()) workReady_.notify_all();
-    while (delivered_ < count && !error_) {
-        if (done_[delivered_]) {
-            const std::size_t i = delivered_;
-            if (deliver) {
-                lock.unlock();
-                try {
-                    deliver(i);
-                } catch (...) {
-                    lock.lock();
-                    error_ = std::current_exception();
-                    next_ = count_;
-                    break;
-                }
-                lock.lock();
-            }
-            const bool windowWasFull = next_ == delivered_ + window_;
-            ++delivered_;
-            if (windowWasFull && !helpers_.empty()) workReady_.notify_all();
-        } else if (canTake()) {
+    if (waiting_ > 0) workReady_.notify_all();
+    for (;;) {
+        if (canTake()) {
             workOn(next_++, lock);
-        } else {
-            callerWaiting_ = true;
-            itemDone_.wait(lock);
-            callerWaiting_ = false;
+            continue;
         }
-    }
-    // After a fault, the items still running end before the caller's records go.
-    while (busy_ > 0) {
-        callerWaiting_ = true;
-        itemDone_.wait(lock);
-        callerWaiting_ = false;
+        if (finished()) break;
+        ++waiting_;
+        // Woken when the window moves, or at the end of the run.
+        workReady_.wait(lock, [this] { return canTake() || finished(); });
+        --waiting_;
     }
     work_ = nullptr;
+    deliver_ = nullptr;
     count_ = 0;
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }

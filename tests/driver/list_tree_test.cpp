@@ -92,17 +92,14 @@ TEST(ListTree, EachDirectoryCarriesItsOwnKeptDescriptions) {
     EXPECT_EQ(std::get<std::string>(test::parseJsonObject(lines[1])["author"]), "Pop");
 }
 
-// Directories that cannot be entered or read, as permissions would make them for a user
-// other than root.
+// Directories that cannot be read, as permissions or a failing disk would make them for a
+// user other than root.
 class LockedDirectoriesOs : public test::TestOs {
   public:
-    int enterDirectory(const std::string& name, DirectoryReturn& back) override {
-        if (name == "locked") return EACCES;
-        return TestOs::enterDirectory(name, back);
-    }
-    int readDirectory(DirectoryListing& listing) override {
-        if (fs::current_path().filename() == "unreadable") return EIO;
-        return TestOs::readDirectory(listing);
+    int readDirectory(const std::string& path, DirectoryListing& listing) override {
+        if (path == "a/locked") return EACCES;
+        if (path == "a/unreadable") return EIO;
+        return TestOs::readDirectory(path, listing);
     }
 };
 
