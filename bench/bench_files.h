@@ -78,7 +78,7 @@ class RatioReporter : public ::benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times_[plainName(run.benchmark_name())] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -98,6 +98,12 @@ class RatioReporter : public ::benchmark::ConsoleReporter {
     }
 
   private:
+    // The name as registered, without what the timing adds ("/real_time", "/iterations:2").
+    static std::string plainName(std::string name) {
+        for (std::string_view added : {"/real_time", "/manual_time", "/iterations:"})
+            if (std::size_t at = name.find(added); at != std::string::npos) name.resize(at);
+        return name;
+    }
     std::vector<Pair> pairs_;
     std::map<std::string, double> times_;
 };

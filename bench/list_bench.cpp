@@ -1,6 +1,8 @@
-// `blurbwright --list` over 1024 modules of mixed kinds, over each kind alone and over 1024
-// demo modules, beside the I/O floor of the same files in one process: list the directory
-// with each file's status, then open each file, read its first 2,048 bytes and close it. The
+// `blurbwright --list` over 1024 modules of mixed kinds, over 1024 of each kind alone (its
+// modules under several names) and over 1024 demo modules, beside the I/O floor of the same
+// files in one process: list the directory with each file's status, then open each file, read
+// its first 2,048 bytes (and an IT module's patterns, which its channel count needs) and
+// close it. The
 // listing runs in the benchmark's own process with one thread and with the pool, and as a
 // whole program beside the floor plus the start of a program that does nothing (/bin/true).
 // Where openmpt123 is on the PATH, its --info over the same files too.
@@ -39,6 +41,7 @@ constexpr std::size_t headBytes = 2048;
 struct ListDir {
     fs::path modules, program;
     std::vector<std::string> files;
+    std::vector<bench::Stretch> beyondHead; // the IT patterns, which the floor reads too
 
     ListDir(const fs::path& root, const std::string& name) {
         modules = root / name;
@@ -53,12 +56,14 @@ struct ListDir {
     void add(const std::string& name, const std::string& bytes) {
         std::ofstream(modules / name, std::ios::binary) << bytes;
         files.push_back((modules / name).string());
+        beyondHead.push_back(bench::itPatterns(bytes));
     }
-    // The same file under the same name, as a second link: no more disk.
-    void link(const std::string& file) {
-        fs::path to = modules / fs::path(file).filename();
-        fs::create_hard_link(file, to);
+    // The same file under another name, as a second link: no more disk.
+    void link(const ListDir& from, std::size_t i, const std::string& name) {
+        fs::path to = modules / name;
+        fs::create_hard_link(from.files[i], to);
         files.push_back(to.string());
+        beyondHead.push_back(from.beyondHead[i]);
     }
 };
 
@@ -106,16 +111,20 @@ void perFile(benchmark::State& state, std::size_t files) {
         benchmark::Counter::kIs1000);
 }
 
-// The floor: the directory with each file's status, then the head of every file.
+// The floor: the directory with each file's status, then the head of every file and, of an
+// IT module, its patterns.
 void readHeads(const ListDir& dir) {
     DIR* d = opendir(dir.modules.c_str());
     struct stat st;
     while (dirent* e = readdir(d)) benchmark::DoNotOptimize(fstatat(dirfd(d), e->d_name, &st, 0));
     closedir(d);
-    char buffer[headBytes];
-    for (const auto& file : dir.files) {
-        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        benchmark::DoNotOptimize(pread(fd, buffer, sizeof buffer, 0));
+    std::vector<char> buffer(1 << 20);
+    for (std::size_t i = 0; i < dir.files.size(); ++i) {
+        int fd = open(dir.files[i].c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(pread(fd, buffer.data(), headBytes, 0));
+        if (const bench::Stretch& more = dir.beyondHead[i]; more.length > 0)
+            benchmark::DoNotOptimize(pread(fd, buffer.data(), std::min(more.length, buffer.size()),
+                                           static_cast<off_t>(more.at)));
         close(fd);
     }
 }
@@ -198,12 +207,16 @@ int main(int argc, char** argv) {
     bench::BenchDir root;
     ListDir mixed(root.path(), "mixed"), demo(root.path(), "demo");
     std::map<std::string, std::unique_ptr<ListDir>> kinds;
-    for (const auto& m : bench::mixedModules(moduleCount)) {
-        mixed.add(m.name, m.bytes);
-        auto& kind = kinds[m.ext];
-        if (!kind) kind = std::make_unique<ListDir>(root.path(), "kind-" + m.ext);
-        kind->link(mixed.files.back());
-    }
+    const auto modules = bench::mixedModules(moduleCount);
+    for (const auto& m : modules) mixed.add(m.name, m.bytes);
+    // Each kind alone, as many files as the mixed directory: its modules under several names.
+    for (int copy = 0; copy < 9; ++copy)
+        for (std::size_t i = 0; i < modules.size(); ++i) {
+            auto& kind = kinds[modules[i].ext];
+            if (!kind) kind = std::make_unique<ListDir>(root.path(), "kind-" + modules[i].ext);
+            if (kind->files.size() < moduleCount)
+                kind->link(mixed, i, std::to_string(copy) + "-" + modules[i].name);
+        }
     writeDemo(demo);
     const int pool = poolThreads(*std::make_unique<Os>());
     const std::string n = std::to_string(pool);

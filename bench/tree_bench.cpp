@@ -3,17 +3,19 @@
 // reads the same heads: each directory read with each file's status, then each file opened,
 // its first 2,048 bytes read and closed. The files are hard links to one module of each kind,
 // so the tree costs no disk. The listing runs in the benchmark's process with one thread and
-// with the pool, and as a whole program, whose peak memory per file is printed at the end.
+// with the pool, and as a whole program; at the end, the peak memory that a listing adds per
+// file of the tree, beside a single folder as wide as one of its leaves.
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -60,18 +62,17 @@ struct Tree {
         for (const auto& m : bench::mixedModules(originalCount)) {
             fs::create_directories(originals);
             kinds.push_back(originals / m.name);
-            if (!fs::exists(kinds.back()))
-                std::ofstream(kinds.back(), std::ios::binary) << m.bytes;
+            if (!fs::exists(kinds.back())) std::ofstream(kinds.back(), std::ios::binary) << m.bytes;
         }
         const std::size_t parents = std::max<std::size_t>(1, folders / 10);
         for (std::size_t f = 0; f < folders; ++f) {
-            fs::path dir = top / ("group " + std::to_string(f % parents)) /
-                           ("folder " + std::to_string(f));
+            fs::path dir =
+                top / ("group " + std::to_string(f % parents)) / ("folder " + std::to_string(f));
             fs::create_directories(dir);
             for (std::size_t i = f; i < fileCount; i += folders) {
                 const fs::path& from = kinds[i % kinds.size()];
-                fs::create_hard_link(from, dir / ("tune " + std::to_string(i) +
-                                                  from.extension().string()));
+                fs::create_hard_link(
+                    from, dir / ("tune " + std::to_string(i) + from.extension().string()));
                 ++files;
             }
         }
@@ -110,9 +111,8 @@ void treeFloor(benchmark::State& state, const Tree* tree) {
     perFile(state, tree->files);
 }
 
-// A whole program run with its output thrown away; its peak resident size in KiB, -1 when it
-// failed.
-long runQuietly(const std::vector<std::string>& args, const fs::path& cwd) {
+// A whole program run with its output thrown away; false when it failed.
+bool runQuietly(const std::vector<std::string>& args, const fs::path& cwd) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -127,16 +127,15 @@ long runQuietly(const std::vector<std::string>& args, const fs::path& cwd) {
     int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     fs::current_path(previous);
     posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return -1;
+    if (err != 0) return false;
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void floorWithStart(benchmark::State& state, const Tree* tree) {
     for (auto _ : state) {
-        if (runQuietly({"true"}, tree->top) < 0) state.SkipWithError("true failed");
+        if (!runQuietly({"true"}, tree->top)) state.SkipWithError("true failed");
         walkAndRead(open(tree->top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     perFile(state, tree->files);
@@ -145,7 +144,7 @@ void floorWithStart(benchmark::State& state, const Tree* tree) {
 void programList(benchmark::State& state, const Tree* tree) {
     std::vector<std::string> args{(tree->program / "blurbwright").string(), "--list", "-r"};
     for (auto _ : state)
-        if (runQuietly(args, tree->top) < 0) state.SkipWithError("blurbwright failed");
+        if (!runQuietly(args, tree->top)) state.SkipWithError("blurbwright failed");
     perFile(state, tree->files);
 }
 
@@ -180,6 +179,41 @@ void listInProcess(benchmark::State& state, const Tree* tree, int threads) {
     perFile(state, tree->files);
 }
 
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field)) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// How far the resident size of a child of the benchmark rises while it lists the tree.
+long peakGrowthKb(const Tree& tree) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        const long start = statusKb("VmRSS:");
+        fs::current_path(tree.top);
+        TreeOs os(tree.program, poolThreads(*std::make_unique<Os>()));
+        NoTerminal terminal;
+        std::FILE* out = std::fopen("/dev/null", "w");
+        auto p = std::make_unique<Program>(os, terminal);
+        listModules(*p, ListForm::tsv, out, ListScope::tree);
+        long growth = statusKb("VmHWM:") - start;
+        ssize_t n = write(fds[1], &growth, sizeof growth);
+        _exit(n == sizeof growth ? 0 : 1);
+    }
+    close(fds[1]);
+    long growth = -1;
+    if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return growth;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -210,11 +244,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const std::string program = (tree.program / "blurbwright").string();
-    const long bigKb = runQuietly({program, "--list", "-r"}, tree.top);
-    const long smallKb = runQuietly({program, "--list", "-r"}, small.top);
-    std::printf("peak memory of --list -r: %ld KiB over %zu files in %zu folders, %ld KiB over "
-                "%zu files in one; %.0f bytes per file of the difference\n",
+    const long bigKb = peakGrowthKb(tree), smallKb = peakGrowthKb(small);
+    std::printf("peak memory growth of --list -r: %ld KiB over %zu files in %zu folders, %ld KiB "
+                "over %zu files in one; %.0f bytes per file of the difference\n",
                 bigKb, tree.files, folders, smallKb, small.files,
                 (bigKb - smallKb) * 1024.0 / static_cast<double>(tree.files - small.files));
 }
