@@ -52,8 +52,8 @@ struct Directory {
             std::ofstream(modules / name, std::ios::binary) << d.make(d.song);
         }
         // The list's first file is the one the browser starts on.
-        std::string command = "cd '" + modules.string() + "' && '" +
-                              (program / "blurbwright").string() + "' --list";
+        std::string command =
+            "cd '" + modules.string() + "' && '" + (program / "blurbwright").string() + "' --list";
         if (std::FILE* list = popen(command.c_str(), "r")) {
             char line[4096];
             if (std::fgets(line, sizeof line, list)) firstName = std::strtok(line, "\t");
@@ -100,8 +100,8 @@ double secondsToMarker(const std::vector<std::string>& args, const std::string& 
         if (n <= 0) break;
         seen.append(buf, static_cast<std::size_t>(n));
         if (seen.find(marker) != std::string::npos) {
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                          .count();
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             break;
         }
     }
@@ -118,8 +118,8 @@ void firstFrame(benchmark::State& state, std::string threads) {
     std::vector<std::string> env;
     if (!threads.empty()) env.push_back("BLURBWRIGHT_THREADS=" + threads);
     for (auto _ : state) {
-        double s = secondsToMarker({(dir.program / "blurbwright").string()}, dir.firstName, env,
-                                   true);
+        double s =
+            secondsToMarker({(dir.program / "blurbwright").string()}, dir.firstName, env, true);
         if (s < 0) state.SkipWithError("no frame");
         state.SetIterationTime(s);
     }

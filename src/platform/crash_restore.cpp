@@ -80,7 +80,7 @@ void armCrashRestore(int fd, std::string_view bytes, const termios* shellModes) 
 
 void disarmCrashRestore() {
     if (!armed.exchange(false)) return;
-    // Another handler set since (the guarded mappings' own) stays.
+    // Another handler set since stays.
     for (int i = 0; i < signalCount; ++i)
         if (isOurs(crashSignals[i])) sigaction(crashSignals[i], &previous[i], nullptr);
 }
