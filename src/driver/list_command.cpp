@@ -178,8 +178,9 @@ void gatherTree(ListRun& run, const std::string& path) {
 } // namespace
 
 int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
-    readSettings(p);
+    // The threads start first, so that they are up by the time the files are known.
     ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
+    readSettings(p);
     if (form == ListForm::json) run.top = p.os.currentDirectory();
     if (scope == ListScope::tree)
         gatherTree(run, "");

@@ -65,7 +65,6 @@ void WorkPool::workOn(std::size_t i, std::unique_lock<std::mutex>& lock) {
     if (thrown) fail(thrown);
     if (!delivering_ && !error_) {
         delivering_ = true;
-        const std::size_t from = delivered_;
         while (delivered_ < count_ && done_[delivered_] && !error_) {
             const std::size_t d = delivered_;
             if (deliver_) {
@@ -82,9 +81,10 @@ void WorkPool::workOn(std::size_t i, std::unique_lock<std::mutex>& lock) {
                 }
             }
             ++delivered_;
+            // The window moved by one: one more item may start.
+            if (waiting_ > 0) workReady_.notify_one();
         }
         delivering_ = false;
-        if (delivered_ != from && waiting_ > 0) workReady_.notify_all();
     }
     if (finished()) workReady_.notify_all(); // the caller waits for the end
 }
