@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "../tools/demo_songs.h"
 #include "bench_files.h"
+#include "list_runs.h"
 
 namespace fs = std::filesystem;
 
@@ -38,19 +38,9 @@ struct Directory {
         program = root.path() / "prog";
         state = root.path() / "state";
         fs::create_directories(modules);
-        fs::create_directories(program);
         fs::create_directories(state);
-        fs::path built = fs::read_symlink("/proc/self/exe").parent_path();
-        fs::copy_file(built.parent_path() / "blurbwright", program / "blurbwright");
-        std::ofstream(program / "BLURBWRT.CFG")
-            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
-        auto demo = bw::tools::demoFiles();
-        for (int i = 0; i < fileCount; ++i) {
-            const auto& d = demo[i % demo.size()];
-            std::string name = std::string(d.name);
-            name.insert(name.rfind('.'), std::to_string(i));
-            std::ofstream(modules / name, std::ios::binary) << d.make(d.song);
-        }
+        bw::bench::copyProgram(program);
+        bw::bench::writeDemoModules(modules, fileCount);
         // The list's first file is the one the browser starts on.
         std::string command =
             "cd '" + modules.string() + "' && '" + (program / "blurbwright").string() + "' --list";

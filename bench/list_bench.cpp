@@ -8,9 +8,7 @@
 // Where openmpt123 is on the PATH, its --info over the same files too.
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,14 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "../tools/demo_songs.h"
 #include "bench_files.h"
-#include "driver/list_command.h"
-#include "driver/no_terminal.h"
+#include "list_runs.h"
 #include "mixed_modules.h"
 #include "platform/work_pool.h"
-
-extern char** environ;
 
 namespace {
 
@@ -34,7 +28,6 @@ namespace fs = std::filesystem;
 using namespace bw;
 
 constexpr int moduleCount = 1024;
-constexpr const char* allKinds = "*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT";
 constexpr std::size_t headBytes = 2048;
 
 // A directory of modules with the program copied beside its own settings.
@@ -47,11 +40,7 @@ struct ListDir {
         modules = root / name;
         program = root / "prog";
         fs::create_directories(modules);
-        if (fs::exists(program)) return;
-        fs::create_directories(program);
-        fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        fs::copy_file(built / "blurbwright", program / "blurbwright");
-        std::ofstream(program / "BLURBWRT.CFG") << "zip\n\n-q\n\n" << allKinds << "\n\n\n";
+        bench::copyProgram(program);
     }
     void add(const std::string& name, const std::string& bytes) {
         std::ofstream(modules / name, std::ios::binary) << bytes;
@@ -67,49 +56,15 @@ struct ListDir {
     }
 };
 
-// The demo modules, which players play, over and over under numbered names up to 1024 files.
 void writeDemo(ListDir& dir) {
-    auto demo = tools::demoFiles();
-    for (int i = 0; i < moduleCount; ++i) {
-        const auto& d = demo[i % demo.size()];
-        std::string name = d.name;
-        name.insert(name.rfind('.'), std::to_string(i));
-        dir.add(name, d.make(d.song));
+    for (const auto& name : bench::writeDemoModules(dir.modules, moduleCount)) {
+        dir.files.push_back((dir.modules / name).string());
+        dir.beyondHead.push_back({});
     }
 }
 
-// Runs a program with its output thrown away; false when it could not run or failed.
-bool runQuietly(const std::vector<std::string>& args, const fs::path& cwd,
-                const std::vector<std::string>& extraEnv = {}) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv, envp;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
-    for (const auto& e : extraEnv) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    fs::path previous = fs::current_path();
-    fs::current_path(cwd);
-    pid_t pid = 0;
-    int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void perFile(benchmark::State& state, std::size_t files) {
-    state.counters["per_file_us"] = benchmark::Counter(
-        static_cast<double>(files),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
-}
+using bench::perFile;
+using bench::runQuietly;
 
 // The floor: the directory with each file's status, then the head of every file and, of an
 // IT module, its patterns.
@@ -151,35 +106,9 @@ void listRun(benchmark::State& state, const ListDir* dir, std::string threads) {
     perFile(state, dir->files.size());
 }
 
-// The program's settings are found beside the copy; the pool's size is the benchmark's.
-class ListOs : public Os {
-  public:
-    ListOs(fs::path program, int threads) : program_(std::move(program)), threads_(threads) {}
-    std::string programPath() override { return (program_ / "blurbwright").string(); }
-    std::string getEnv(const std::string& name) override {
-        if (name == "BLURBWRIGHT_THREADS") return std::to_string(threads_);
-        return Os::getEnv(name);
-    }
-
-  private:
-    fs::path program_;
-    int threads_;
-};
-
 void listInProcess(benchmark::State& state, const ListDir* dir, int threads) {
-    fs::path previous = fs::current_path();
-    fs::current_path(dir->modules);
-    ListOs os(dir->program, threads);
-    NoTerminal terminal;
-    std::FILE* out = std::fopen("/dev/null", "w");
-    for (auto _ : state) {
-        auto p = std::make_unique<Program>(os, terminal);
-        listModules(*p, ListForm::tsv, out);
-        std::fflush(out);
-    }
-    std::fclose(out);
-    fs::current_path(previous);
-    perFile(state, dir->files.size());
+    bench::listInProcess(state, dir->modules, dir->program, threads, ListScope::directory,
+                         dir->files.size());
 }
 
 bool onPath(const std::string& program) {

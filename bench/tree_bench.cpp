@@ -7,9 +7,7 @@
 // file of the tree, beside a single folder as wide as one of its leaves.
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,12 +18,10 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "driver/list_command.h"
 #include "driver/no_terminal.h"
+#include "list_runs.h"
 #include "mixed_modules.h"
 #include "platform/work_pool.h"
-
-extern char** environ;
 
 namespace {
 
@@ -50,13 +46,7 @@ struct Tree {
          std::size_t folders) {
         top = root / name;
         program = root / "prog";
-        if (!fs::exists(program)) {
-            fs::create_directories(program);
-            fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-            fs::copy_file(built / "blurbwright", program / "blurbwright");
-            std::ofstream(program / "BLURBWRT.CFG")
-                << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
-        }
+        bench::copyProgram(program);
         fs::path originals = root / "originals";
         std::vector<fs::path> kinds;
         for (const auto& m : bench::mixedModules(originalCount)) {
@@ -99,38 +89,12 @@ void walkAndRead(int dirFd) {
     closedir(d);
 }
 
-void perFile(benchmark::State& state, std::size_t files) {
-    state.counters["per_file_us"] = benchmark::Counter(
-        static_cast<double>(files),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
-}
+using bench::perFile;
+using bench::runQuietly;
 
 void treeFloor(benchmark::State& state, const Tree* tree) {
     for (auto _ : state) walkAndRead(open(tree->top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     perFile(state, tree->files);
-}
-
-// A whole program run with its output thrown away; false when it failed.
-bool runQuietly(const std::vector<std::string>& args, const fs::path& cwd) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    fs::path previous = fs::current_path();
-    fs::current_path(cwd);
-    pid_t pid = 0;
-    int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void floorWithStart(benchmark::State& state, const Tree* tree) {
@@ -148,35 +112,8 @@ void programList(benchmark::State& state, const Tree* tree) {
     perFile(state, tree->files);
 }
 
-class TreeOs : public Os {
-  public:
-    TreeOs(fs::path program, int threads) : program_(std::move(program)), threads_(threads) {}
-    std::string programPath() override { return (program_ / "blurbwright").string(); }
-    std::string getEnv(const std::string& name) override {
-        if (name == "BLURBWRIGHT_THREADS") return std::to_string(threads_);
-        return Os::getEnv(name);
-    }
-
-  private:
-    fs::path program_;
-    int threads_;
-};
-
 void listInProcess(benchmark::State& state, const Tree* tree, int threads) {
-    fs::path previous = fs::current_path();
-    fs::current_path(tree->top);
-    TreeOs os(tree->program, threads);
-    NoTerminal terminal;
-    std::FILE* out = std::fopen("/dev/null", "w");
-    for (auto _ : state) {
-        auto p = std::make_unique<Program>(os, terminal);
-        if (listModules(*p, ListForm::tsv, out, ListScope::tree) != 0)
-            state.SkipWithError("a directory was not read");
-        std::fflush(out);
-    }
-    std::fclose(out);
-    fs::current_path(previous);
-    perFile(state, tree->files);
+    bench::listInProcess(state, tree->top, tree->program, threads, ListScope::tree, tree->files);
 }
 
 long statusKb(const char* field) {
@@ -197,7 +134,7 @@ long peakGrowthKb(const Tree& tree) {
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
         const long start = statusKb("VmRSS:");
         fs::current_path(tree.top);
-        TreeOs os(tree.program, poolThreads(*std::make_unique<Os>()));
+        bench::ListingOs os(tree.program, poolThreads(*std::make_unique<Os>()));
         NoTerminal terminal;
         std::FILE* out = std::fopen("/dev/null", "w");
         auto p = std::make_unique<Program>(os, terminal);
