@@ -156,10 +156,10 @@ void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::strin
     if (run.batched >= batchFiles) printBatch(run);
 }
 
-void cannotRead(ListRun& run, const std::string& path, int err) {
+void cannotRead(ListRun& run, const std::string& path, OsError err) {
     printBatch(run); // what comes before it in the tree first
     std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : path.c_str(),
-                 std::strerror(err));
+                 err.text().c_str());
     run.status = 1;
 }
 
@@ -167,8 +167,7 @@ void cannotRead(ListRun& run, const std::string& path, int err) {
 // subdirectories of the directories on the way down are held.
 void gatherTree(ListRun& run, const std::string& path) {
     DirectoryListing listing;
-    if (int err = run.p.os.readDirectory(path, listing); err != 0)
-        return cannotRead(run, path, err);
+    if (OsError err = run.p.os.readDirectory(path, listing)) return cannotRead(run, path, err);
     gatherFiles(run, listing.files, path);
     listing.files = {};
     for (const std::string& name : listing.directories)

@@ -58,7 +58,7 @@ constexpr KindInfo kinds[] = {
      .channels = farChannels,
      .readText = readFarText,
      .textNeedsFile = false},
-    // The file is mapped, so the pattern walk costs only the pages of its patterns.
+    // The file is read as the walk goes, so it costs only the reads of its patterns.
     {.ext = "IT",
      .listAttr = 6,
      .title = itTitle,
@@ -77,12 +77,6 @@ const KindInfo* findKind(std::string_view ext) {
     for (const auto& kind : kinds)
         if (ext == kind.ext) return &kind;
     return nullptr;
-}
-
-std::string shortFileName(std::string_view name, std::string_view ext) {
-    std::string joined(name);
-    if (!ext.empty()) joined.append(".").append(ext);
-    return joined;
 }
 
 } // namespace bw

@@ -33,14 +33,14 @@ std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& realName, std::s
     auto file = std::make_unique<ModuleFile>();
     file->fd_ = openForReading(realName);
     if (file->fd_ < 0) {
-        file->error_ = errno;
+        file->error_ = OsError::ofErrno(errno);
         return file;
     }
     struct stat st;
     if (fstat(file->fd_, &st) != 0)
-        file->error_ = errno;
+        file->error_ = OsError::ofErrno(errno);
     else if (!S_ISREG(st.st_mode))
-        file->error_ = notRegular;
+        file->error_ = OsError::notRegular();
     else
         file->size_ = std::min(static_cast<std::size_t>(st.st_size), limit);
     return file;
@@ -50,12 +50,8 @@ ModuleFile::~ModuleFile() {
     if (fd_ >= 0) close(fd_);
 }
 
-std::string ModuleFile::reason() const {
-    return error_ == notRegular ? "not a regular file" : std::strerror(error_);
-}
-
 std::size_t ModuleFile::readAt(uint8_t* dst, std::size_t pos, std::size_t n) const {
-    if (fd_ < 0 || error_ != 0) return 0;
+    if (fd_ < 0 || error_) return 0;
     std::size_t got = 0;
     while (got < n) {
         ssize_t r = pread(fd_, dst + got, n - got, static_cast<off_t>(pos + got));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/byte_view.h"
+#include "platform/os_error.h"
 
 namespace bw {
 
@@ -22,12 +23,9 @@ class ModuleFile final : private ByteSource {
     ModuleFile& operator=(const ModuleFile&) = delete;
     ~ModuleFile();
 
-    bool ok() const { return error_ == 0; }
-    int error() const { return error_; } // errno of the failed open, or notRegular
-    // Why the module could not be opened, in a few words.
-    std::string reason() const;
-    // A pipe, device or directory in place of the module.
-    static constexpr int notRegular = -1;
+    bool ok() const { return !error_; }
+    // Why the open failed; a pipe, device or directory is not a regular file.
+    OsError error() const { return error_; }
     // The file's size as it was opened, or the limit it was opened with when smaller.
     std::size_t size() const { return size_; }
     ByteView view() const { return ByteView(size_, *this); }
@@ -49,7 +47,7 @@ class ModuleFile final : private ByteSource {
         std::unique_ptr<uint8_t[]> bytes;
     };
     int fd_ = -1;
-    int error_ = 0;
+    OsError error_;
     std::size_t size_ = 0;
     mutable std::array<uint8_t, headBytes> head_;
     mutable std::size_t headLength_ = 0;

@@ -22,10 +22,10 @@ extern char** environ;
 
 namespace bw {
 
-int dosErrorFromErrno(int err) {
+namespace {
+
+int dosCodeOfErrno(int err) {
     switch (err) {
-    case 0:
-        return 0;
     case ENOENT:
         return dos::fileNotFound;
     case ENOTDIR:
@@ -43,6 +43,8 @@ int dosErrorFromErrno(int err) {
         return dos::notEnoughMemory;
     case ENOEXEC:
         return dos::badFormat;
+    case EEXIST:
+        return dos::alreadyExists;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -50,6 +52,36 @@ int dosErrorFromErrno(int err) {
     default:
         return dos::readError;
     }
+}
+
+} // namespace
+
+int OsError::dosCode() const {
+    switch (kind_) {
+    case Kind::none:
+        return 0;
+    case Kind::errnoValue:
+        return dosCodeOfErrno(code_);
+    case Kind::dosCode:
+        return code_;
+    case Kind::notRegularFile:
+        break;
+    }
+    return dos::accessDenied;
+}
+
+std::string OsError::text() const {
+    switch (kind_) {
+    case Kind::none:
+        return "";
+    case Kind::errnoValue:
+        return std::strerror(code_);
+    case Kind::dosCode:
+        return "DOS error " + std::to_string(code_);
+    case Kind::notRegularFile:
+        break;
+    }
+    return "not a regular file";
 }
 
 std::string Os::programPath() {
@@ -71,15 +103,15 @@ std::vector<DirHit> Os::listDirectory() {
     return std::move(listing.files);
 }
 
-int Os::readDirectory(const std::string& path, DirectoryListing& listing) {
+OsError Os::readDirectory(const std::string& path, DirectoryListing& listing) {
     listing = DirectoryListing{};
     // A link put in place of a directory of a walk is not followed.
     int fd =
         open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) return OsError::ofErrno(errno);
     DIR* dir = fdopendir(fd);
     if (!dir) {
-        int err = errno;
+        OsError err = OsError::ofErrno(errno);
         close(fd);
         return err;
     }
@@ -104,18 +136,18 @@ int Os::readDirectory(const std::string& path, DirectoryListing& listing) {
     std::sort(listing.files.begin(), listing.files.end(),
               [](const DirHit& a, const DirHit& b) { return a.realName < b.realName; });
     std::sort(listing.directories.begin(), listing.directories.end());
-    return 0;
+    return OsError();
 }
 
-int Os::readRegularFile(const std::string& path, std::string& out) {
+OsError Os::readRegularFile(const std::string& path, std::string& out) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) return OsError::ofErrno(errno);
     struct stat st;
-    int err = fstat(fd, &st) != 0    ? errno
-              : S_ISDIR(st.st_mode)  ? EISDIR
-              : !S_ISREG(st.st_mode) ? notRegularFile
-                                     : 0;
-    if (err != 0) {
+    OsError err = fstat(fd, &st) != 0    ? OsError::ofErrno(errno)
+                  : S_ISDIR(st.st_mode)  ? OsError::ofErrno(EISDIR)
+                  : !S_ISREG(st.st_mode) ? OsError::notRegular()
+                                         : OsError();
+    if (err) {
         close(fd);
         return err;
     }
@@ -125,7 +157,7 @@ int Os::readRegularFile(const std::string& path, std::string& out) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            err = errno;
+            err = OsError::ofErrno(errno);
             close(fd);
             return err;
         }
@@ -133,7 +165,7 @@ int Os::readRegularFile(const std::string& path, std::string& out) {
         out.append(buf, n);
     }
     close(fd);
-    return 0;
+    return {};
 }
 
 std::unique_ptr<ModuleFile> Os::openModule(const std::string& realName) {
@@ -160,29 +192,28 @@ WriteResult Os::writeNewFile(const std::string& name, std::string_view bytes) {
     // from waiting on a pipe.
     int fd =
         open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return {WriteResult::create,
-                errno == EEXIST ? dos::alreadyExists : dosErrorFromErrno(errno)};
+    if (fd < 0) return {WriteResult::create, OsError::ofErrno(errno)};
     if (int err = writeAll(fd, bytes); err != 0) {
         close(fd);
-        return {WriteResult::write, err == EBADF ? dos::writeError : dosErrorFromErrno(err)};
+        // A write refused on a descriptor opened for writing is still a write error.
+        return {WriteResult::write,
+                err == EBADF ? OsError::ofDos(dos::writeError) : OsError::ofErrno(err)};
     }
-    if (close(fd) != 0) return {WriteResult::close, dosErrorFromErrno(errno)};
+    if (close(fd) != 0) return {WriteResult::close, OsError::ofErrno(errno)};
     return {};
 }
 
-int Os::renameNew(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno == EEXIST) return dos::alreadyExists;
-    if (errno != EINVAL && errno != ENOSYS) return dosErrorFromErrno(errno);
+OsError Os::renameNew(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return OsError::ofErrno(errno);
     // A file system without the no-replace rename: look first, under the batch's lock.
     struct stat st;
-    if (lstat(to.c_str(), &st) == 0) return dos::alreadyExists;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : dosErrorFromErrno(errno);
+    if (lstat(to.c_str(), &st) == 0) return OsError::ofErrno(EEXIST);
+    return OsError::ofErrno(rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
-int Os::deleteFile(const std::string& name) {
-    return unlink(name.c_str()) == 0 ? 0 : dosErrorFromErrno(errno);
+OsError Os::deleteFile(const std::string& name) {
+    return OsError::ofErrno(unlink(name.c_str()) == 0 ? 0 : errno);
 }
 
 bool Os::fileExists(const std::string& name) {
@@ -227,10 +258,11 @@ std::string Os::getEnv(const std::string& name) {
     return v ? v : "";
 }
 
-int Os::programAccess(const std::string& path) {
+OsError Os::programAccess(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return dos::fileNotFound;
-    return access(path.c_str(), X_OK) == 0 ? 0 : dos::accessDenied;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return OsError::ofDos(dos::fileNotFound);
+    return OsError::ofDos(access(path.c_str(), X_OK) == 0 ? 0 : dos::accessDenied);
 }
 
 RunResult Os::runProgram(const std::string& path, const std::vector<std::string>& args) {
@@ -266,7 +298,7 @@ RunResult Os::runProgram(const std::string& path, const std::vector<std::string>
     int err = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (err != 0) {
-        result.dosError = dosErrorFromErrno(err);
+        result.error = OsError::ofErrno(err);
     } else {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

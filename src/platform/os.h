@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/module_file.h"
+#include "platform/os_error.h"
+#include "platform/program_exit.h"
 
 namespace bw {
 
@@ -26,7 +28,7 @@ struct DirectoryListing {
 };
 
 struct RunResult {
-    int dosError = 0; // 0 when the program started
+    OsError error; // none when the program started
     int exitStatus = 0;
     int signal = 0; // the signal that ended it, 0 when it exited
 };
@@ -34,7 +36,7 @@ struct RunResult {
 struct WriteResult {
     enum Step { done, create, write, close };
     Step failedAt = done;
-    int dosError = 0;
+    OsError error;
 };
 
 // What makes a file the same file: a file replaced, rewritten or touched compares unequal.
@@ -71,12 +73,10 @@ class Os {
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
     // The same of the directory at `path` from the current one ("" for the current one),
-    // and the subdirectories beside them: 0, or the errno of a directory that cannot be read.
-    virtual int readDirectory(const std::string& path, DirectoryListing& listing);
-    // The whole of a regular file: 0, or the errno of the failure (EISDIR for a directory,
-    // notRegularFile for a file of any other kind).
-    static constexpr int notRegularFile = -1;
-    virtual int readRegularFile(const std::string& path, std::string& out);
+    // and the subdirectories beside them; fails for a directory that cannot be read.
+    virtual OsError readDirectory(const std::string& path, DirectoryListing& listing);
+    // The whole of a regular file (EISDIR for a directory, not regular for any other kind).
+    virtual OsError readRegularFile(const std::string& path, std::string& out);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
     // Only the first `limit` bytes of a module (all of it when shorter).
     virtual std::unique_ptr<ModuleFile> openModuleHead(const std::string& realName,
@@ -84,9 +84,9 @@ class Os {
     // Creates a file of the current directory that does not exist yet: nothing that is there
     // (a link, a pipe, a device) is ever opened or written through.
     virtual WriteResult writeNewFile(const std::string& name, std::string_view bytes);
-    // Renames without replacing: dos::alreadyExists when `to` is taken.
-    virtual int renameNew(const std::string& from, const std::string& to);
-    virtual int deleteFile(const std::string& name); // DOS error code, 0 when deleted
+    // Renames without replacing: EEXIST when `to` is taken.
+    virtual OsError renameNew(const std::string& from, const std::string& to);
+    virtual OsError deleteFile(const std::string& name);
     virtual bool fileExists(const std::string& name);
     // The identity of the file a name leads to, none when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const std::string& name);
@@ -94,22 +94,22 @@ class Os {
     virtual LockAttempt tryLockDirectory(DirectoryLock& lock);
     virtual void pause(int milliseconds);
     virtual std::string getEnv(const std::string& name);
-    // 0 for an executable regular file, dos::accessDenied for one that may not be run,
+    // None for an executable regular file, dos::accessDenied for one that may not be run,
     // dos::fileNotFound when there is none.
-    virtual int programAccess(const std::string& path);
+    virtual OsError programAccess(const std::string& path);
     // Runs a program from an argument vector and waits for it; never through a shell.
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
 
-    // The program's own state files, by absolute path; each returns an errno value, 0 when done.
+    // The program's own state files, by absolute path.
     // Makes the directory and any missing parents, new ones with mode 0700.
-    virtual int makeStateDirectory(const std::string& path);
+    virtual OsError makeStateDirectory(const std::string& path);
     // A regular file of at most `limit` bytes, never through a symbolic link (ELOOP), never
-    // waiting on a pipe or device (EINVAL); EFBIG when it is larger.
-    virtual int readStateFile(const std::string& path, std::size_t limit, std::string& out);
+    // waiting on a pipe or device (not regular); EFBIG when it is larger.
+    virtual OsError readStateFile(const std::string& path, std::size_t limit, std::string& out);
     // Replaces the file so that a stop at any moment leaves the old or the new one: a
     // temporary file beside it, written, flushed to disk, renamed over it; mode 0600.
-    virtual int replaceStateFile(const std::string& path, std::string_view bytes);
-    virtual int removeStateFile(const std::string& path); // ENOENT when there was none
+    virtual OsError replaceStateFile(const std::string& path, std::string_view bytes);
+    virtual OsError removeStateFile(const std::string& path); // ENOENT when there was none
     // The names of every entry of a directory, of any kind; false when it cannot be read.
     virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
 

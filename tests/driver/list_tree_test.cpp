@@ -96,9 +96,9 @@ TEST(ListTree, EachDirectoryCarriesItsOwnKeptDescriptions) {
 // user other than root.
 class LockedDirectoriesOs : public test::TestOs {
   public:
-    int readDirectory(const std::string& path, DirectoryListing& listing) override {
-        if (path == "a/locked") return EACCES;
-        if (path == "a/unreadable") return EIO;
+    OsError readDirectory(const std::string& path, DirectoryListing& listing) override {
+        if (path == "a/locked") return OsError::ofErrno(EACCES);
+        if (path == "a/unreadable") return OsError::ofErrno(EIO);
         return TestOs::readDirectory(path, listing);
     }
 };

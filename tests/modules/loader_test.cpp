@@ -107,8 +107,8 @@ TEST(LoadSongText, ModuleThatCannotBeOpened) {
     }
 }
 
-// Large modules are mapped rather than read, and the probe reads only their head; what they
-// show is the same.
+// Large modules are read in pieces as the readers ask, and the probe reads only their head; what
+// they show is the same.
 TEST(LoadSongText, LargeModulesThroughTheFileSystem) {
     Bytes xm = xmHeader(0, 3);
     addXmInstrument(xm, "big sample", 100000); // its length's low 16 bits lose the walk
@@ -136,15 +136,6 @@ TEST(LoadSongText, LargeModulesThroughTheFileSystem) {
         EXPECT_EQ(songText(one.p.songText), songText(expected));
         EXPECT_EQ(songText(one.p.songText).size(), c.lines);
     }
-}
-
-TEST(LoadSongText, EntryFileNameJoinsNameAndExtension) {
-    FileEntry e;
-    e.name = "SONG";
-    e.ext = "XM";
-    EXPECT_EQ(entryFileName(e), "SONG.XM");
-    e.ext = "";
-    EXPECT_EQ(entryFileName(e), "SONG");
 }
 
 } // namespace

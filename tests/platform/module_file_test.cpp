@@ -73,11 +73,11 @@ TEST(ModuleFile, AHeadEndsWhereItsLimitDoesAndAFileThatCannotBeReadSaysWhy) {
 
     auto missing = os.openModule("gone.mod");
     EXPECT_FALSE(missing->ok());
-    EXPECT_EQ(missing->reason(), "No such file or directory");
+    EXPECT_EQ(missing->error().text(), "No such file or directory");
     ASSERT_EQ(mkfifo("pipe.mod", 0600), 0);
     auto pipe = os.openModule("pipe.mod");
-    EXPECT_EQ(pipe->error(), ModuleFile::notRegular);
-    EXPECT_EQ(pipe->reason(), "not a regular file");
+    EXPECT_EQ(pipe->error(), OsError::notRegular());
+    EXPECT_EQ(pipe->error().text(), "not a regular file");
 }
 
 } // namespace
