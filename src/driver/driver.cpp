@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <algorithm>
+
 #include "browser/browse_keys.h"
 #include "browser/key_wait.h"
 #include "browser/main_screen.h"
@@ -31,7 +33,9 @@ void startCycle(Program& p) {
 }
 
 void probeAllRecords(Program& p) {
-    WorkPool pool(poolThreads(p.os));
+    // No more threads than records: a directory of three modules starts none of its own.
+    const int threads = poolThreads(p.os), records = static_cast<int>(p.records.size());
+    WorkPool pool(std::max(1, std::min(threads, records)));
     pool.run(p.records.size(), [&p](std::size_t i) { probeModuleHeader(p, p.records[i]); });
 }
 

@@ -1,6 +1,5 @@
 #include "driver/list_command.h"
 
-#include <cstring>
 #include <map>
 #include <unistd.h>
 
