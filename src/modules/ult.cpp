@@ -20,9 +20,10 @@ constexpr std::size_t ultRecordSize = 32;
 constexpr std::size_t ultRunFrom = 15, ultRunTo = 29; // from 0
 constexpr std::size_t ultScanStart = 1;
 constexpr std::size_t ultRunLength = 7; // bytes p + 2 to p + 8 after a padding byte at p
-// The scan reads a window at a time, from a small one (the run is seldom far) growing to the
-// largest as it goes on.
-constexpr std::size_t firstWindow = 4096;
+// The scan reads a window at a time, from a small one growing to the largest as it goes on.
+// The first, from byte 1, ends within the first 2 KiB, which the title's read brought in: a
+// sound header's run lies there.
+constexpr std::size_t firstWindow = 2047;
 constexpr std::size_t largestWindow = 1 << 20;
 
 bool startsOrderList(const std::array<uint8_t, ultRecordSize>& record) {
