@@ -1,7 +1,7 @@
 // From program start to the first presented frame on a directory of 1024 modules of mixed
 // kinds (settings, scan, sort, probe, first song text, first frame through the real terminal
 // back end into /dev/null), beside the I/O floor: open each file, read 2,048 bytes, close.
-// The same for 1024 of them zipped, each with a FILE_ID.DIZ.
+// The same for the 1024 modules zipped, each with a FILE_ID.DIZ.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -9,10 +9,10 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "../tools/demo_songs.h"
 #include "bench_archives.h"
 #include "bench_files.h"
 #include "driver/driver.h"
+#include "list_runs.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
@@ -36,20 +36,20 @@ struct Directory {
         fs::create_directories(program);
         std::ofstream(program / "BLURBWRT.CFG")
             << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT,*.ZIP\n\n\n";
-        auto demo = bw::tools::demoFiles();
-        for (int i = 0; i < fileCount; ++i) {
-            const auto& d = demo[i % demo.size()];
-            std::string name = std::string(d.name);
-            name.insert(name.rfind('.'), std::to_string(i));
-            std::string bytes = d.make(d.song);
-            if (packed) {
-                const std::string diz = "MOD<04>: \"" + std::string(32, ' ') + "\"\r\n";
-                bytes = bw::bench::zipOfModule(name, bytes, diz);
-                name = name.substr(0, name.rfind('.')) + ".zip";
-            }
-            std::ofstream(modules / name, std::ios::binary) << bytes;
-            names.push_back(name);
-        }
+        names = bw::bench::writeDemoModules(modules, fileCount);
+        if (packed)
+            for (auto& name : names) name = zipInPlace(name);
+    }
+
+    // The module replaced by a zip of it and a FILE_ID.DIZ; answers the zip's name.
+    std::string zipInPlace(const std::string& name) const {
+        std::ifstream in(modules / name, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const std::string diz = "MOD<04>: \"" + std::string(32, ' ') + "\"\r\n";
+        const std::string zip = name.substr(0, name.rfind('.')) + ".zip";
+        std::ofstream(modules / zip, std::ios::binary) << bw::bench::zipOfModule(name, bytes, diz);
+        fs::remove(modules / name);
+        return zip;
     }
 };
 

@@ -65,7 +65,7 @@ void loadSongText(Program& p) {
             look.state = ArchiveLook::notArchive;
         return readPackedSongText(look, p.songText);
     }
-    if (!kind || !kind->textNeedsFile) return readModuleSongText(ext, ModuleFile{}, p.songText);
+    if (!kind->textNeedsFile) return readModuleSongText(ext, ModuleFile{}, p.songText);
     auto file = p.os.openModule(p.currentEntry().realName);
     readModuleSongText(ext, *file, p.songText);
 }
