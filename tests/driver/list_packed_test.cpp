@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "driver/list_reading.h"
 #include "driver/program_run.h"
 #include "modules/module_fixtures.h"
@@ -56,6 +58,21 @@ TEST(ListPacked, BothFormsGiveTheMembersFieldsAndJsonItsFileIdDiz) {
               std::string::npos)
         << lines[0];
     EXPECT_EQ(lines[1].find("\"member\""), std::string::npos) << lines[1];
+}
+
+TEST(ListPacked, ATreeListsPackedModulesInItsFolders) {
+    test::ProgramRun program;
+    const test::ModuleFixture xm = test::xmFixture();
+    std::filesystem::create_directories(program.modules.path() / "pop");
+    program.modules.write("pop/song.zip", test::archiveBytes({{"velvet.xm", xm.bytes.str()}}));
+    program.writeSettings("zip\n\n-q\n\n*.ZIP\n\n\n");
+    test::RunResult json = program.run({"--json", "-r"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::vector<std::string> lines = test::linesOf(json.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"name\":\"pop/song.zip\",\"kind\":\"XM\""), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("\"member\":\"velvet.xm\""), std::string::npos) << lines[0];
 }
 
 } // namespace
