@@ -10,6 +10,7 @@
 #include "bench_files.h"
 #include "mixed_modules.h"
 #include "modules/probe.h"
+#include "platform/dos_time.h"
 #include "platform/scripted_terminal.h"
 
 namespace {
@@ -70,6 +71,7 @@ void libarchiveFloor(benchmark::State& state, const std::vector<Packed>& archive
 } // namespace
 
 int main(int argc, char** argv) {
+    settleLocalTimeZone(); // as the program's main does first
     bench::BenchDir dir;
     std::vector<Packed> archives = writeArchives(dir);
     {

@@ -14,6 +14,7 @@
 #include "driver/driver.h"
 #include "list_runs.h"
 #include "platform/curses/curses_terminal.h"
+#include "platform/dos_time.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
 
@@ -30,6 +31,7 @@ struct Directory {
     bw::bench::BenchDir root;
 
     explicit Directory(bool packed) {
+        bw::settleLocalTimeZone(); // as main does first
         modules = root.path() / "mods";
         program = root.path() / "prog";
         fs::create_directories(modules);
