@@ -252,7 +252,7 @@ std::optional<FileIdentity> Os::fileIdentity(const std::string& name) {
                         static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
-DirectoryLock::~DirectoryLock() {
+FileLock::~FileLock() {
     if (fd_ >= 0) close(fd_);
 }
 

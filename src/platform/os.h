@@ -65,19 +65,21 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// An exclusive lock on the current directory, given up when this goes.
-class DirectoryLock {
+// An exclusive flock on an open file (the current directory, a lock file), given up when this
+// goes.
+class FileLock {
   public:
-    DirectoryLock() = default;
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
-    ~DirectoryLock();
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
     bool held() const { return fd_ >= 0; }
 
   private:
     friend class Os;
     int fd_ = -1;
 };
+using DirectoryLock = FileLock;
 
 enum class LockAttempt { held, busy, unavailable };
 
@@ -120,8 +122,16 @@ class Os {
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
 
     // The program's own state files, by absolute path; each returns an errno value, 0 when done.
-    // Makes the directory and any missing parents, new ones with mode 0700.
-    virtual int makeStateDirectory(const std::string& path);
+    // Makes sure the state directory is the user's alone: made with any missing parents (new
+    // ones with mode 0700) when `create`, else ENOENT when missing; group and other
+    // permissions taken away; notYours for a symbolic link or another user's directory.
+    static constexpr int notYours = -2;
+    virtual int claimStateDirectory(const std::string& path, bool create);
+    // An exclusive flock on a lock file (made when missing), waiting a few seconds at most.
+    virtual int lockStateFile(const std::string& path, FileLock& lock);
+    // Renames a state file (of any kind) to the first free PATH.damaged-N, mode 0600 for a
+    // regular file, never replacing anything; `aside` gets the new path.
+    virtual int setStateFileAside(const std::string& path, std::string& aside);
     // A regular file of at most `limit` bytes, never through a symbolic link (ELOOP), never
     // waiting on a pipe or device (EINVAL); EFBIG when it is larger.
     virtual int readStateFile(const std::string& path, std::size_t limit, std::string& out);
@@ -131,6 +141,9 @@ class Os {
     virtual int removeStateFile(const std::string& path); // ENOENT when there was none
     // The names of every entry of a directory, of any kind; false when it cannot be read.
     virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
+    // The steps of a replace whose order matters, so that a test can watch it.
+    virtual int flushFile(int fd, const std::string& path); // fsync
+    virtual int renameFile(const std::string& from, const std::string& to);
 
   private:
     // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).
