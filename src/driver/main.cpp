@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     std::FILE* out = exit.toStderr ? stderr : stdout;
     bw::printExitLines(exit, out, isatty(fileno(out)));
     // Nothing typed is lost without a trace, even when the disk would not take it.
-    std::fputs(bw::unsavedDescriptions(*program).c_str(), stderr);
+    std::fputs((program->unsavedAtExit + bw::unsavedDescriptions(*program)).c_str(), stderr);
     if (!soundEnded) {
         // Waiting for the audio thread here would hang just as well.
         std::fflush(nullptr);
