@@ -1,6 +1,6 @@
 // One store of typed fields in a directory of 1024 described files: the kept file read,
-// merged under a lock, checked against the disk and rewritten atomically. Beside it the floor: the same
-// bytes written once into a new file and flushed to disk.
+// merged under a lock, checked against the disk and rewritten atomically. Beside it the floor: the
+// same bytes written once into a new file and flushed to disk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

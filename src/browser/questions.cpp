@@ -31,7 +31,8 @@ uint8_t askYesNo(Program& p, std::string_view question = "Are You Sure?(Y/n)") {
 bool confirmQuit(Program& p) {
     // With descriptions that did not reach the disk, only a deliberate Y throws them away: a
     // second Esc does not.
-    if (!p.state.keptSaveFailure.empty()) return askYesNo(p, "Not saved! Are You Sure?(Y/n)") == 'Y';
+    if (!p.state.keptSaveFailure.empty())
+        return askYesNo(p, "Not saved! Are You Sure?(Y/n)") == 'Y';
     return askYesNo(p) != 'N';
 }
 

@@ -86,7 +86,8 @@ KeptRead readKept(Os& os, const std::string& directory) {
         kept.notice = std::string(damaged) + "some skipped";
         kept.complete = false;
     }
-    for (auto& e : parsed.entries) kept.entries.emplace(Key{e.realName, e.occurrence}, std::move(e));
+    for (auto& e : parsed.entries)
+        kept.entries.emplace(Key{e.realName, e.occurrence}, std::move(e));
     return kept;
 }
 
@@ -169,9 +170,10 @@ void mergeRecords(Program& p, KeptRead& kept, const NamesOnDisk& disk) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         SongRecord& r = p.records[i];
         auto it = kept.entries.find(keys[i]);
-        KeptDescription entry = it != kept.entries.end()
-                                    ? it->second
-                                    : missingEntry(keys[i], r, kept.complete && disk.has(r.realName));
+        KeptDescription entry =
+            it != kept.entries.end()
+                ? it->second
+                : missingEntry(keys[i], r, kept.complete && disk.has(r.realName));
         mergeRecord(r, entry);
         if (isDescribed(entry))
             kept.entries[keys[i]] = std::move(entry);
@@ -216,10 +218,48 @@ std::string fileNameOf(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
+// False when there is nothing to read: no state directory yet, or one that others could have
+// written into (then with a notice).
+bool stateDirectoryReadable(Os& os, std::string& notice) {
+    std::string stateDir = keptStateDirectory(os);
+    if (stateDir.empty()) return false;
+    int err = os.claimStateDirectory(stateDir, false);
+    if (err != 0 && err != ENOENT)
+        notice = std::string(notSaved) + stateDirectoryReason(err, stateDir);
+    return err == 0;
+}
+
+// Claims the state directory and takes the lock of its saves: why not, empty when both worked.
+std::string lockStateDirectory(Os& os, FileLock& lock) {
+    std::string stateDir = keptStateDirectory(os);
+    if (stateDir.empty()) return "no home directory";
+    if (int err = os.claimStateDirectory(stateDir, true))
+        return stateDirectoryReason(err, stateDir);
+    if (int err = os.lockStateFile(stateDir + "/" + std::string(lockName), lock))
+        return std::string("lock: ") + std::strerror(err);
+    return "";
+}
+
+// Why the kept file as read must not be replaced, empty when it may. One not read in full goes
+// aside first, `notice` saying where.
+std::string makeWayForWrite(Os& os, KeptRead& kept, std::string& notice) {
+    if (kept.blocksWrite == EEXIST) return "file name taken by another directory";
+    if (kept.blocksWrite) return "kept file: " + readReason(kept.blocksWrite);
+    if (kept.complete) return "";
+    std::string aside;
+    if (int err = os.setStateFileAside(kept.path, aside))
+        return "kept file: " + std::string(std::strerror(err));
+    kept.exists = false;
+    notice = std::string(damaged) + "kept aside as " + fileNameOf(aside);
+    return "";
+}
+
 } // namespace
 
 std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& directory,
                                                   std::string& notice) {
+    notice.clear();
+    if (!stateDirectoryReadable(os, notice)) return {};
     KeptRead kept = readKept(os, directory);
     notice = kept.notice;
     std::vector<KeptDescription> list;
@@ -241,13 +281,7 @@ bool isDescribed(const SongRecord& r) {
 }
 
 void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
-    std::string stateDir = keptStateDirectory(p.os);
-    if (stateDir.empty()) return;
-    // Nothing kept yet, or a directory that others could have written into.
-    if (int err = p.os.claimStateDirectory(stateDir, false)) {
-        if (err != ENOENT) p.notice = std::string(notSaved) + stateDirectoryReason(err, stateDir);
-        return;
-    }
+    if (!stateDirectoryReadable(p.os, p.notice)) return;
     KeptRead kept = readKept(p.os, p.os.currentDirectory());
     if (!kept.notice.empty()) p.notice = kept.notice;
     std::vector<Key> keys = tableKeys(p);
@@ -266,26 +300,16 @@ void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
 }
 
 void keepDescriptions(Program& p) {
-    std::string stateDir = keptStateDirectory(p.os);
-    if (stateDir.empty()) return failed(p, "no home directory");
-    if (int err = p.os.claimStateDirectory(stateDir, true))
-        return failed(p, stateDirectoryReason(err, stateDir));
     FileLock lock;
-    if (int err = p.os.lockStateFile(stateDir + "/" + std::string(lockName), lock))
-        return failed(p, std::string("lock: ") + std::strerror(err));
-
+    std::string reason = lockStateDirectory(p.os, lock);
     std::string directory = p.os.currentDirectory();
-    KeptRead kept = readKept(p.os, directory);
-    if (kept.blocksWrite == EEXIST) return failed(p, "file name taken by another directory");
-    if (kept.blocksWrite) return failed(p, "kept file: " + readReason(kept.blocksWrite));
+    KeptRead kept;
     std::string notice;
-    if (!kept.complete) {
-        std::string aside;
-        if (int err = p.os.setStateFileAside(kept.path, aside))
-            return failed(p, "kept file: " + std::string(std::strerror(err)));
-        kept.exists = false;
-        notice = std::string(damaged) + "kept aside as " + fileNameOf(aside);
+    if (reason.empty()) {
+        kept = readKept(p.os, directory);
+        reason = makeWayForWrite(p.os, kept, notice);
     }
+    if (!reason.empty()) return failed(p, reason);
     const NamesOnDisk disk = namesOnDisk(p.os, directory);
     mergeRecords(p, kept, disk);
     if (int err = writeKept(p.os, kept, directory, entriesOnDisk(disk, kept.entries)))

@@ -21,7 +21,7 @@ std::string parentOf(const std::string& path) {
 
 // The rename itself is only durable once the directory that holds it is flushed.
 void syncDirectory(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);

@@ -28,7 +28,8 @@ TEST_F(KeptDescriptions, EveryByteOfTheFieldsComesBackExactly) {
     store(1, {"A\tB\\C\nD", "\x80\xFF", std::string("x\0y", 3), "12/31/99"});
     store(2, {"\x84\xE1"});
     // The fields read as their glyphs in any editor; a name keeps its UTF-8.
-    EXPECT_EQ(kept(), header() + name + "\t1\tA\u25CBB\\\\C\u25D9D\t\u00C7\u00A0\tx\\x00y\t12/31/99\n" +
+    EXPECT_EQ(kept(), header() + name +
+                          "\t1\tA\u25CBB\\\\C\u25D9D\t\u00C7\u00A0\tx\\x00y\t12/31/99\n" +
                           "caf\\xE9\\x09.mod\t1\t\u00E4\u00DF\t \t \t \n");
     auto p = restarted({name, latin1, "plain.mod"});
     const SongRecord& r = p->records[0];
@@ -47,13 +48,15 @@ TEST_F(KeptDescriptions, EscapesLineEndsOfDosAndLettersTypedInUtf8AreRead) {
     addFiles({name, "b.mod", "c.mod"});
     writeKept("Blurbwright descriptions of " + h.modules.path().string() + "\r\n" +
               "D\\xC3\\xA9j\\xC3\\xA0.s3m\t1\tA\\x09B\\\\C\t\\x80\\xFF\t\t12/31/99\r\n" +
-              "b.mod\t1\tJ\u00F6rg M\u00E4dchen\t\u2591\u2592\u2593\t \t \r\n" + "c.mod\t1\tPlain\t \t \t \n");
+              "b.mod\t1\tJ\u00F6rg M\u00E4dchen\t\u2591\u2592\u2593\t \t \r\n" +
+              "c.mod\t1\tPlain\t \t \t \n");
     auto p = restarted({name, "b.mod", "c.mod"});
     EXPECT_EQ(p->notice, "");
     EXPECT_EQ(p->records[0].author, "A\tB\\C");
     EXPECT_EQ(p->records[0].style, "\x80\xFF");
     EXPECT_EQ(p->records[0].date, "12/31/99");
-    EXPECT_EQ(p->records[1].author, "J\x94rg M\x84" "dchen");
+    EXPECT_EQ(p->records[1].author, "J\x94rg M\x84"
+                                    "dchen");
     EXPECT_EQ(p->records[1].style, "\xB0\xB1\xB2");
     EXPECT_EQ(p->records[1].date, " ");
     EXPECT_EQ(p->records[2].author, "Plain");
@@ -318,8 +321,7 @@ TEST_F(KeptDescriptions, KeptFilesNotReadInFullAreKeptAsideAndWhatIsSafeIsUsed) 
              fs::create_symlink(target, keptPath());
          },
          " ", fs::file_type::symlink},
-        {"a directory", [&] { fs::create_directories(keptPath()); }, " ",
-         fs::file_type::directory},
+        {"a directory", [&] { fs::create_directories(keptPath()); }, " ", fs::file_type::directory},
         {"a pipe",
          [&] {
              fs::create_directories(stateDir());

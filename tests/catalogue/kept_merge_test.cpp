@@ -159,13 +159,14 @@ TEST_F(KeptDescriptions, AStateDirectoryThatIsNotTheUsersIsNeverUsed) {
         store(*p, 1, {"Theirs?"});
         EXPECT_EQ(p->notice, notice);
         EXPECT_TRUE(keptWritePending(*p));
-        EXPECT_EQ(fileText((c.link ? real : fs::path(stateDir())) / fs::path(keptPath()).filename()),
-                  before);
+        EXPECT_EQ(
+            fileText((c.link ? real : fs::path(stateDir())) / fs::path(keptPath()).filename()),
+            before);
         // What could not be saved, for the user to keep by hand.
-        EXPECT_EQ(unsavedDescriptions(*p),
-                  "blurbwright: these descriptions could not be saved (" + stateDir() +
-                      " is not yours); they belong in " + keptPath() + ":\n" + header() +
-                      "a.mod\t1\tTheirs?\t \t \t \n");
+        EXPECT_EQ(unsavedDescriptions(*p), "blurbwright: these descriptions could not be saved (" +
+                                               stateDir() + " is not yours); they belong in " +
+                                               keptPath() + ":\n" + header() +
+                                               "a.mod\t1\tTheirs?\t \t \t \n");
         if (!c.link) chown(stateDir().c_str(), getuid(), getgid());
         h.p().records.clear();
         h.p().state.fileCount = 0;

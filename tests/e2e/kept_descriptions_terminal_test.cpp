@@ -25,6 +25,12 @@ std::string keptText(const fs::path& programDir) {
     return all;
 }
 
+// Waits until the kept files hold `text`.
+bool keptHolds(const TmuxSession& s, const ProgramInTerminal& program, const std::string& text) {
+    return s.waitFor(
+        [&](const PaneRows&) { return contains(keptText(program.programDir()), text); });
+}
+
 // Waits until the program shows its list with the Author field.
 void waitForBrowser(TmuxSession& s) {
     ASSERT_TRUE(s.waitFor([](const PaneRows& rows) { return contains(rows.at(21), "Author   :"); }))
@@ -58,9 +64,7 @@ TEST(KeptInTerminal, AnAuthorTypedBeforeAKillIsBackAtTheNextStart) {
     s.sendKey("Enter");
     s.type("half a sty");
     // The store is done once the author is on disk; then the kill comes.
-    ASSERT_TRUE(s.waitFor([&](const PaneRows&) {
-        return contains(keptText(program.programDir()), "Kill Author");
-    })) << s.screenText();
+    ASSERT_TRUE(keptHolds(s, program, "Kill Author")) << s.screenText();
     s.signal(SIGKILL);
     ASSERT_TRUE(s.exitCode().has_value()) << s.screenText();
 
@@ -104,9 +108,7 @@ TEST(KeptInTerminal, TwoProgramsInOneDirectoryKeepEachOthersWork) {
     a.sendKey("Tab");
     a.type("Purple");
     a.sendKeys({"Enter", "Tab"});
-    ASSERT_TRUE(
-        a.waitFor([&](const PaneRows&) { return contains(keptText(program.programDir()), "Purple"); }))
-        << a.screenText();
+    ASSERT_TRUE(keptHolds(a, program, "Purple")) << a.screenText();
     auto& b = program.startAnother();
     waitForBrowser(b);
     ASSERT_TRUE(showsAuthor(b, "Purple")) << b.screenText();
@@ -123,9 +125,7 @@ TEST(KeptInTerminal, TwoProgramsInOneDirectoryKeepEachOthersWork) {
     b.sendKeys({"Down", "Tab"});
     b.type("B-other");
     b.sendKey("Enter");
-    ASSERT_TRUE(b.waitFor([&](const PaneRows&) {
-        return contains(keptText(program.programDir()), "B-other");
-    })) << b.screenText();
+    ASSERT_TRUE(keptHolds(b, program, "B-other")) << b.screenText();
     EXPECT_TRUE(contains(keptText(program.programDir()), "glass.mod\t1\tA-final\t"));
     // A's work shows in B after the next move.
     b.sendKey("F1");
@@ -137,21 +137,15 @@ TEST(KeptInTerminal, TwoProgramsInOneDirectoryKeepEachOthersWork) {
     a2.sendKey("Tab");
     a2.type("A-later");
     a2.sendKey("Enter");
-    ASSERT_TRUE(a2.waitFor([&](const PaneRows&) {
-        return contains(keptText(program.programDir()), "A-later");
-    })) << a2.screenText();
+    ASSERT_TRUE(keptHolds(a2, program, "A-later")) << a2.screenText();
     // B is on the Author field of glass.mod, still showing "A-final".
     b.type("B-last");
     b.sendKey("Enter");
-    ASSERT_TRUE(b.waitFor([&](const PaneRows&) {
-        return contains(keptText(program.programDir()), "B-last");
-    })) << b.screenText();
+    ASSERT_TRUE(keptHolds(b, program, "B-last")) << b.screenText();
     // A's next save, of another field, keeps B's author.
     a2.type("A-style");
     a2.sendKey("Enter");
-    ASSERT_TRUE(a2.waitFor([&](const PaneRows&) {
-        return contains(keptText(program.programDir()), "A-style");
-    })) << a2.screenText();
+    ASSERT_TRUE(keptHolds(a2, program, "A-style")) << a2.screenText();
     EXPECT_TRUE(contains(keptText(program.programDir()), "glass.mod\t1\tB-last\tA-style\t"))
         << keptText(program.programDir());
     EXPECT_TRUE(contains(keptText(program.programDir()), "other.mod\t1\tB-other\t"));
