@@ -121,7 +121,7 @@ template <class Step> void eachField(SongRecord& r, KeptDescription& e, Step ste
 // that changed it, the later wins); every other field takes the entry's value into memory.
 void mergeRecord(SongRecord& r, KeptDescription& entry) {
     eachField(r, entry, [](auto& mine, auto& kept, auto& theirs) {
-        if (mine != kept) {
+        if (!keptAlike(mine, kept)) {
             theirs = mine;
         } else {
             mine = theirs;

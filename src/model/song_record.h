@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/bounded_string.h"
 
@@ -29,10 +30,18 @@ struct SongRecord {
     KeptFields kept;
 };
 
+// Whether a typed field holds what was kept of it. Blank is blank whatever its length, so that
+// a field emptied for FILE_ID.DIZ is no change of the user's.
+template <std::size_t Max>
+bool keptAlike(const BoundedString<Max>& field, const BoundedString<Max>& kept) {
+    auto blank = [](std::string_view s) { return s.find_first_not_of(' ') == s.npos; };
+    return field == kept || (blank(field.view()) && blank(kept.view()));
+}
+
 // True when a typed field differs from what the kept descriptions hold for it.
 inline bool hasUnsavedFields(const SongRecord& r) {
-    return r.author != r.kept.author || r.style != r.kept.style || r.comment != r.kept.comment ||
-           r.date != r.kept.date;
+    return !keptAlike(r.author, r.kept.author) || !keptAlike(r.style, r.kept.style) ||
+           !keptAlike(r.comment, r.kept.comment) || !keptAlike(r.date, r.kept.date);
 }
 
 } // namespace bw

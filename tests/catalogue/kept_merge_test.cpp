@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/kept_fixture.h"
+#include "output/file_id_diz.h"
 
 namespace bw::test {
 namespace {
@@ -66,6 +67,18 @@ TEST_F(TwoInstances, AnEntryTheOtherEmptiedStaysEmpty) {
     store(*b, 2, {"B's other"});
     EXPECT_EQ(kept(), header() + "other.mod\t1\tB's other\t \t \t \n");
     EXPECT_EQ(b->records[0].author, " ");
+}
+
+// Writing FILE_ID.DIZ empties the blank fields of a record: no change of the user's, so it
+// neither undoes another's work nor counts as unsaved.
+TEST_F(TwoInstances, FieldsEmptiedForFileIdDizAreNoChange) {
+    store(*b, 2, {"B's other"});
+    clearBlankFields(a->records[1]);
+    ASSERT_EQ(a->records[1].author, "");
+    EXPECT_EQ(unsavedDescriptions(*a), "");
+    store(*a, 1, {"A-final", "Techno"});
+    EXPECT_EQ(kept(), header() + "glass.669\t1\tA-final\tTechno\t \t \n" +
+                          "other.mod\t1\tB's other\t \t \t \n");
 }
 
 // The real system, watched: each step of a replace in order, and whether another Blurbwright
