@@ -1,7 +1,6 @@
 #include "catalogue/kept_descriptions.h"
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,22 +25,15 @@ bool isBlank(std::string_view field) {
     return field.find_first_not_of(' ') == std::string_view::npos;
 }
 
-std::string readReason(int err) {
-    switch (err) {
-    case ELOOP:
-        return "a symbolic link";
-    case EINVAL:
-        return "not a regular file";
-    case EFBIG:
-        return "larger than 16 MB";
-    default:
-        return std::strerror(err);
-    }
+std::string readReason(OsError err) {
+    if (err.is(ELOOP)) return "a symbolic link";
+    if (err.is(EFBIG)) return "larger than 16 MB";
+    return err.text();
 }
 
 // Why the state directory cannot hold the kept files.
-std::string stateDirectoryReason(int err, const std::string& stateDir) {
-    return err == Os::notYours ? stateDir + " is not yours" : std::strerror(err);
+std::string stateDirectoryReason(OsError err, const std::string& stateDir) {
+    return err == OsError::notYours() ? stateDir + " is not yours" : err.text();
 }
 
 // The kept file as it is now.
@@ -53,8 +45,8 @@ struct KeptRead {
     std::string bytes;
     Entries entries;
     std::string notice;
-    // It cannot be read (an errno value) or is another directory's (EEXIST): never replace it.
-    int blocksWrite = 0;
+    // It cannot be read, or is another directory's (EEXIST): never replace it.
+    OsError blocksWrite;
 };
 
 KeptRead readKept(Os& os, const std::string& directory) {
@@ -63,14 +55,14 @@ KeptRead readKept(Os& os, const std::string& directory) {
     kept.path = std::move(file.path);
     if (kept.path.empty()) return kept;
     kept.bytes = std::move(file.bytes);
-    int err = file.err;
+    OsError err = file.err;
     // No such file, or no state directory to hold one.
-    if (err == ENOENT || err == ENOTDIR) return kept;
+    if (err.is(ENOENT) || err.is(ENOTDIR)) return kept;
     kept.exists = true;
-    if (err != 0) {
+    if (err) {
         kept.notice = std::string(notRead) + readReason(err);
         // Too large, a link or not a file: whole, it can still be kept aside.
-        if (err == ELOOP || err == EINVAL || err == EFBIG)
+        if (err.is(ELOOP) || err == OsError::notRegular() || err.is(EFBIG))
             kept.complete = false;
         else
             kept.blocksWrite = err;
@@ -79,7 +71,7 @@ KeptRead readKept(Os& os, const std::string& directory) {
     ParsedKeptFile parsed = parseKeptFile(kept.bytes);
     if (parsed.hasHeader && parsed.directory != directory) {
         kept.notice = std::string(notRead) + "it belongs to another directory";
-        kept.blocksWrite = EEXIST;
+        kept.blocksWrite = OsError::ofErrno(EEXIST);
         return kept;
     }
     if (parsed.badLines > 0 || !parsed.hasHeader) {
@@ -192,15 +184,15 @@ std::vector<KeptDescription> entriesOnDisk(const NamesOnDisk& disk, Entries& ent
     return list;
 }
 
-// The file replaced by the entries (removed when there are none); 0 or an errno value.
-int writeKept(Os& os, const KeptRead& kept, const std::string& directory,
-              const std::vector<KeptDescription>& list) {
+// The file replaced by the entries (removed when there are none).
+OsError writeKept(Os& os, const KeptRead& kept, const std::string& directory,
+                  const std::vector<KeptDescription>& list) {
     if (list.empty()) {
-        int err = kept.exists ? os.removeStateFile(kept.path) : 0;
-        return err == ENOENT ? 0 : err;
+        OsError err = kept.exists ? os.removeStateFile(kept.path) : OsError();
+        return err.is(ENOENT) ? OsError() : err;
     }
     std::string text = keptFileText(directory, list);
-    if (kept.exists && text == kept.bytes) return 0;
+    if (kept.exists && text == kept.bytes) return {};
     return os.replaceStateFile(kept.path, text);
 }
 
@@ -223,32 +215,31 @@ std::string fileNameOf(const std::string& path) {
 bool stateDirectoryReadable(Os& os, std::string& notice) {
     std::string stateDir = keptStateDirectory(os);
     if (stateDir.empty()) return false;
-    int err = os.claimStateDirectory(stateDir, false);
-    if (err != 0 && err != ENOENT)
+    OsError err = os.claimStateDirectory(stateDir, false);
+    if (err && !err.is(ENOENT))
         notice = std::string(notSaved) + stateDirectoryReason(err, stateDir);
-    return err == 0;
+    return !err;
 }
 
 // Claims the state directory and takes the lock of its saves: why not, empty when both worked.
 std::string lockStateDirectory(Os& os, FileLock& lock) {
     std::string stateDir = keptStateDirectory(os);
     if (stateDir.empty()) return "no home directory";
-    if (int err = os.claimStateDirectory(stateDir, true))
+    if (OsError err = os.claimStateDirectory(stateDir, true))
         return stateDirectoryReason(err, stateDir);
-    if (int err = os.lockStateFile(stateDir + "/" + std::string(lockName), lock))
-        return std::string("lock: ") + std::strerror(err);
+    if (OsError err = os.lockStateFile(stateDir + "/" + std::string(lockName), lock))
+        return "lock: " + err.text();
     return "";
 }
 
 // Why the kept file as read must not be replaced, empty when it may. One not read in full goes
 // aside first, `notice` saying where.
 std::string makeWayForWrite(Os& os, KeptRead& kept, std::string& notice) {
-    if (kept.blocksWrite == EEXIST) return "file name taken by another directory";
+    if (kept.blocksWrite.is(EEXIST)) return "file name taken by another directory";
     if (kept.blocksWrite) return "kept file: " + readReason(kept.blocksWrite);
     if (kept.complete) return "";
     std::string aside;
-    if (int err = os.setStateFileAside(kept.path, aside))
-        return "kept file: " + std::string(std::strerror(err));
+    if (OsError err = os.setStateFileAside(kept.path, aside)) return "kept file: " + err.text();
     kept.exists = false;
     notice = std::string(damaged) + "kept aside as " + fileNameOf(aside);
     return "";
@@ -270,9 +261,9 @@ std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& dir
 bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& error) {
     std::string path = keptFilePath(os, directory);
     if (path.empty()) return true;
-    int err = os.removeStateFile(path);
-    if (err == 0 || err == ENOENT) return true;
-    error = path + ": " + std::strerror(err);
+    OsError err = os.removeStateFile(path);
+    if (!err || err.is(ENOENT)) return true;
+    error = path + ": " + err.text();
     return false;
 }
 
@@ -312,8 +303,8 @@ void keepDescriptions(Program& p) {
     if (!reason.empty()) return failed(p, reason);
     const NamesOnDisk disk = namesOnDisk(p.os, directory);
     mergeRecords(p, kept, disk);
-    if (int err = writeKept(p.os, kept, directory, entriesOnDisk(disk, kept.entries)))
-        return failed(p, std::strerror(err));
+    if (OsError err = writeKept(p.os, kept, directory, entriesOnDisk(disk, kept.entries)))
+        return failed(p, err.text());
 
     for (SongRecord& r : p.records) r.kept = {r.author, r.style, r.comment, r.date};
     p.state.keptSaveFailure.clear();

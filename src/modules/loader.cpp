@@ -27,10 +27,6 @@ int writeCannotOpen(SongTextBuffer& buf, const std::string& reason) {
 
 } // namespace
 
-std::string entryFileName(const FileEntry& entry) {
-    return shortFileName(entry.name.view(), entry.ext.view());
-}
-
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf) {
     blankSongText(buf);
     if (const KindInfo* kind = findKind(ext)) kind->readText(bytes, buf);
@@ -43,7 +39,7 @@ void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBu
     ByteView bytes;
     if (!kind->textNeedsFile) return kind->readText(bytes, buf);
     if (!file.ok()) {
-        const int next = writeCannotOpen(buf, file.reason());
+        const int next = writeCannotOpen(buf, file.error().text());
         putEndMarks(buf, next, next);
         return;
     }

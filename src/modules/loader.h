@@ -8,9 +8,6 @@
 
 namespace bw {
 
-// The entry's name, a point and its extension; the name alone when the extension is empty.
-std::string entryFileName(const FileEntry& entry);
-
 // Blanks the buffer and fills it with the names of a module of kind `ext` held in `bytes`.
 // An extension of no known kind leaves it blank, without an end mark.
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf);

@@ -65,7 +65,4 @@ std::span<const KindInfo> moduleKinds();
 // included.
 const KindInfo* findKind(std::string_view ext);
 
-// The short file name: the name, then a point and the extension when there is one.
-std::string shortFileName(std::string_view name, std::string_view ext);
-
 } // namespace bw

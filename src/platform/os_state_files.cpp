@@ -29,104 +29,104 @@ void syncDirectory(const std::string& dir) {
 
 } // namespace
 
-int Os::claimStateDirectory(const std::string& path, bool create) {
+OsError Os::claimStateDirectory(const std::string& path, bool create) {
     for (std::size_t at = 1; create && at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
         std::string part = path.substr(0, at);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return OsError::ofErrno(errno);
     }
     // Looked at through the opened directory, so that nothing can be swapped in between.
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ELOOP ? notYours : errno;
+    if (fd < 0) return errno == ELOOP ? OsError::notYours() : OsError::ofErrno(errno);
     struct stat st;
-    int err = 0;
+    OsError err;
     if (fstat(fd, &st) != 0)
-        err = errno;
+        err = OsError::ofErrno(errno);
     else if (!S_ISDIR(st.st_mode))
-        err = ENOTDIR;
+        err = OsError::ofErrno(ENOTDIR);
     else if (st.st_uid != geteuid())
-        err = notYours;
+        err = OsError::notYours();
     else if ((st.st_mode & 077) != 0 && fchmod(fd, st.st_mode & 0700) != 0)
-        err = errno;
+        err = OsError::ofErrno(errno);
     close(fd);
     return err;
 }
 
-int Os::lockStateFile(const std::string& path, FileLock& lock) {
+OsError Os::lockStateFile(const std::string& path, FileLock& lock) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
+    if (fd < 0) return OsError::ofErrno(errno);
     // Another Blurbwright holds it only while it reads and writes one small file.
     for (int tries = 0;; ++tries) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
         int err = errno;
         if ((err != EWOULDBLOCK && err != EINTR) || tries == 500) {
             close(fd);
-            return err;
+            return OsError::ofErrno(err);
         }
         pause(10);
     }
     lock.fd_ = fd;
-    return 0;
+    return {};
 }
 
-int Os::setStateFileAside(const std::string& path, std::string& aside) {
+OsError Os::setStateFileAside(const std::string& path, std::string& aside) {
     for (int n = 1; n <= 9999; ++n) {
         aside = path + ".damaged-" + std::to_string(n);
         if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;
-            return errno;
+            return OsError::ofErrno(errno);
         }
         int fd = open(aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat st;
         if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, 0600);
         if (fd >= 0) close(fd);
         syncDirectory(parentOf(path));
-        return 0;
+        return {};
     }
-    return EEXIST;
+    return OsError::ofErrno(EEXIST);
 }
 
-int Os::readStateFile(const std::string& path, std::size_t limit, std::string& out) {
+OsError Os::readStateFile(const std::string& path, std::size_t limit, std::string& out) {
     out.clear();
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) return OsError::ofErrno(errno);
     struct stat st;
-    int err = 0;
+    OsError err;
     if (fstat(fd, &st) != 0)
-        err = errno;
+        err = OsError::ofErrno(errno);
     else if (!S_ISREG(st.st_mode))
-        err = EINVAL;
+        err = OsError::notRegular();
     else if (static_cast<uint64_t>(st.st_size) > limit)
-        err = EFBIG;
+        err = OsError::ofErrno(EFBIG);
     // The file may grow while it is read: never more than the limit and one byte.
     char buf[65536];
-    while (err == 0) {
+    while (!err) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) err = errno;
+        if (n < 0) err = OsError::ofErrno(errno);
         if (n <= 0) break;
         out.append(buf, static_cast<std::size_t>(n));
-        if (out.size() > limit) err = EFBIG;
+        if (out.size() > limit) err = OsError::ofErrno(EFBIG);
     }
     close(fd);
-    if (err != 0) out.clear();
+    if (err) out.clear();
     return err;
 }
 
-int Os::replaceStateFile(const std::string& path, std::string_view bytes) {
+OsError Os::replaceStateFile(const std::string& path, std::string_view bytes) {
     std::string temp = path + ".new-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC); // mode 0600
-    if (fd < 0) return errno;
-    int err = writeAll(fd, bytes);
-    if (err == 0) err = flushFile(fd, temp);
-    if (close(fd) != 0 && err == 0) err = errno;
-    if (err == 0) err = renameFile(temp, path);
-    if (err != 0) {
+    if (fd < 0) return OsError::ofErrno(errno);
+    OsError err = OsError::ofErrno(writeAll(fd, bytes));
+    if (!err) err = flushFile(fd, temp);
+    if (close(fd) != 0 && !err) err = OsError::ofErrno(errno);
+    if (!err) err = renameFile(temp, path);
+    if (err) {
         unlink(temp.c_str());
         return err;
     }
     syncDirectory(parentOf(path));
-    return 0;
+    return {};
 }
 
 bool Os::entryNames(const std::string& directory, std::vector<std::string>& names) {
@@ -140,18 +140,18 @@ bool Os::entryNames(const std::string& directory, std::vector<std::string>& name
     return complete;
 }
 
-int Os::flushFile(int fd, const std::string&) {
-    return fsync(fd) == 0 ? 0 : errno;
+OsError Os::flushFile(int fd, const std::string&) {
+    return OsError::ofErrno(fsync(fd) == 0 ? 0 : errno);
 }
 
-int Os::renameFile(const std::string& from, const std::string& to) {
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+OsError Os::renameFile(const std::string& from, const std::string& to) {
+    return OsError::ofErrno(rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
-int Os::removeStateFile(const std::string& path) {
-    if (unlink(path.c_str()) != 0) return errno;
+OsError Os::removeStateFile(const std::string& path) {
+    if (unlink(path.c_str()) != 0) return OsError::ofErrno(errno);
     syncDirectory(parentOf(path));
-    return 0;
+    return {};
 }
 
 } // namespace bw

@@ -85,16 +85,16 @@ TEST_F(TwoInstances, FieldsEmptiedForFileIdDizAreNoChange) {
 // could take the lock while the file is written.
 class WatchedOs : public TestOs {
   public:
-    int flushFile(int fd, const std::string& path) override {
+    OsError flushFile(int fd, const std::string& path) override {
         steps.push_back("flush " + fs::path(path).filename().string().substr(0, 25));
         return Os::flushFile(fd, path);
     }
-    int renameFile(const std::string& from, const std::string& to) override {
+    OsError renameFile(const std::string& from, const std::string& to) override {
         steps.push_back("rename " + fs::path(from).filename().string().substr(0, 25) + " to " +
                         fs::path(to).filename().string());
         return Os::renameFile(from, to);
     }
-    int replaceStateFile(const std::string& path, std::string_view bytes) override {
+    OsError replaceStateFile(const std::string& path, std::string_view bytes) override {
         int fd = open((fs::path(path).parent_path() / "descriptions.lock").c_str(), O_RDWR);
         lockFree = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (fd >= 0) close(fd);
