@@ -9,6 +9,7 @@
 #include "bench_archives.h"
 #include "bench_files.h"
 #include "mixed_modules.h"
+#include "modules/module_kind.h"
 #include "modules/probe.h"
 #include "platform/dos_time.h"
 #include "platform/scripted_terminal.h"
@@ -33,7 +34,7 @@ std::vector<Packed> writeArchives(const bench::BenchDir& dir) {
         m.record.ext = "ZIP";
         m.record.realName =
             dir.write(base + ".zip", bench::zipOfModule(mixed.name, mixed.bytes, diz));
-        m.reach = std::min(probeReach(mixed.ext), mixed.bytes.size());
+        m.reach = std::min(probeReach(*findKind(mixed.ext)), mixed.bytes.size());
         all.push_back(m);
     }
     return all;

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::size_t wholeMember(std::string_view) {
+std::size_t wholeMember(const bw::KindInfo&) {
     return bw::moduleMemberLimit;
 }
 

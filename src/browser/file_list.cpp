@@ -3,6 +3,7 @@
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
+#include "modules/archive_members.h"
 #include "modules/module_kind.h"
 #include "platform/console_layer.h"
 #include "platform/dos_time.h"
@@ -51,10 +52,10 @@ std::string tagMarkText(const Program& p, int file) {
 
 void kindColour(Program& p, int file) {
     // A packed module is listed in the colour of the module inside.
-    std::string_view ext = p.table[file].ext.view();
+    const KindInfo* kind = findKind(p.table[file].ext.view());
     if (static_cast<std::size_t>(file) <= p.records.size() && !p.records[file - 1].member.empty())
-        ext = p.records[file - 1].memberKind;
-    if (const KindInfo* kind = findKind(ext)) p.console.attr = kind->listAttr;
+        kind = memberKind(p.records[file - 1].member);
+    if (kind) p.console.attr = kind->listAttr;
 }
 
 std::string dateText(const FileEntry& entry) {

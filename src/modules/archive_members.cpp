@@ -121,8 +121,8 @@ ArchiveLook look(archive* a, const std::string& realName, MemberReach reach) {
             result.diz = std::string(bytes.begin(), bytes.end());
             continue;
         }
-        const std::string ext = memberKindExt(name);
-        if (!findKind(ext)) continue;
+        const KindInfo* kind = memberKind(name);
+        if (!kind) continue;
         result.moduleMembers.push_back(name);
         if (result.moduleMembers.size() > 1) {
             // More than one: an archive of several modules, whose bytes no one reads.
@@ -132,8 +132,8 @@ ArchiveLook look(archive* a, const std::string& realName, MemberReach reach) {
         result.memberSize = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
         memberEncrypted = archive_entry_is_data_encrypted(e);
         bool complete;
-        if (memberEncrypted ||
-            !readEntry(a, std::min(reach(ext), moduleMemberLimit), result.memberBytes, complete)) {
+        if (memberEncrypted || !readEntry(a, std::min(reach(*kind), moduleMemberLimit),
+                                          result.memberBytes, complete)) {
             result.memberBytes.clear();
             result.state = memberEncrypted ? ArchiveLook::encrypted : ArchiveLook::damaged;
             return result;
@@ -152,6 +152,10 @@ std::string memberKindExt(std::string_view memberName) {
     std::string ext(file.substr(dot + 1));
     for (char& c : ext) c = upper(c);
     return ext;
+}
+
+const KindInfo* memberKind(std::string_view memberName) {
+    return findKind(memberKindExt(memberName));
 }
 
 bool unsafeMemberName(std::string_view name) {

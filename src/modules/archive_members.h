@@ -40,12 +40,17 @@ struct ArchiveLook {
     const std::string& member() const { return moduleMembers.front(); }
 };
 
-// How many bytes of a module member of kind extension `ext` a look reads.
-using MemberReach = std::size_t (*)(std::string_view ext);
+struct KindInfo;
+
+// How many bytes of a module member of a kind a look reads.
+using MemberReach = std::size_t (*)(const KindInfo& kind);
 
 // The kind extension of a member's name: what follows its last point, in upper case; empty
 // when the name has none.
 std::string memberKindExt(std::string_view memberName);
+
+// The kind of a member by its name, as a file's kind by its name; nullptr for none.
+const KindInfo* memberKind(std::string_view memberName);
 
 // A member name that could never be opened as a file in or below the current directory: an
 // absolute path, a ".." part, a backslash path or an empty name.

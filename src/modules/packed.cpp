@@ -25,11 +25,11 @@ bool holdsDescription(const SongRecord& r) {
            hasVisible(r.comment.view()) || hasVisible(r.date.view());
 }
 
-std::size_t probeMemberReach(std::string_view ext) {
-    return probeReach(ext);
+std::size_t probeMemberReach(const KindInfo& kind) {
+    return probeReach(kind);
 }
 
-std::size_t textMemberReach(std::string_view) {
+std::size_t textMemberReach(const KindInfo&) {
     return moduleMemberLimit;
 }
 
@@ -89,8 +89,8 @@ void takePackedLook(const ArchiveLook& look, SongRecord& record) {
     record.member = look.member();
     record.memberKind = memberKindExt(record.member);
     record.title = std::string(titleWidth, ' ');
-    if (!look.memberBytes.empty())
-        probeHeader(ByteView(look.memberBytes), record.memberKind, record);
+    const KindInfo* kind = memberKind(record.member);
+    if (kind && !look.memberBytes.empty()) kind->probe(ByteView(look.memberBytes), *kind, record);
     if (!look.diz || holdsDescription(record)) return;
     if (auto fields = readFileIdDiz(*look.diz, record.memberKind)) {
         record.author = fields->author;
@@ -124,9 +124,9 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
         putEndMarks(buf, line);
         return;
     }
-    const std::string kind = memberKindExt(look.member());
-    readSongText(kind, ByteView(look.memberBytes), buf);
-    if (!look.diz || readFileIdDiz(*look.diz, kind)) return;
+    ByteView bytes(look.memberBytes);
+    if (const KindInfo* kind = memberKind(look.member())) kind->readText(bytes, buf);
+    if (!look.diz || readFileIdDiz(*look.diz, memberKindExt(look.member()))) return;
     int line = endMarkLine(buf);
     if (line > mostNames) return;
     writeText(buf, line, std::string(BoundedString<32>::maxLength, ' '));

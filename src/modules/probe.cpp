@@ -38,18 +38,13 @@ bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record) {
     return titleHeld && (channels || bytes.size() >= kind.channelsSettledAt);
 }
 
-bool probeHeader(ByteView bytes, SongRecord& record) {
-    return probeHeader(bytes, record.ext.view(), record);
-}
-
-std::size_t probeReach(std::string_view ext) {
-    const KindInfo* kind = findKind(ext);
+std::size_t probeReach(const KindInfo& kind) {
     // A packed member has no second look: it gets the longer reach at once.
-    return kind ? std::max(kind->reach.head, kind->reach.retry) : 0;
+    return std::max(kind.reach.head, kind.reach.retry);
 }
 
-bool probeHeader(ByteView bytes, std::string_view ext, SongRecord& record) {
-    const KindInfo* kind = findKind(ext);
+bool probeHeader(ByteView bytes, SongRecord& record) {
+    const KindInfo* kind = findKind(record.ext.view());
     if (!kind) {
         record.title = std::string(titleWidth, ' ');
         return true;

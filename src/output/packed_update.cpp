@@ -19,7 +19,7 @@ std::string freeCopyName(Os& os, const std::string& archive) {
     return "";
 }
 
-std::size_t noModuleBytes(std::string_view) {
+std::size_t noModuleBytes(const KindInfo&) {
     return 0;
 }
 

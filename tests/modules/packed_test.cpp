@@ -9,6 +9,7 @@
 #include "modules/file_id_diz_reading.h"
 #include "modules/loader.h"
 #include "modules/module_fixtures.h"
+#include "modules/module_kind.h"
 #include "modules/packed.h"
 #include "modules/probe.h"
 #include "modules/song_text_expect.h"
@@ -270,7 +271,7 @@ TEST(PackedModule, AHugeMemberIsReadOnlyAsFarAsNeeded) {
     OneArchive one("bomb.zip", zipOfZeros("bomb.mod", std::size_t{1} << 30));
     const auto start = std::chrono::steady_clock::now();
     ArchiveLook probe = lookForProbe(one.os, "bomb.zip");
-    EXPECT_LE(probe.memberBytes.size(), probeReach("MOD"));
+    EXPECT_LE(probe.memberBytes.size(), probeReach(*findKind("MOD")));
     ArchiveLook text = lookForText(one.os, "bomb.zip");
     EXPECT_EQ(text.memberBytes.size(), moduleMemberLimit);
     EXPECT_EQ(text.memberSize, int64_t{1} << 30);
