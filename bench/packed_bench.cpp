@@ -13,6 +13,7 @@
 #include "modules/probe.h"
 #include "platform/dos_time.h"
 #include "platform/scripted_terminal.h"
+#include "probe_each.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ std::vector<Packed> writeArchives(const bench::BenchDir& dir) {
         all.push_back(m);
     }
     return all;
-}
-
-void probeAll(benchmark::State& state, std::vector<Packed>& archives) {
-    Os os;
-    ScriptedTerminal terminal;
-    Program p(os, terminal);
-    for (auto _ : state)
-        for (auto& m : archives) probeModuleHeader(p, m.record);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(archives.size()));
 }
 
 void libarchiveFloor(benchmark::State& state, const std::vector<Packed>& archives) {
@@ -87,7 +79,8 @@ int main(int argc, char** argv) {
             }
         }
     }
-    benchmark::RegisterBenchmark("probe_1024_zipped_modules", probeAll, std::ref(archives))
+    benchmark::RegisterBenchmark("probe_1024_zipped_modules", bench::probeEach<Packed>,
+                                 std::ref(archives))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("libarchive_floor_1024_zipped_modules", libarchiveFloor,
                                  std::cref(archives))
