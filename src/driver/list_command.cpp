@@ -33,7 +33,7 @@ ListedModule readListed(Program& p, const ListedFile& file) {
     const FileEntry& entry = file.entry;
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
-    if (moduleKind(entry.ext.view()) != ModuleKind::none) {
+    if (findKind(entry.ext.view())) {
         // One open serves the probe and the song text.
         auto module = p.os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);

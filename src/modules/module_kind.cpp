@@ -1,74 +1,71 @@
 #include "modules/module_kind.h"
 
-#include <array>
-
-#include "modules/channel_rules.h"
-#include "modules/far_text.h"
-#include "modules/it_module.h"
-#include "modules/sample_table_readers.h"
-#include "modules/scanning_readers.h"
+#include "modules/far.h"
+#include "modules/it.h"
+#include "modules/mod.h"
+#include "modules/mtm.h"
+#include "modules/s3m.h"
+#include "modules/six69.h"
+#include "modules/stm.h"
+#include "modules/ult.h"
+#include "modules/xm.h"
 
 namespace bw {
 
 namespace {
 
-constexpr std::array<KindInfo, 9> kinds{{
-    {.kind = ModuleKind::mod,
-     .ext = "MOD",
+// One row a kind; the fuzz inputs and seeds number the kinds by their place here.
+constexpr KindInfo kinds[] = {
+    // A file that holds the format tag but no known one has no channel count to find.
+    {.ext = "MOD",
      .listAttr = 9,
-     .title = {.offset = 0, .length = 20},
+     .title = modTitle,
      .channels = modChannels,
-     .readText = readModText},
-    {.kind = ModuleKind::s3m,
-     .ext = "S3M",
+     .readText = readModText,
+     .channelsSettledAt = modChannelTag + 1},
+    {.ext = "S3M",
      .listAttr = 10,
-     .title = {.offset = 0, .length = 28},
+     .title = s3mTitle,
      .channels = s3mChannels,
      .readText = readS3mText},
-    {.kind = ModuleKind::stm,
-     .ext = "STM",
+    {.ext = "STM",
      .listAttr = 14,
-     .title = {.offset = 0, .length = 20},
+     .title = stmTitle,
      .channels = stmChannels,
      .readText = readStmText},
-    {.kind = ModuleKind::six69,
-     .ext = "669",
+    {.ext = "669",
      .listAttr = 15,
-     .title = {.offset = 2, .length = 31},
+     .title = six69Title,
      .channels = six69Channels,
-     .readText = read669Text},
-    {.kind = ModuleKind::mtm,
-     .ext = "MTM",
+     .readText = readSix69Text},
+    {.ext = "MTM",
      .listAttr = 13,
-     .title = {.offset = 4, .length = 20, .endsAtZero = true},
+     .title = mtmTitle,
      .channels = mtmChannels,
      .readText = readMtmText},
-    {.kind = ModuleKind::xm,
-     .ext = "XM",
-     .listAttr = 11,
-     .title = {.offset = 17, .length = 20},
-     .channels = xmChannels,
-     .readText = readXmText},
-    {.kind = ModuleKind::ult,
-     .ext = "ULT",
+    {.ext = "XM", .listAttr = 11, .title = xmTitle, .channels = xmChannels, .readText = readXmText},
+    // A broken header's channel count, if any, lies further on than the head.
+    {.ext = "ULT",
      .listAttr = 12,
-     .title = {.offset = 15, .length = 31},
+     .title = ultTitle,
      .channels = ultChannels,
-     .readText = readUltText},
-    {.kind = ModuleKind::far,
-     .ext = "FAR",
+     .readText = readUltText,
+     .reach = {.head = ultProbeHead, .retry = ultScanReach},
+     .channelsSettledAt = ultScanReach},
+    {.ext = "FAR",
      .listAttr = 5,
-     .title = {.offset = 4, .length = titleWidth, .endsAtZero = true},
+     .title = farTitle,
      .channels = farChannels,
-     .readText = [](ByteView&, SongTextBuffer& buf) { readFarText(buf); },
+     .readText = readFarText,
      .textNeedsFile = false},
-    {.kind = ModuleKind::it,
-     .ext = "IT",
+    // The file is mapped, so the pattern walk costs only the pages of its patterns.
+    {.ext = "IT",
      .listAttr = 6,
-     .title = {.offset = itSongName, .length = itSongNameLength, .endsAtZero = true},
+     .title = itTitle,
      .channels = itChannels,
-     .readText = readItText},
-}};
+     .readText = readItText,
+     .reach = {.head = ProbeReach::wholeFile}},
+};
 
 } // namespace
 
@@ -80,11 +77,6 @@ const KindInfo* findKind(std::string_view ext) {
     for (const auto& kind : kinds)
         if (ext == kind.ext) return &kind;
     return nullptr;
-}
-
-ModuleKind moduleKind(std::string_view ext) {
-    const KindInfo* kind = findKind(ext);
-    return kind ? kind->kind : ModuleKind::none;
 }
 
 std::string shortFileName(std::string_view name, std::string_view ext) {

@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "model/song_record.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
 
 namespace bw {
-
-// The kinds of module, told apart by the short extension alone, never by the contents.
-enum class ModuleKind { none, mod, s3m, stm, six69, mtm, xm, ult, far, it };
 
 // Every title is shown this many characters wide, blank-padded.
 constexpr std::size_t titleWidth = 32;
@@ -25,9 +23,26 @@ struct TitleField {
     bool endsAtZero = false; // else a zero byte inside the field is a blank
 };
 
+// How much of a file the probe reads. Every field rule but the ULT scan and the IT pattern
+// walk looks at the first 1,081 bytes.
+struct ProbeReach {
+    static constexpr std::size_t wholeFile = SIZE_MAX; // the file is mapped, not read
+    std::size_t head = 2048;
+    // When the head ends before the probe is complete: read this much once more (0: never).
+    std::size_t retry = 0;
+};
+
+struct KindInfo;
+
+// The title and channel probe of a kind: sets the record's title and, when the bytes decide
+// it, its channel count; false when the bytes end before all the probe looks for.
+using ProbeRule = bool (*)(ByteView bytes, const KindInfo& kind, SongRecord& record);
+
+// The probe by the row's title field and channel rule.
+bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record);
+
 // Everything that differs from one kind to the next: how it is listed and how it is read.
 struct KindInfo {
-    ModuleKind kind = ModuleKind::none;
     std::string_view ext;
     uint8_t listAttr = 0; // the colour of its rows in the file list
     TitleField title;
@@ -36,6 +51,11 @@ struct KindInfo {
     // Fills a blanked buffer with the module's song text.
     void (*readText)(ByteView&, SongTextBuffer&) = nullptr;
     bool textNeedsFile = true; // false: the text is a fixed notice
+    ProbeReach reach{};
+    // From this file size on, a channel count the rule does not find is never found, so the
+    // probe is complete without it.
+    std::size_t channelsSettledAt = SIZE_MAX;
+    ProbeRule probe = probeFields;
 };
 
 // Every kind, in the order the fuzz inputs number them.
@@ -44,7 +64,6 @@ std::span<const KindInfo> moduleKinds();
 // The kind whose extension equals `ext` exactly; nullptr for any other text, lower case
 // included.
 const KindInfo* findKind(std::string_view ext);
-ModuleKind moduleKind(std::string_view ext);
 
 // The short file name: the name, then a point and the extension when there is one.
 std::string shortFileName(std::string_view name, std::string_view ext);

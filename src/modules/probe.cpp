@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "modules/channel_rules.h"
 #include "modules/module_kind.h"
 
 namespace bw {
@@ -27,24 +26,15 @@ BoundedString<32> readTitle(ByteView& bytes, const TitleField& field) {
     return std::string_view(title.data(), title.size());
 }
 
-// The probe reads only the head of a module: every rule but the ULT scan and the IT pattern
-// walk looks at the first 1,081 bytes, and the ULT scan seldom goes further than a sound
-// header. An IT module is mapped, so the walk costs only the pages of its patterns.
-constexpr std::size_t probeHead = 2048;
-constexpr std::size_t ultProbeHead = 32 * 1024;
-
-std::size_t probeReach(ModuleKind kind) {
-    switch (kind) {
-    case ModuleKind::ult:
-        return ultProbeHead;
-    case ModuleKind::it:
-        return SIZE_MAX;
-    default:
-        return probeHead;
-    }
-}
-
 } // namespace
+
+bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record) {
+    record.title = readTitle(bytes, kind.title);
+    auto channels = kind.channels(bytes);
+    if (channels) record.channels = *channels;
+    bool titleHeld = bytes.size() >= kind.title.offset + kind.title.length;
+    return titleHeld && (channels || bytes.size() >= kind.channelsSettledAt);
+}
 
 std::string moduleFileName(const SongRecord& record) {
     return shortFileName(record.name.view(), record.ext.view());
@@ -56,27 +46,21 @@ bool probeHeader(ByteView bytes, SongRecord& record) {
         record.title = std::string(titleWidth, ' ');
         return true;
     }
-    record.title = readTitle(bytes, kind->title);
-    auto channels = kind->channels(bytes);
-    if (channels) record.channels = *channels;
-    bool titleHeld = bytes.size() >= kind->title.offset + kind->title.length;
-    if (kind->kind == ModuleKind::mod) return titleHeld && bytes.size() > modChannelTag;
-    if (kind->kind == ModuleKind::ult)
-        return titleHeld && (channels || bytes.size() >= ultScanReach);
-    return titleHeld && channels;
+    return kind->probe(bytes, *kind, record);
 }
 
 void probeModuleHeader(Program& p, SongRecord& record) {
-    ModuleKind kind = moduleKind(record.ext.view());
+    const KindInfo* kind = findKind(record.ext.view());
     record.title = std::string(titleWidth, ' ');
-    if (kind == ModuleKind::none) return;
+    if (!kind) return;
     const std::string& name = record.realName;
-    std::size_t head = probeReach(kind);
-    auto file = head == SIZE_MAX ? p.os.openModule(name) : p.os.openModuleHead(name, head);
+    const ProbeReach& reach = kind->reach;
+    auto file = reach.head == ProbeReach::wholeFile ? p.os.openModule(name)
+                                                    : p.os.openModuleHead(name, reach.head);
     if (!file->ok()) return;
-    if (probeHeader(file->view(), record) || file->bytes().size() < head) return;
-    // Only a broken ULT header reaches here: its channel count, if any, lies further on.
-    auto more = p.os.openModuleHead(name, ultScanReach);
+    if (probeHeader(file->view(), record) || file->bytes().size() < reach.head || reach.retry == 0)
+        return;
+    auto more = p.os.openModuleHead(name, reach.retry);
     if (more->ok()) probeHeader(more->view(), record);
 }
 

@@ -256,4 +256,10 @@ std::vector<ModuleFixture> everyKind() {
             xmFixture(),  ultFixture(), farFixture(), itFixture()};
 }
 
+std::vector<TitleFieldCase> titleFieldCases() {
+    return {{"MOD", 0, 20, false},  {"S3M", 0, 28, false}, {"STM", 0, 20, false},
+            {"669", 2, 31, false},  {"MTM", 4, 20, true},  {"XM", 17, 20, false},
+            {"ULT", 15, 31, false}, {"FAR", 4, 32, true},  {"IT", 4, 26, true}};
+}
+
 } // namespace bw::test

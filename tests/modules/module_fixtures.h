@@ -34,6 +34,15 @@ ModuleFixture farFixture();
 ModuleFixture itFixture();
 std::vector<ModuleFixture> everyKind();
 
+// Where each kind keeps its title: the title-field test writes a title there.
+struct TitleFieldCase {
+    std::string ext;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool endsAtZero = false;
+};
+std::vector<TitleFieldCase> titleFieldCases();
+
 // XM pieces at their offsets: an instrument with one sample of `length` bytes (303 + length
 // bytes in all) and one without samples (33 bytes).
 Bytes& addXmInstrument(Bytes& b, std::string_view name, uint32_t length);

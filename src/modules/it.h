@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "model/song_text.h"
+#include "modules/module_kind.h"
 #include "platform/byte_view.h"
 
 namespace bw {
@@ -12,8 +13,7 @@ namespace bw {
 // Impulse Tracker modules, little-endian throughout.
 
 // The song name, ended by its first zero byte.
-constexpr std::size_t itSongName = 4;
-constexpr std::size_t itSongNameLength = 26;
+constexpr TitleField itTitle{.offset = 4, .length = 26, .endsAtZero = true};
 
 // 1 + the highest channel that the packed data of any pattern names; without pattern data,
 // the channels the pan table leaves enabled. Nothing when the module ends before the pan

@@ -1,4 +1,4 @@
-#include "modules/it_module.h"
+#include "modules/it.h"
 
 #include <algorithm>
 #include <array>

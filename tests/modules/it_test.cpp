@@ -18,7 +18,7 @@ SongRecord probedIt(const Bytes& bytes) {
     return r;
 }
 
-TEST(ItModule, TitleIsTheSongNameUpToItsFirstZero) {
+TEST(It, TitleIsTheSongNameUpToItsFirstZero) {
     struct Case {
         const char* what;
         Bytes name;
@@ -38,7 +38,7 @@ TEST(ItModule, TitleIsTheSongNameUpToItsFirstZero) {
 
 // One more than the highest channel the packed data names; a mask's data bytes and those a
 // repeated mask announces are passed over, never read as channels.
-TEST(ItModule, ChannelsFromThePatternData) {
+TEST(It, ChannelsFromThePatternData) {
     struct Case {
         const char* what;
         std::vector<std::vector<uint8_t>> patterns; // empty: offset 0
@@ -70,7 +70,7 @@ TEST(ItModule, ChannelsFromThePatternData) {
 // Only the packed bytes within the stated length and the file count; without any channel
 // named there, the channels whose pan byte is below 128 do, and a channel marked disabled
 // still counts when a pattern uses it.
-TEST(ItModule, ChannelsWhereThePatternDataEnds) {
+TEST(It, ChannelsWhereThePatternDataEnds) {
     auto fivePans = [](ItModule& it) {
         it.bytes.fill(64, 64, 160).put(64, {0, 32, 64, 127, 128}).put(64 + 40, {100});
         return it.bytes;
@@ -163,7 +163,7 @@ Bytes rowsOf(int rows, int channels, uint8_t fill) {
 
 // Long patterns, many of them, of different lengths: the channel the whole song names,
 // wherever its highest entry lies, and no pattern's masks carried into the next.
-TEST(ItModule, ChannelsOfManyLongPatterns) {
+TEST(It, ChannelsOfManyLongPatterns) {
     struct Case {
         const char* what;
         int patterns, withHighest;
@@ -224,7 +224,7 @@ int plainChannelCount(std::span<const uint8_t> file, uint16_t patterns, std::siz
 
 // Hostile pattern data: any bytes, lengths past the file's end, shared and empty patterns,
 // files cut anywhere. The count is always the one the plain reading gives.
-TEST(ItModule, ChannelsOfAnyBytesAsThePlainReadingCounts) {
+TEST(It, ChannelsOfAnyBytesAsThePlainReadingCounts) {
     uint32_t seed = 12345;
     auto next = [&](uint32_t below) {
         seed = seed * 1103515245u + 12345u;
@@ -266,7 +266,7 @@ std::vector<std::string> shownLines(std::initializer_list<std::string> lines) {
     return out;
 }
 
-TEST(ItModule, MessageLineByLine) {
+TEST(It, MessageLineByLine) {
     const std::string forty = marked("forty characters of one message line", 40);
     struct Case {
         const char* what;
@@ -302,7 +302,7 @@ TEST(ItModule, MessageLineByLine) {
 
 // A message that is not attached, or that the file does not hold, leaves the names alone;
 // of a message cut by the file's end the lines it holds to their end stay.
-TEST(ItModule, MessageThatIsNotThere) {
+TEST(It, MessageThatIsNotThere) {
     ItModule detached(0, 1, 0);
     detached.addMessage("hidden").addSample(0, "sample");
     detached.bytes.u16(46, 2);
@@ -320,7 +320,7 @@ TEST(ItModule, MessageThatIsNotThere) {
 
 // Samples in sample order, then instruments in instrument mode only; the instrument name
 // stands at 0x20 in both layouts. A zero inside a name is a blank and the text after it stays.
-TEST(ItModule, SampleAndInstrumentNames) {
+TEST(It, SampleAndInstrumentNames) {
     for (uint16_t compatible : {0x100, 0x214}) {
         for (bool instrumentMode : {true, false}) {
             SCOPED_TRACE(std::to_string(compatible) + (instrumentMode ? " instruments" : ""));
@@ -343,7 +343,7 @@ TEST(ItModule, SampleAndInstrumentNames) {
 
 // A record outside the file or without its tag is passed over; a name the file does not hold
 // in full ends the reading.
-TEST(ItModule, RecordsThatAreNotThere) {
+TEST(It, RecordsThatAreNotThere) {
     ItModule it(1, 4, 0);
     it.addSample(0, "first").addSample(2, "third").addInstrument(0, "instrument");
     it.bytes.u32(it.sampleEntry(1), 1 << 20).u32(it.sampleEntry(3), 0); // the header: no tag
@@ -356,7 +356,7 @@ TEST(ItModule, RecordsThatAreNotThere) {
     EXPECT_TRUE(endMarksFrom(buf, 2));
 }
 
-TEST(ItModule, At255LinesTheTextEnds) {
+TEST(It, At255LinesTheTextEnds) {
     ItModule samples(0, 300, 0);
     for (int i = 0; i < 300; ++i) samples.addSample(i, "sample " + std::to_string(i + 1));
     SongTextBuffer buf = read("IT", samples.bytes);

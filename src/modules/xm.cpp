@@ -1,27 +1,22 @@
+#include "modules/xm.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "modules/scanning_readers.h"
 #include "modules/song_text_lines.h"
 
 namespace bw {
 
 namespace {
 
-constexpr std::size_t ultFirstRecord = 49;
-constexpr std::size_t ultRecordSize = 32;
-// A run of three padding bytes starting at any of bytes 16 to 30 (from 1) of a record ends
-// the names: the order list has begun.
-constexpr std::size_t ultRunFrom = 15, ultRunTo = 29; // from 0
-
-bool startsOrderList(const std::array<uint8_t, ultRecordSize>& record) {
-    for (std::size_t k = ultRunFrom; k <= ultRunTo; ++k)
-        if (record[k] == ultPadding && record[k + 1] == ultPadding && record[k + 2] == ultPadding)
-            return true;
-    return false;
-}
-
+// Header fields, each 16-bit: the channel count, and the pattern count with the instrument
+// count after it.
+constexpr std::size_t xmChannelCount = 68;
+constexpr std::size_t xmPatternCount = 70;
+// The patterns begin here; each has 7 header bytes, then its 16-bit packed size.
+constexpr std::size_t xmPatterns = 336;
+constexpr std::size_t xmPatternSizeField = 7;
 constexpr uint8_t xmInstrumentMark = 7;       // low byte of the usual header size 263
 constexpr uint8_t xmEmptyInstrumentMark = 33; // an instrument without samples
 constexpr std::size_t xmMarkRest = 3;         // the other bytes of the header size
@@ -119,14 +114,8 @@ bool skipPatterns(ByteView& bytes, uint16_t patterns) {
 
 } // namespace
 
-void readUltText(ByteView& bytes, SongTextBuffer& buf) {
-    bytes.seek(ultFirstRecord);
-    int line = 1;
-    std::array<uint8_t, ultRecordSize> record;
-    while (line <= mostNames && bytes.readExact(record.data(), record.size()) &&
-           !startsOrderList(record))
-        writeName(buf, line++, record);
-    putEndMarks(buf, line);
+std::optional<uint8_t> xmChannels(ByteView& bytes) {
+    return bytes.byteAt(xmChannelCount);
 }
 
 void readXmText(ByteView& bytes, SongTextBuffer& buf) {

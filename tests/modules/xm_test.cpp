@@ -13,55 +13,9 @@ std::vector<std::string> shownNames(std::initializer_list<std::string> names) {
     return lines;
 }
 
-TEST(ScanningReaders, ShowTheNamesOfEachKind) {
-    for (const auto& f : {ultFixture(), xmFixture()}) {
-        SCOPED_TRACE(f.ext);
-        SongTextBuffer buf = read(f.ext, f.bytes);
-        EXPECT_EQ(songText(buf), f.lines);
-        EXPECT_TRUE(endMarksFrom(buf, static_cast<int>(f.lines.size()) + 1));
-    }
-}
-
-// Records of 32 bytes from offset 49, four of names, then a fifth with a run of three bytes
-// 255 starting at byte k (from 1), then one of padding only.
-TEST(ScanningReaders, UltStopsAtARunOfPaddingInBytes16To32) {
-    struct Case {
-        int k;
-        std::size_t lines;
-    } cases[] = {{14, 5}, {15, 5}, {16, 4}, {23, 4}, {30, 4}, {31, 5}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.k);
-        Bytes b(49);
-        for (int i = 1; i <= 4; ++i) b.add(marked("name " + std::to_string(i), 32));
-        std::size_t fifth = b.size();
-        b.add(marked("fifth", 32)).fill(fifth + c.k - 1, 3, 255).resize(fifth + 32);
-        b.addFill(32, 255).addFill(10, 0);
-        auto lines = songText(read("ULT", b));
-        EXPECT_EQ(lines.size(), c.lines);
-        EXPECT_EQ(lines[3], marked("name 4", 32));
-    }
-}
-
-TEST(ScanningReaders, UltWalkEndsAtTheFileEndOrAfter255Names) {
-    Bytes shortFile(49);
-    for (int i = 1; i <= 3; ++i) shortFile.add(marked("name " + std::to_string(i), 32));
-    shortFile.add("cut short");
-    SongTextBuffer buf = read("ULT", shortFile);
-    EXPECT_EQ(songText(buf).size(), 3u);
-    EXPECT_TRUE(endMarksFrom(buf, 4));
-
-    Bytes longFile(49);
-    for (int i = 1; i <= 300; ++i) longFile.add(marked("name " + std::to_string(i), 32));
-    buf = read("ULT", longFile);
-    auto lines = songText(buf);
-    ASSERT_EQ(lines.size(), 255u);
-    EXPECT_EQ(lines.back(), marked("name 255", 32));
-    EXPECT_TRUE(buf.endsAt(256));
-}
-
 const std::string lead = marked("lead", 22), bass = marked("bass", 22), pad = marked("pad", 22);
 
-TEST(ScanningReaders, XmWalkResumesAfterEachBody) {
+TEST(Xm, XmWalkResumesAfterEachBody) {
     Bytes b = xmHeader(3, 3, 50);
     addXmEmptyInstrument(b, lead);
     addXmInstrument(b, bass, 1000);
@@ -72,7 +26,7 @@ TEST(ScanningReaders, XmWalkResumesAfterEachBody) {
 // Where the walk expects an instrument it finds another byte: the forward search looks for
 // the next 7, 1, 0, 0, unless the instrument expected is the last one counted. A 7 or 33 met
 // by chance is taken for an instrument, and then the count does not stop the walk.
-TEST(ScanningReaders, XmSearchesForwardWhenLost) {
+TEST(Xm, XmSearchesForwardWhenLost) {
     struct Case {
         const char* what;
         uint16_t instruments;
@@ -104,7 +58,7 @@ TEST(ScanningReaders, XmSearchesForwardWhenLost) {
     }
 }
 
-TEST(ScanningReaders, XmSampleLengthOnlyItsLow16Bits) {
+TEST(Xm, XmSampleLengthOnlyItsLow16Bits) {
     Bytes b = xmHeader(0, 3);
     addXmInstrument(b, lead, 0x10000 + 12); // the walk lands inside the sample data
     addXmInstrument(b, bass, 10);
@@ -113,7 +67,7 @@ TEST(ScanningReaders, XmSampleLengthOnlyItsLow16Bits) {
 
 // The search reads 10,000-byte chunks from just after the byte that lost the walk; a header
 // that begins in the last four bytes of a chunk is not found.
-TEST(ScanningReaders, XmSearchChunkBorders) {
+TEST(Xm, XmSearchChunkBorders) {
     struct Case {
         std::size_t at; // from the chunk start
         bool found;
@@ -133,7 +87,7 @@ TEST(ScanningReaders, XmSearchChunkBorders) {
     }
 }
 
-TEST(ScanningReaders, XmSearchWithFewerThanFourBytesLeft) {
+TEST(Xm, XmSearchWithFewerThanFourBytesLeft) {
     for (std::size_t left : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(left);
         Bytes b = xmHeader(0, 3);
@@ -145,12 +99,12 @@ TEST(ScanningReaders, XmSearchWithFewerThanFourBytesLeft) {
     }
 }
 
-TEST(ScanningReaders, XmWithoutInstrumentsShowsNothing) {
+TEST(Xm, XmWithoutInstrumentsShowsNothing) {
     SongTextBuffer buf = read("XM", xmHeader(2, 0, 30));
     EXPECT_TRUE(endMarksFrom(buf, 1));
 }
 
-TEST(ScanningReaders, XmPatternCountsAboveTheUsual255) {
+TEST(Xm, XmPatternCountsAboveTheUsual255) {
     Bytes many = xmHeader(300, 1, 4);
     addXmEmptyInstrument(many, lead);
     EXPECT_EQ(songText(read("XM", many)), shownNames({lead}));
@@ -161,7 +115,7 @@ TEST(ScanningReaders, XmPatternCountsAboveTheUsual255) {
     EXPECT_TRUE(endMarksFrom(buf, 1));
 }
 
-TEST(ScanningReaders, XmWalkStopsAfter255Names) {
+TEST(Xm, XmWalkStopsAfter255Names) {
     Bytes b = xmHeader(0, 400);
     for (int i = 1; i <= 300; ++i) addXmEmptyInstrument(b, marked("i" + std::to_string(i), 22));
     SongTextBuffer buf = read("XM", b);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "model/song_text.h"
+#include "modules/module_kind.h"
+#include "platform/byte_view.h"
+
+namespace bw {
+
+// FastTracker 2 modules.
+
+constexpr TitleField xmTitle{.offset = 17, .length = 20};
+
+// The low byte of the 16-bit channel count.
+std::optional<uint8_t> xmChannels(ByteView& bytes);
+
+// The instrument names, found by walking through the patterns and instruments. Expects a
+// blanked buffer, writes the n-th name it finds into line n and puts the end mark after the
+// last; a name whose bytes the module does not hold in full, and every one after it, is left
+// out.
+void readXmText(ByteView& bytes, SongTextBuffer& buf);
+
+} // namespace bw
