@@ -33,13 +33,14 @@ ListedModule readListed(Program& p, const ListedFile& file) {
     const FileEntry& entry = file.entry;
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
-    if (findKind(entry.ext.view())) {
+    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
+    if (kind) {
         // One open serves the probe and the song text.
         auto module = p.os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);
-        readModuleSongText(entry.ext.view(), *module, p.songText);
+        readModuleSongText(kind, *module, p.songText);
     } else {
-        readModuleSongText(entry.ext.view(), ModuleFile{}, p.songText);
+        readModuleSongText(kind, ModuleFile{}, p.songText);
     }
 
     ListedModule m;

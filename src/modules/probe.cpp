@@ -41,7 +41,7 @@ std::string moduleFileName(const SongRecord& record) {
 }
 
 bool probeHeader(ByteView bytes, SongRecord& record) {
-    const KindInfo* kind = findKind(record.ext.view());
+    const KindInfo* kind = findKind(record.ext.view(), record.realName);
     if (!kind) {
         record.title = std::string(titleWidth, ' ');
         return true;
@@ -50,7 +50,7 @@ bool probeHeader(ByteView bytes, SongRecord& record) {
 }
 
 void probeModuleHeader(Program& p, SongRecord& record) {
-    const KindInfo* kind = findKind(record.ext.view());
+    const KindInfo* kind = findKind(record.ext.view(), record.realName);
     record.title = std::string(titleWidth, ' ');
     if (!kind) return;
     const std::string& name = record.realName;
