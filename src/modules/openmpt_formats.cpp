@@ -78,8 +78,8 @@ bool probeOpenmpt(ByteView bytes, const KindInfo&, SongRecord& record) {
     if (LoadedModule module = loadHeaders(bytes)) {
         std::string shown = shownText(openmpt_module_get_metadata(module.get(), "title"));
         std::copy_n(shown.begin(), std::min(shown.size(), titleWidth), title.begin());
-        record.channels = static_cast<uint8_t>(
-            std::clamp(openmpt_module_get_num_channels(module.get()), 0, 255));
+        record.channels =
+            static_cast<uint8_t>(std::clamp(openmpt_module_get_num_channels(module.get()), 0, 255));
     }
     record.title = title;
     return true;

@@ -97,27 +97,41 @@ TEST(List, FormatsLibopenmptReadsAreListedByTheirShortNamesExtension) {
     ASSERT_EQ(lines.size(), 4u) << json.out;
     using List = std::vector<std::string>;
     const test::JsonObject expected[] = {
-        {{"name", "noise.med"}, {"kind", "MED"}, {"size", 3000ll}, {"channels", 0ll},
-         {"title", ""}, {"songText", List{"(not a module libopenmpt can", "read)"}}},
-        {{"name", "nebula.mptm"}, {"kind", "MPT"},
-         {"size", static_cast<long long>(test::itFixture().bytes.size())}, {"channels", 6ll},
+        {{"name", "noise.med"},
+         {"kind", "MED"},
+         {"size", 3000ll},
+         {"channels", 0ll},
+         {"title", ""},
+         {"songText", List{"(not a module libopenmpt can", "read)"}}},
+        {{"name", "nebula.mptm"},
+         {"kind", "MPT"},
+         {"size", static_cast<long long>(test::itFixture().bytes.size())},
+         {"channels", 6ll},
          {"title", "Nebula Drift-------------|"},
-         {"songText", List{"line one", "line two", "a line longer than one screen li", "",
-                           "last", "it sample 1--------------|", "it sample 2--------------|",
+         {"songText", List{"line one", "line two", "a line longer than one screen li", "", "last",
+                           "it sample 1--------------|", "it sample 2--------------|",
                            "it sample 3--------------|", "it instrument 1----------|",
                            "it instrument 2----------|"}}},
-        {{"name", "groove.okt"}, {"kind", "OKT"}, {"size", static_cast<long long>(okt.size())},
-         {"channels", 6ll}, {"title", ""}, {"songText", List{"bass drum", "snare"}}},
-        {{"name", "Lagoon.PTM"}, {"kind", "PTM"}, {"size", static_cast<long long>(ptm.size())},
-         {"channels", 5ll}, {"title", "Lagoon Breeze"}, {"songText", List{"pad"}}},
+        {{"name", "groove.okt"},
+         {"kind", "OKT"},
+         {"size", static_cast<long long>(okt.size())},
+         {"channels", 6ll},
+         {"title", ""},
+         {"songText", List{"bass drum", "snare"}}},
+        {{"name", "Lagoon.PTM"},
+         {"kind", "PTM"},
+         {"size", static_cast<long long>(ptm.size())},
+         {"channels", 5ll},
+         {"title", "Lagoon Breeze"},
+         {"songText", List{"pad"}}},
     };
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(test::parseJsonObject(lines[i]) == expected[i]) << lines[i];
 
     test::RunResult tsv = program.run({"--list"});
     ASSERT_EQ(tsv.status, 0) << tsv.err;
-    EXPECT_EQ(test::linesOf(tsv.out).at(2), "groove.okt\tOKT\t" + std::to_string(okt.size()) +
-                                                 "\t6\t\tbass drum | snare");
+    EXPECT_EQ(test::linesOf(tsv.out).at(2),
+              "groove.okt\tOKT\t" + std::to_string(okt.size()) + "\t6\t\tbass drum | snare");
 }
 
 TEST(List, HostileNamesAndTitlesCannotBreakALine) {

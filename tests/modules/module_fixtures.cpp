@@ -290,7 +290,8 @@ Bytes oktModule(const std::vector<std::string>& samples) {
 
 // PolyTracker: a 608-byte header ("PTMF" at 44), then 80-byte sample records with their
 // names at 48, then the patterns, at offsets in 16-byte units.
-Bytes ptmModule(std::string_view title, uint16_t channels, const std::vector<std::string>& samples) {
+Bytes ptmModule(std::string_view title, uint16_t channels,
+                const std::vector<std::string>& samples) {
     Bytes b;
     b.put(0, title.substr(0, 28)).put(28, {26, 3, 2, 0});
     b.u16(32, 1).u16(34, static_cast<uint16_t>(samples.size())).u16(36, 1).u16(38, channels);

@@ -33,10 +33,16 @@ std::vector<FamilyCase> familyCases() {
     std::vector<std::string> itLines = it.lines;
     itLines[3] = shown("");
     return {
-        {"groove.okt", oktModule({"bass drum", "snare"}), "", 6,
+        {"groove.okt",
+         oktModule({"bass drum", "snare"}),
+         "",
+         6,
          {shown("bass drum"), shown("snare")}},
-        {"Lagoon.PTM", ptmModule("Lagoon Breeze", 5, {"pad", marked("long sample", 28)}),
-         "Lagoon Breeze", 5, {shown("pad"), shown(marked("long sample", 28))}},
+        {"Lagoon.PTM",
+         ptmModule("Lagoon Breeze", 5, {"pad", marked("long sample", 28)}),
+         "Lagoon Breeze",
+         5,
+         {shown("pad"), shown(marked("long sample", 28))}},
         // An OpenMPT module is an IT file: its message's lines, samples, then instruments.
         {"nebula.mptm", it.bytes, marked("Nebula Drift", 26), 6, itLines},
     };
@@ -72,10 +78,14 @@ TEST(OpenmptFormats, TitleChannelsAndNamesAreWhatLibopenmptReports) {
 
 TEST(OpenmptFormats, TheKindComesFromTheRealNamesExtensionAnyCase) {
     const MaybeKind cases[] = {
-        {"MOD", "song.mod", findKind("MOD")}, {"OKT", "SONG.OKT", &openmptKind()},
-        {"MPT", "a.MpTm", &openmptKind()},    {"MED", "x.y.med", &openmptKind()},
-        {"MPT", "a.mpt", nullptr},            {"TXT", "notes.txt", nullptr},
-        {"", "README", nullptr},              {"OKT", "okt", nullptr},
+        {"MOD", "song.mod", findKind("MOD")},
+        {"OKT", "SONG.OKT", &openmptKind()},
+        {"MPT", "a.MpTm", &openmptKind()},
+        {"MED", "x.y.med", &openmptKind()},
+        {"MPT", "a.mpt", nullptr},
+        {"TXT", "notes.txt", nullptr},
+        {"", "README", nullptr},
+        {"OKT", "okt", nullptr},
     };
     for (const auto& c : cases) EXPECT_EQ(findKind(c.ext, c.realName), c.kind) << c.realName;
     // Listed in a colour of its own.
@@ -85,17 +95,16 @@ TEST(OpenmptFormats, TheKindComesFromTheRealNamesExtensionAnyCase) {
 TEST(OpenmptFormats, WhatLibopenmptCannotReadHasABlankTitleAndSaysSo) {
     const Bytes ptm = ptmModule("Lagoon Breeze", 5, {"pad", "lead"});
     const std::size_t namesEnd = 608 + 2 * 80;
-    const std::vector<std::string> notice = {shown("(not a module libopenmpt can"),
-                                             shown("read)")};
+    const std::vector<std::string> notice = {shown("(not a module libopenmpt can"), shown("read)")};
     Bytes noise;
     noise.fill(0, 3000, 0x55);
     const struct {
         const char* what;
         Bytes bytes;
-    } cases[] = {{"an .med of other bytes", noise},
-                 {"an empty file", Bytes{}},
-                 {"a PolyTracker header cut before its sample records",
-                  Bytes(ptm).resize(namesEnd - 1)}};
+    } cases[] = {
+        {"an .med of other bytes", noise},
+        {"an empty file", Bytes{}},
+        {"a PolyTracker header cut before its sample records", Bytes(ptm).resize(namesEnd - 1)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SongRecord r = probed("song.med", c.bytes);
@@ -135,10 +144,10 @@ TEST(OpenmptFormats, OnlyTheFirst64MiBAreRead) {
         addOktSamples(samples, {"far away", "further"});
         int fd = open("far.okt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
-        bool written = ftruncate(fd, off_t{2} << 30) == 0 &&
-                       pwrite(fd, head.span().data(), head.size(), 0) == ssize_t(head.size()) &&
-                       pwrite(fd, samples.span().data(), samples.size(), sampAt) ==
-                           ssize_t(samples.size());
+        bool written =
+            ftruncate(fd, off_t{2} << 30) == 0 &&
+            pwrite(fd, head.span().data(), head.size(), 0) == ssize_t(head.size()) &&
+            pwrite(fd, samples.span().data(), samples.size(), sampAt) == ssize_t(samples.size());
         close(fd);
         if (!written) GTEST_SKIP() << "this file system refuses a sparse file of 2 GB";
 

@@ -25,9 +25,9 @@ TEST(DefaultSettings, NameZipWithQuietOptionTheCommonKindsAndNoTail) {
         return false;
     };
     // Our nine, the commonest formats libopenmpt reads, and packed modules.
-    for (const char* name : {"a.mod", "a.S3M", "a.stm", "a.669", "a.mtm", "a.xm", "a.ult",
-                             "a.far", "a.it", "a.mptm", "A.MPTM", "a.med", "a.okt", "a.ptm",
-                             "a.amf", "a.dbm", "a.mdl", "a.umx", "a.zip"})
+    for (const char* name :
+         {"a.mod", "a.S3M", "a.stm", "a.669", "a.mtm", "a.xm", "a.ult", "a.far", "a.it", "a.mptm",
+          "A.MPTM", "a.med", "a.okt", "a.ptm", "a.amf", "a.dbm", "a.mdl", "a.umx", "a.zip"})
         EXPECT_TRUE(admitted(name)) << name;
     for (const char* name : {"a.txt", "a.mp3", "a.psm", "FILE_ID.DIZ"})
         EXPECT_FALSE(admitted(name)) << name;
