@@ -34,10 +34,10 @@ void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBu
 
 void loadSongText(Program& p) {
     p.state.songScroll = firstSongScroll;
-    const FileEntry& entry = p.currentEntry();
-    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
+    const SongRecord& record = p.current();
+    const KindInfo* kind = findKind(record.ext.view(), record.realName);
     if (!kind || !kind->textNeedsFile) return readModuleSongText(kind, ModuleFile{}, p.songText);
-    auto file = p.os.openModule(entry.realName);
+    auto file = p.os.openModule(p.currentEntry().realName);
     readModuleSongText(kind, *file, p.songText);
 }
 

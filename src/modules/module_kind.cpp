@@ -1,5 +1,8 @@
 #include "modules/module_kind.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "modules/far.h"
 #include "modules/it.h"
 #include "modules/mod.h"
@@ -91,7 +94,13 @@ const KindInfo& openmptKind() {
 
 const KindInfo* findKind(std::string_view ext, std::string_view realName) {
     if (const KindInfo* kind = findKind(ext)) return kind;
-    return openmptReadsExtension(realExtension(realName)) ? &openmptFormats : nullptr;
+    const std::string_view real = realExtension(realName);
+    for (const auto& kind : kinds) // one of ours under a short name of no kind stays ours
+        if (std::equal(
+                real.begin(), real.end(), kind.ext.begin(), kind.ext.end(),
+                [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+            return nullptr;
+    return openmptReadsExtension(real) ? &openmptFormats : nullptr;
 }
 
 std::span<const KindInfo> moduleKinds() {
