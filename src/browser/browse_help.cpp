@@ -2,11 +2,11 @@
 
 #include "browser/browse_keys.h"
 #include "browser/help_screen.h"
-#include "browser/layout.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 
-void showBrowseHelp(Program& p) {
+void drawBrowseHelp(Program& p) {
     const std::string marks1 = std::string("F1 : \x01") + "  F2 : \x02" + "  F3 : \x03";
     const std::string marks2 = std::string("F4 : \xFF") + "  F5 : \x01" + "  F6 : \x02";
     const std::string scroll = std::string("Ctrl+Pg\x18\x19") + " - Scroll Song Text";

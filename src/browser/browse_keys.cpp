@@ -1,8 +1,8 @@
 #include "browser/browse_keys.h"
 
+#include "browser/help_screen.h"
 #include "browser/mouse_targets.h"
 #include "browser/moves.h"
-#include "platform/console_layer.h"
 #include "platform/program_exit.h"
 
 namespace bw {
@@ -69,10 +69,7 @@ void handleBrowseKey(Program& p) {
         scrollSongDown(p);
         break;
     case key::altH:
-        toggleCursor(p);
-        showBrowseHelp(p);
-        waitForStroke(p);
-        toggleCursor(p);
+        showHelp(p, drawBrowseHelp);
         break;
     case key::esc:
         if (confirmQuit(p)) requestExitScreen();

@@ -7,6 +7,6 @@ namespace bw {
 void handleBrowseKey(Program& p);
 bool confirmQuit(Program& p);
 bool confirmExecute(Program& p);
-void showBrowseHelp(Program& p);
+void drawBrowseHelp(Program& p);
 
 } // namespace bw

@@ -1,7 +1,7 @@
-#include "browser/layout.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
 #include "modules/song_text_lines.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 namespace {

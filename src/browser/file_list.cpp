@@ -1,12 +1,12 @@
 #include <string_view>
 
-#include "browser/layout.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
 #include "modules/module_kind.h"
 #include "platform/console_layer.h"
 #include "platform/dos_time.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 namespace {

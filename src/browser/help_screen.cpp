@@ -1,6 +1,7 @@
 #include "browser/help_screen.h"
 
-#include "browser/layout.h"
+#include "platform/console_layer.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 
@@ -16,6 +17,14 @@ void drawHelp(Program& p, std::span<const HelpLine> lines) {
         if (&line != &lines.back()) c.endLine();
     }
     setWindow(c, layout::wholeScreen);
+}
+
+void showHelp(Program& p, void (*draw)(Program&)) {
+    toggleCursor(p);
+    draw(p);
+    // The whole stroke, so that an arrow's scan code is not typed into a field.
+    waitForStroke(p);
+    toggleCursor(p);
 }
 
 } // namespace bw

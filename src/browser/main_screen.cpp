@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "browser/layout.h"
 #include "browser/text_out.h"
 #include "platform/cp437.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 namespace {

@@ -2,9 +2,6 @@
 
 #include <string>
 
-#include "platform/console_layer.h"
-#include "player/playing_control.h"
-
 namespace bw {
 
 void drawPlayingStatus(Program& p) {
@@ -20,19 +17,6 @@ void drawPlayingStatus(Program& p) {
         p.console.cell(column, row) = i < text.size() ? Cell{static_cast<uint8_t>(text[i]),
                                                              i < valueFrom ? labelAttr : valueAttr}
                                                       : Cell{' ', 0};
-    }
-}
-
-KeyCode readKeyWhilePlaying(Program& p) {
-    for (;;) {
-        followCursor(p);
-        bool changing = refreshPlayingStatus(p);
-        drawPlayingStatus(p);
-        if (changing && !p.console.keyWithin(playingStatus::lookMs)) continue;
-        KeyCode k = readKeyCode(p);
-        // Taken here, so that it means the same in both modes and never reaches a field.
-        if (k != key::altP) return k;
-        togglePlaying(p);
     }
 }
 

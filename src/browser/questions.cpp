@@ -1,5 +1,5 @@
 #include "browser/browse_keys.h"
-#include "browser/layout.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 namespace {

@@ -1,6 +1,6 @@
-#include "browser/layout.h"
 #include "browser/panels.h"
 #include "platform/console_layer.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 namespace {

@@ -5,6 +5,7 @@
 #include "catalogue/scan.h"
 #include "catalogue/sort_table.h"
 #include "platform/dos_names.h"
+#include "platform/file_id_diz_name.h"
 
 namespace bw {
 
@@ -13,7 +14,8 @@ std::vector<std::size_t> admittedHits(const Settings& settings, const std::vecto
     for (int i = 1; i <= settings.patternCount; ++i) {
         const PreparedPattern pattern(settings.patterns[i].view());
         for (std::size_t k = 0; k < hits.size(); ++k)
-            if (pattern.matches(hits[k].realName)) admitted.push_back(k);
+            if (pattern.matches(hits[k].realName) && !isFileIdDizOrBackup(hits[k].realName))
+                admitted.push_back(k);
     }
     return admitted;
 }

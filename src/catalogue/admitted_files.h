@@ -12,7 +12,7 @@ namespace bw {
 
 // The hits that the patterns admit, as positions in `hits`: pattern by pattern in the order of
 // the settings, each pattern's hits in name order, so a file that two patterns match comes
-// twice.
+// twice. FILE_ID.DIZ and its backups are never admitted, whatever the patterns.
 std::vector<std::size_t> admittedHits(const Settings& settings, const std::vector<DirHit>& hits);
 
 // The short names of the admitted hits, told apart over them all: one for each hit however

@@ -1,7 +1,6 @@
 #include "catalogue/kept_descriptions.h"
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,17 +22,10 @@ bool isBlank(std::string_view field) {
     return field.find_first_not_of(' ') == std::string_view::npos;
 }
 
-std::string readReason(int err) {
-    switch (err) {
-    case ELOOP:
-        return "a symbolic link";
-    case EINVAL:
-        return "not a regular file";
-    case EFBIG:
-        return "larger than 16 MB";
-    default:
-        return std::strerror(err);
-    }
+std::string readReason(OsError err) {
+    if (err.is(ELOOP)) return "a symbolic link";
+    if (err.is(EFBIG)) return "larger than 16 MB";
+    return err.text();
 }
 
 struct KeptRead {
@@ -43,7 +35,7 @@ struct KeptRead {
     std::vector<KeptDescription> entries;
     std::string notice;
     // The file holds what could not be read, or is another directory's: never replace it.
-    int blocksWrite = 0;
+    OsError blocksWrite;
 };
 
 KeptRead readKept(Os& os, const std::string& directory) {
@@ -52,19 +44,21 @@ KeptRead readKept(Os& os, const std::string& directory) {
     kept.path = std::move(file.path);
     if (kept.path.empty()) return kept;
     kept.bytes = std::move(file.bytes);
-    int err = file.err;
+    OsError err = file.err;
     // No such file, or no state directory to hold one.
-    if (err == ENOENT || err == ENOTDIR) return kept;
+    if (err.is(ENOENT) || err.is(ENOTDIR)) return kept;
     kept.exists = true;
-    if (err != 0) {
+    if (err) {
         kept.notice = std::string(notRead) + readReason(err);
-        if (err != ELOOP && err != EINVAL && err != EFBIG) kept.blocksWrite = err;
+        // A link, a pipe or a file too large is never read, so it may be replaced.
+        if (!err.is(ELOOP) && err.kind() != OsError::Kind::notRegularFile && !err.is(EFBIG))
+            kept.blocksWrite = err;
         return kept;
     }
     ParsedKeptFile parsed = parseKeptFile(kept.bytes);
     if (parsed.hasHeader && parsed.directory != directory) {
         kept.notice = std::string(notRead) + "it belongs to another directory";
-        kept.blocksWrite = EEXIST;
+        kept.blocksWrite = OsError::ofErrno(EEXIST);
         return kept;
     }
     if (parsed.badLines > 0 || !parsed.hasHeader) kept.notice = damaged;
@@ -105,9 +99,9 @@ std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& dir
 bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& error) {
     std::string path = keptFilePath(os, directory);
     if (path.empty()) return true;
-    int err = os.removeStateFile(path);
-    if (err == 0 || err == ENOENT) return true;
-    error = path + ": " + std::strerror(err);
+    OsError err = os.removeStateFile(path);
+    if (!err || err.is(ENOENT)) return true;
+    error = path + ": " + err.text();
     return false;
 }
 
@@ -141,7 +135,7 @@ void keepDescriptions(Program& p, int stored) {
     if (stateDir.empty()) return failed(p, "no home directory");
     std::string directory = p.os.currentDirectory();
     KeptRead kept = readKept(p.os, directory);
-    if (kept.blocksWrite == EEXIST) return failed(p, "file name taken by another directory");
+    if (kept.blocksWrite.is(EEXIST)) return failed(p, "file name taken by another directory");
     if (kept.blocksWrite) return failed(p, "kept file: " + readReason(kept.blocksWrite));
 
     // What memory holds wins; an entry the table does not describe stays as it was, so a
@@ -165,18 +159,18 @@ void keepDescriptions(Program& p, int stored) {
     for (auto& [key, e] : entries)
         if (!listed || onDisk.contains(key.first)) list.push_back(std::move(e));
 
-    int err = 0;
+    OsError err;
     if (list.empty()) {
         if (kept.exists) err = p.os.removeStateFile(kept.path);
-        if (err == ENOENT) err = 0;
+        if (err.is(ENOENT)) err = {};
     } else {
         std::string text = keptFileText(directory, list);
         if (!kept.exists || text != kept.bytes) {
             err = p.os.makeStateDirectory(stateDir);
-            if (err == 0) err = p.os.replaceStateFile(kept.path, text);
+            if (!err) err = p.os.replaceStateFile(kept.path, text);
         }
     }
-    if (err != 0) return failed(p, std::strerror(err));
+    if (err) return failed(p, err.text());
     if (isKeptNotice(p.notice)) p.notice.clear();
 }
 

@@ -29,7 +29,7 @@ std::string keptFilePath(Os& os, const std::string& directory);
 // The same file with what reading it gave, so that finding it and reading it is one read.
 struct KeptFile {
     std::string path; // empty when there is no state directory
-    int err = ENOENT;
+    OsError err = OsError::ofErrno(ENOENT);
     std::string bytes;
 };
 KeptFile findKeptFile(Os& os, const std::string& directory);

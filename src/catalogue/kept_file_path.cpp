@@ -42,7 +42,7 @@ KeptFile findKeptFile(Os& os, const std::string& directory) {
     for (int n = 1; n <= keptFileCandidates; ++n) {
         file.path = dir + "/" + hex + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
         file.err = os.readStateFile(file.path, keptFileLimit, file.bytes);
-        if (file.err != 0) break;
+        if (file.err) break;
         std::string named;
         if (!parseKeptHeader(file.bytes, named) || named == directory) break;
     }

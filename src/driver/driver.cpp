@@ -1,10 +1,9 @@
 #include "driver/driver.h"
 
 #include "browser/browse_keys.h"
-#include "browser/layout.h"
+#include "browser/key_wait.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
-#include "browser/playing_status.h"
 #include "catalogue/kept_descriptions.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
@@ -15,6 +14,7 @@
 #include "output/batch.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "platform/screen_layout.h"
 #include "player/playing_control.h"
 #include "settings/settings_reader.h"
 
@@ -22,9 +22,7 @@ namespace bw {
 
 void startCycle(Program& p) {
     p.console.startTerminal();
-    p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = attr::black;
-    p.console.clearWindow();
+    clearWholeScreen(p.console);
     setPaletteColour(p, listBackground, listTint.r, listTint.g, listTint.b);
     setPaletteColour(p, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
     for (auto& entry : p.table.entries) entry = FileEntry{};

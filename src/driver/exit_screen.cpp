@@ -1,15 +1,13 @@
 #include "driver/exit_screen.h"
 
-#include "browser/layout.h"
 #include "platform/program_exit.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 
 void showExitScreen(Program& p) {
     p.console.restorePalette();
-    p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = attr::black;
-    p.console.clearWindow();
+    clearWholeScreen(p.console);
     p.records.clear();
     const std::vector<ExitLine> lines{{9, "Blurbwright v1.1b"},
                                       {13, "Thank you for using Blurbwright"},

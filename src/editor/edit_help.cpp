@@ -1,12 +1,12 @@
 #include <string>
 
 #include "browser/help_screen.h"
-#include "browser/layout.h"
 #include "editor/edit_mode.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 
-void showEditHelp(Program& p) {
+void drawEditHelp(Program& p) {
     const std::string next = std::string("Enter, \x19") + " -    Next Element";
     const std::string previous = std::string("\x18") + " - Previous Element";
     const std::string scroll =

@@ -2,13 +2,14 @@
 
 #include <initializer_list>
 
-#include "browser/layout.h"
+#include "browser/help_screen.h"
 #include "browser/mouse_targets.h"
 #include "browser/moves.h"
 #include "browser/panels.h"
 #include "catalogue/kept_descriptions.h"
 #include "editor/line_editor.h"
 #include "platform/console_layer.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 namespace {
@@ -109,11 +110,7 @@ void actOnEditKey(Program& p) {
         scrollSongDown(p);
         break;
     case key::altH:
-        toggleCursor(p);
-        showEditHelp(p);
-        // The whole stroke, so that an arrow's scan code is not typed into the field.
-        waitForStroke(p);
-        toggleCursor(p);
+        showHelp(p, drawEditHelp);
         break;
     case key::mouse:
         actOnEditMouse(p);

@@ -6,6 +6,6 @@ namespace bw {
 
 void runEditMode(Program& p);
 void storeEditFields(Program& p);
-void showEditHelp(Program& p);
+void drawEditHelp(Program& p);
 
 } // namespace bw

@@ -1,6 +1,6 @@
 #include "editor/line_editor.h"
 
-#include "browser/playing_status.h"
+#include "browser/key_wait.h"
 #include "platform/console_layer.h"
 
 namespace bw {

@@ -15,7 +15,8 @@
 
 namespace bw {
 
-// Everything the program knows, passed by reference to every operation.
+// Everything the program knows, passed by reference to every operation. It holds the console
+// and the OS services, so this one header of model stands on platform.
 struct Program {
     Program(Os& os, Terminal& terminal) : os(os), console(terminal) {}
 

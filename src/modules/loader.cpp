@@ -5,10 +5,6 @@
 
 namespace bw {
 
-std::string entryFileName(const FileEntry& entry) {
-    return shortFileName(entry.name.view(), entry.ext.view());
-}
-
 void readSongText(const KindInfo* kind, ByteView bytes, SongTextBuffer& buf) {
     blankSongText(buf);
     if (kind) kind->readText(bytes, buf);
@@ -24,7 +20,7 @@ void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBu
     ByteView bytes;
     if (!kind->textNeedsFile) return kind->readText(bytes, buf);
     if (!file.ok()) {
-        const int next = writeWrapped(buf, "(cannot open: " + file.reason() + ")");
+        const int next = writeWrapped(buf, "(cannot open: " + file.error().text() + ")");
         putEndMarks(buf, next, next);
         return;
     }

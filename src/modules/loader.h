@@ -9,9 +9,6 @@
 
 namespace bw {
 
-// The entry's name, a point and its extension; the name alone when the extension is empty.
-std::string entryFileName(const FileEntry& entry);
-
 // Blanks the buffer and fills it with the names of a module of `kind` held in `bytes`. No kind
 // leaves it blank, without an end mark.
 void readSongText(const KindInfo* kind, ByteView bytes, SongTextBuffer& buf);

@@ -113,10 +113,4 @@ const KindInfo* findKind(std::string_view ext) {
     return nullptr;
 }
 
-std::string shortFileName(std::string_view name, std::string_view ext) {
-    std::string joined(name);
-    if (!ext.empty()) joined.append(".").append(ext);
-    return joined;
-}
-
 } // namespace bw

@@ -73,7 +73,4 @@ const KindInfo& openmptKind();
 // row when libopenmpt reads the extension of its real name; nullptr when neither.
 const KindInfo* findKind(std::string_view ext, std::string_view realName);
 
-// The short file name: the name, then a point and the extension when there is one.
-std::string shortFileName(std::string_view name, std::string_view ext);
-
 } // namespace bw

@@ -36,10 +36,6 @@ bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record) {
     return titleHeld && (channels || bytes.size() >= kind.channelsSettledAt);
 }
 
-std::string moduleFileName(const SongRecord& record) {
-    return shortFileName(record.name.view(), record.ext.view());
-}
-
 bool probeHeader(ByteView bytes, SongRecord& record) {
     const KindInfo* kind = findKind(record.ext.view(), record.realName);
     if (!kind) {

@@ -7,9 +7,6 @@
 
 namespace bw {
 
-// The record's name, a point and its extension; the name alone when the extension is empty.
-std::string moduleFileName(const SongRecord& record);
-
 // Sets the record's title (always 32 characters, blank-padded) and, where the kind has a rule
 // and the module holds the bytes it needs, its channel count, from the module's bytes.
 // Answers false when the bytes end before all that the probe looks for, so that more of the

@@ -77,10 +77,10 @@ std::vector<std::string> archiverArguments(std::string_view program, std::string
 }
 
 FoundProgram findProgram(Os& os, const std::string& program) {
-    if (program.empty()) return {"", dos::fileNotFound};
-    if (program.find('/') != std::string::npos) return {program, 0};
+    if (program.empty()) return {"", OsError::ofDos(dos::fileNotFound)};
+    if (program.find('/') != std::string::npos) return {program, {}};
     std::string path = os.getEnv("PATH");
-    int reason = dos::fileNotFound;
+    OsError reason = OsError::ofDos(dos::fileNotFound);
     std::size_t start = 0;
     for (;;) {
         std::size_t end = path.find(':', start);
@@ -89,9 +89,9 @@ FoundProgram findProgram(Os& os, const std::string& program) {
         // anywhere: they are not searched.
         if (!dir.empty() && dir[0] == '/') {
             std::string candidate = dir.back() == '/' ? dir + program : dir + "/" + program;
-            int access = os.programAccess(candidate);
-            if (access == 0) return {candidate, 0};
-            if (access == dos::accessDenied) reason = access;
+            OsError access = os.programAccess(candidate);
+            if (!access) return {candidate, {}};
+            if (access.dosCode() == dos::accessDenied) reason = access;
         }
         if (end == std::string::npos) return {"", reason};
         start = end + 1;

@@ -32,7 +32,7 @@ std::vector<std::string> archiverArguments(std::string_view program, std::string
 
 struct FoundProgram {
     std::string path; // empty when none was found
-    int dosError = 0; // why not: 2 none of that name, 5 one that may not be run
+    OsError error;    // why not: DOS 2 none of that name, 5 one that may not be run
 };
 
 // Where the archiver is run from: a name holding '/' as it stands, else the first executable

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "browser/layout.h"
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "platform/screen_layout.h"
 #include "player/playing_control.h"
 
 namespace bw {
@@ -18,7 +18,7 @@ RunResult startArchiver(Program& p, const std::string& program, std::string_view
                         std::string_view tail, const SongRecord& record) {
     FoundProgram found = findProgram(p.os, program);
     // Never fall back to the bare name: that would run a file of the current directory.
-    if (found.path.empty()) return {found.dosError, 0, 0};
+    if (found.path.empty()) return {found.error, 0, 0};
     return p.os.runProgram(found.path, archiverArguments(program, options, tail, record.realName));
 }
 
@@ -42,9 +42,10 @@ ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const Song
 }
 
 void deleteFileIdDiz(Program& p) {
-    int error = p.os.deleteFile(fileIdDiz);
+    OsError error = p.os.deleteFile(fileIdDiz);
     // An archiver that moves the files it packs has removed it already.
-    if (error != 0 && error != dos::fileNotFound) runtimeError(error, "deleting FILE_ID.DIZ");
+    if (error && error.dosCode() != dos::fileNotFound)
+        runtimeError(error.dosCode(), "deleting FILE_ID.DIZ");
 }
 
 } // namespace
@@ -59,8 +60,8 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
     ArchiverRun outcome = ArchiverRun::packed;
     try {
         RunResult run = startArchiver(p, name, options, tail, record);
-        if (run.dosError != 0) {
-            reportFailure(p, "Doserror " + std::to_string(run.dosError));
+        if (run.error) {
+            reportFailure(p, "Doserror " + std::to_string(run.error.dosCode()));
             outcome = ArchiverRun::notStarted;
         } else if (run.signal != 0) {
             reportFailure(p, name + " was ended by signal " + std::to_string(run.signal));
@@ -83,9 +84,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
 }
 
 void exitArchiverNotFound(Program& p) {
-    p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = attr::white;
-    p.console.clearWindow();
+    clearWholeScreen(p.console, attr::white);
     // Back to the start-up text mode, which also resets the attribute.
     p.console.restorePalette();
     p.console.attr = attr::textMode;
@@ -98,7 +97,7 @@ void exitArchiverNotFound(Program& p) {
 }
 
 bool deleteModuleFile(Program& p, const SongRecord& record) {
-    return p.os.deleteFile(record.realName) == 0;
+    return !p.os.deleteFile(record.realName);
 }
 
 } // namespace bw

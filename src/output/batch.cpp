@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "browser/layout.h"
 #include "catalogue/kept_descriptions.h"
 #include "output/archiver_command.h"
 #include "output/archiver_run.h"
@@ -11,6 +10,7 @@
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
 #include "platform/program_exit.h"
+#include "platform/screen_layout.h"
 #include "player/playing_control.h"
 
 namespace bw {
@@ -65,9 +65,7 @@ bool executeBatch(Program& p) {
     // The archiver may delete the module that plays.
     stopPlaying(p);
 
-    p.console.setWindow(1, 1, screenColumns, screenRows);
-    p.console.attr = attr::black;
-    p.console.clearWindow();
+    clearWholeScreen(p.console);
 
     const int count = p.state.fileCount;
     std::vector<bool> gone(count + 1, false);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "browser/layout.h"
+#include "platform/screen_layout.h"
 
 namespace bw {
 
@@ -19,7 +19,7 @@ void drawLockNotice(Program& p) {
     c.clearWindow();
     c.moveCursor(2, 1);
     c.write(lockNotice);
-    c.setWindow(1, 1, screenColumns, screenRows);
+    setWindow(c, layout::wholeScreen);
     c.present();
 }
 

@@ -10,10 +10,6 @@ namespace {
 // More numbered names than any directory holds: past this the renames are failing.
 constexpr int lastBackupNumber = 100000;
 
-std::string backupName(int n) {
-    return std::string(fileIdDiz) + ".~" + std::to_string(n) + "~";
-}
-
 } // namespace
 
 void freeFileIdDizName(Program& p, DizBackups& kept) {
@@ -21,14 +17,15 @@ void freeFileIdDizName(Program& p, DizBackups& kept) {
     kept.lyingFor.clear();
     if (!p.os.fileExists(fileIdDiz)) return;
     for (int n = 1; n <= lastBackupNumber; ++n) {
-        std::string to = backupName(n);
-        int error = p.os.renameNew(fileIdDiz, to);
-        if (error == 0) {
+        std::string to = fileIdDizBackup(n);
+        OsError error = p.os.renameNew(fileIdDiz, to);
+        if (!error) {
             kept.moves.push_back({to, writtenFor});
             return;
         }
-        if (error == dos::fileNotFound) return; // gone meanwhile: the name is free
-        if (error != dos::alreadyExists) runtimeError(error, "renaming FILE_ID.DIZ");
+        if (error.dosCode() == dos::fileNotFound) return; // gone meanwhile: the name is free
+        if (error.dosCode() != dos::alreadyExists)
+            runtimeError(error.dosCode(), "renaming FILE_ID.DIZ");
     }
     runtimeError(dos::alreadyExists, "renaming FILE_ID.DIZ");
 }
@@ -36,7 +33,7 @@ void freeFileIdDizName(Program& p, DizBackups& kept) {
 std::vector<std::string> putBackKept(Program& p, DizBackups& kept) {
     std::vector<std::string> lines;
     bool back = !kept.moves.empty() && !p.os.fileExists(fileIdDiz) &&
-                p.os.renameNew(kept.moves.front().to, fileIdDiz) == 0;
+                !p.os.renameNew(kept.moves.front().to, fileIdDiz);
     for (std::size_t i = 0; i < kept.moves.size(); ++i) {
         const auto& move = kept.moves[i];
         std::string line = fileIdDiz;

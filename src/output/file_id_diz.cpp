@@ -92,7 +92,7 @@ void writeFileIdDiz(Program& p, SongRecord& record) {
     if (result.failedAt == WriteResult::done) return;
     // The file was made here and is only half written: it goes before the report.
     if (result.failedAt != WriteResult::create) p.os.deleteFile(fileIdDiz);
-    runtimeError(result.dosError, stepName(result.failedAt));
+    runtimeError(result.error.dosCode(), stepName(result.failedAt));
 }
 
 } // namespace bw

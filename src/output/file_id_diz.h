@@ -3,10 +3,9 @@
 #include <string>
 
 #include "model/program.h"
+#include "platform/file_id_diz_name.h"
 
 namespace bw {
-
-constexpr const char* fileIdDiz = "FILE_ID.DIZ";
 
 // Empties author, style and comment when they hold no visible character (33 to 126).
 void clearBlankFields(SongRecord& record);

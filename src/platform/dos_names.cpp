@@ -106,10 +106,7 @@ Basis basisOf(std::string_view realName) {
 
 // True when the real name is already exactly its short name.
 bool isItsOwnName(std::string_view real, const Basis& b) {
-    std::string_view name(b.name, b.nameLength()), ext(b.ext, b.extLength);
-    if (ext.empty()) return real == name;
-    return real.size() == name.size() + 1 + ext.size() && real.starts_with(name) &&
-           real[name.size()] == '.' && real.ends_with(ext);
+    return real == shortFileName({b.name, b.nameLength()}, {b.ext, b.extLength});
 }
 
 // A whole short name in two numbers; no byte of one is 0, so the padding cannot collide.
@@ -257,6 +254,12 @@ std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& rea
 
 ShortName shortName(std::string_view realName) {
     return uniqueShortNames({realName}).front();
+}
+
+std::string shortFileName(std::string_view name, std::string_view ext) {
+    std::string joined(name);
+    if (!ext.empty()) joined.append(".").append(ext);
+    return joined;
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view fileName) {

@@ -23,6 +23,9 @@ std::vector<ShortName> uniqueShortNames(const std::vector<std::string_view>& rea
 // The short name of a file as if it were the only one.
 ShortName shortName(std::string_view realName);
 
+// A short name as one file name: the name, then a point and the extension when there is one.
+std::string shortFileName(std::string_view name, std::string_view ext);
+
 // DOS-style wildcard match without regard to case: '*' any run, '?' one character, "*.*" all,
 // "*." only names without a point.
 bool matchesPattern(std::string_view pattern, std::string_view fileName);

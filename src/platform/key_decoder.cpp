@@ -1,6 +1,5 @@
 #include "platform/key_decoder.h"
 
-#include <optional>
 #include <string_view>
 
 #include "model/keys.h"
@@ -26,35 +25,26 @@ bool isLetter(uint8_t b) {
     return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
 }
 
+bool isContinuation(uint8_t b) {
+    return (b & 0xC0) == 0x80;
+}
+
+bool isFinal(uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+
 } // namespace
 
 KeyDecoder::Waiting KeyDecoder::waiting() const {
-    switch (state_) {
-    case State::ground:
-        return Waiting::nothing;
-    case State::esc:
-        return Waiting::esc;
-    case State::paste:
-        return Waiting::paste;
-    default:
-        return Waiting::sequence;
-    }
+    if (parser_ == &KeyDecoder::ground) return Waiting::nothing;
+    if (parser_ == &KeyDecoder::esc) return Waiting::esc;
+    if (parser_ == &KeyDecoder::paste) return Waiting::paste;
+    return Waiting::sequence;
 }
 
-void KeyDecoder::ground(uint8_t b, std::deque<Stroke>& out) {
-    state_ = State::ground;
-    if (b == escByte) {
-        state_ = State::esc;
-        sequence_.assign(1, '\033');
-    } else if (b == 0) {
-        out.push_back(extended(scan::ctrlAt));
-    } else if (b == 127) {
-        out.push_back({8}); // Backspace sent as DEL
-    } else if (b < 0x80) {
-        out.push_back({b});
-    } else if ((moreBytes_ = utf8Length(b, codePoint_)) > 0) {
-        state_ = State::utf8;
-    } // any other byte is no character: dropped
+void KeyDecoder::enter(Parser parser, uint8_t byte) {
+    parser_ = parser;
+    sequence_ += static_cast<char>(byte);
 }
 
 void KeyDecoder::restart(uint8_t b, std::deque<Stroke>& out) {
@@ -62,95 +52,108 @@ void KeyDecoder::restart(uint8_t b, std::deque<Stroke>& out) {
     ground(b, out);
 }
 
-void KeyDecoder::feed(uint8_t b, std::deque<Stroke>& out) {
-    switch (state_) {
-    case State::ground:
-        ground(b, out);
-        return;
-    case State::utf8:
-        if ((b & 0xC0) != 0x80) return restart(b, out);
-        codePoint_ = codePoint_ << 6 | (b & 0x3F);
-        if (--moreBytes_ > 0) return;
-        state_ = State::ground;
-        if (auto byte = letterByte(codePoint_))
-            out.push_back({*byte});
+void KeyDecoder::ground(uint8_t b, std::deque<Stroke>& out) {
+    parser_ = &KeyDecoder::ground;
+    if (b == escByte) {
+        sequence_.clear();
+        enter(&KeyDecoder::esc, b);
+    } else if (b == 0) {
+        out.push_back(extended(scan::ctrlAt));
+    } else if (b == 127) {
+        out.push_back({8}); // Backspace sent as DEL
+    } else if (b < 0x80) {
+        out.push_back({b});
+    } else if ((moreBytes_ = utf8Length(b, codePoint_)) > 0) {
+        parser_ = &KeyDecoder::utf8;
+    } // any other byte is no character: dropped
+}
+
+void KeyDecoder::utf8(uint8_t b, std::deque<Stroke>& out) {
+    if (!isContinuation(b)) return restart(b, out);
+    codePoint_ = codePoint_ << 6 | (b & 0x3F);
+    if (--moreBytes_ > 0) return;
+    parser_ = &KeyDecoder::ground;
+    if (auto byte = letterByte(codePoint_))
+        out.push_back({*byte});
+    else
+        out.push_back(Stroke::withoutGlyph());
+}
+
+void KeyDecoder::esc(uint8_t b, std::deque<Stroke>& out) {
+    parser_ = &KeyDecoder::ground;
+    if (b == '[') {
+        enter(&KeyDecoder::csi, b);
+    } else if (b == 'O') {
+        enter(&KeyDecoder::ss3, b);
+    } else if (b == escByte) {
+        // Esc and then a key that sends a sequence, as when both are typed at once.
+        out.push_back({escByte});
+        parser_ = &KeyDecoder::esc;
+    } else if (auto found = known_.find(sequence_ + static_cast<char>(b)); found != known_.end()) {
+        out.push_back(found->second); // such as Shift-Tab as Esc and Tab
+    } else if (isLetter(b)) {
+        out.push_back(extended(scan::altLetters[(b | 0x20) - 'a']));
+    } else if (b >= 0x80 && (moreBytes_ = utf8Length(b, codePoint_)) > 0) {
+        parser_ = &KeyDecoder::altUtf8;
+    } // else Alt and a key the table lacks
+}
+
+// Alt and a national letter: no key of the table, read to its end and dropped.
+void KeyDecoder::altUtf8(uint8_t b, std::deque<Stroke>& out) {
+    if (!isContinuation(b)) return restart(b, out);
+    if (--moreBytes_ == 0) parser_ = &KeyDecoder::ground;
+}
+
+void KeyDecoder::csi(uint8_t b, std::deque<Stroke>& out) {
+    if (sequence_ == "\033[" && (b == '[' || b == 'M')) {
+        moreBytes_ = 3;
+        enter(b == '[' ? &KeyDecoder::linuxKey : &KeyDecoder::x10, b);
+    } else if (b >= 0x20 && b <= 0x3F) {
+        if (sequence_.size() < longestSequence)
+            sequence_ += static_cast<char>(b);
         else
-            out.push_back(Stroke::withoutGlyph());
-        return;
-    case State::esc:
-        if (b == '[' || b == 'O') {
-            state_ = b == '[' ? State::csi : State::ss3;
-            sequence_ += static_cast<char>(b);
-        } else if (b == escByte) {
-            // Esc and then a key that sends a sequence, as when both are typed at once.
-            out.push_back({escByte});
-        } else if (auto found = known_.find(sequence_ + static_cast<char>(b));
-                   found != known_.end()) {
-            state_ = State::ground; // such as Shift-Tab as Esc and Tab
-            out.push_back(found->second);
-        } else if (isLetter(b)) {
-            state_ = State::ground;
-            out.push_back(extended(scan::altLetters[(b | 0x20) - 'a']));
-        } else if (b >= 0x80 && (moreBytes_ = utf8Length(b, codePoint_)) > 0) {
-            state_ = State::altUtf8;
-        } else {
-            state_ = State::ground; // Alt and a key the table lacks
-        }
-        return;
-    case State::csi:
-        if (sequence_ == "\033[" && (b == '[' || b == 'M')) {
-            state_ = b == '[' ? State::linuxKey : State::x10;
-            moreBytes_ = 3;
-            sequence_ += static_cast<char>(b);
-        } else if (b >= 0x20 && b <= 0x3F) {
-            if (sequence_.size() < longestSequence)
-                sequence_ += static_cast<char>(b);
-            else
-                overlong_ = true;
-        } else if (b >= 0x40 && b <= 0x7E) {
-            sequence_ += static_cast<char>(b);
-            finishSequence(out);
-        } else {
-            restart(b, out);
-        }
-        return;
-    case State::ss3:
-        if (b >= 0x20 && b <= 0x7E) {
-            sequence_ += static_cast<char>(b);
-            finishSequence(out);
-        } else {
-            restart(b, out);
-        }
-        return;
-    case State::linuxKey:
-        if (b < 0x40 || b > 0x7E) return restart(b, out);
+            overlong_ = true;
+    } else if (isFinal(b)) {
         sequence_ += static_cast<char>(b);
         finishSequence(out);
-        return;
-    case State::x10:
-        sequence_ += static_cast<char>(b);
-        if (--moreBytes_ == 0) finishSequence(out);
-        return;
-    case State::altUtf8:
-        if ((b & 0xC0) != 0x80) return restart(b, out);
-        if (--moreBytes_ == 0) state_ = State::ground;
-        return;
-    case State::paste:
-        pasted_ += static_cast<char>(b);
-        pasteQuiet_ = false;
-        if (pasted_.ends_with(pasteEnd)) {
-            pasted_.resize(pasted_.size() - pasteEnd.size());
-            finishPaste(out);
-            state_ = State::ground;
-        } else if (pasted_.size() >= pastePiece) {
-            handOverPaste(out);
-        }
-        return;
+    } else {
+        restart(b, out);
+    }
+}
+
+void KeyDecoder::ss3(uint8_t b, std::deque<Stroke>& out) {
+    if (b < 0x20 || b > 0x7E) return restart(b, out);
+    sequence_ += static_cast<char>(b);
+    finishSequence(out);
+}
+
+// The Linux console's F1 to F5: CSI [ and a letter.
+void KeyDecoder::linuxKey(uint8_t b, std::deque<Stroke>& out) {
+    if (!isFinal(b)) return restart(b, out);
+    sequence_ += static_cast<char>(b);
+    finishSequence(out);
+}
+
+// CSI M and three bytes of any value: a button and two places.
+void KeyDecoder::x10(uint8_t b, std::deque<Stroke>& out) {
+    sequence_ += static_cast<char>(b);
+    if (--moreBytes_ == 0) finishSequence(out);
+}
+
+void KeyDecoder::paste(uint8_t b, std::deque<Stroke>& out) {
+    pasted_ += static_cast<char>(b);
+    pasteQuiet_ = false;
+    if (pasted_.ends_with(pasteEnd)) {
+        pasted_.resize(pasted_.size() - pasteEnd.size());
+        finishPaste(out);
+        parser_ = &KeyDecoder::ground;
+    } else if (pasted_.size() >= pastePiece) {
+        handOverPaste(out);
     }
 }
 
 void KeyDecoder::finishSequence(std::deque<Stroke>& out) {
-    state_ = State::ground;
+    parser_ = &KeyDecoder::ground;
     std::string s = std::move(sequence_);
     sequence_.clear();
     if (overlong_) {
@@ -158,7 +161,7 @@ void KeyDecoder::finishSequence(std::deque<Stroke>& out) {
         return;
     }
     if (s == pasteStart) {
-        state_ = State::paste;
+        parser_ = &KeyDecoder::paste;
         pasted_.clear();
         pasteQuiet_ = false;
         return;
@@ -187,13 +190,13 @@ void KeyDecoder::handOverPaste(std::deque<Stroke>& out) {
 }
 
 void KeyDecoder::timeOut(std::deque<Stroke>& out) {
-    switch (state_) {
-    case State::ground:
+    switch (waiting()) {
+    case Waiting::nothing:
         return;
-    case State::esc:
+    case Waiting::esc:
         out.push_back({escByte});
         break;
-    case State::paste:
+    case Waiting::paste:
         if (!pasteQuiet_) {
             // Show what came so far; the paste goes on until its end bracket.
             handOverPaste(out);
@@ -202,10 +205,10 @@ void KeyDecoder::timeOut(std::deque<Stroke>& out) {
         }
         finishPaste(out); // the end bracket was lost: what came is still only text
         break;
-    default:
+    case Waiting::sequence:
         break; // a broken sequence is dropped
     }
-    state_ = State::ground;
+    parser_ = &KeyDecoder::ground;
     overlong_ = false;
     sequence_.clear();
 }

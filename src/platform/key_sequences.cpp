@@ -10,40 +10,64 @@ Stroke extended(uint8_t scanCode) {
     return {0, scanCode};
 }
 
+// The modifier parameter of CSI n ; m ~ for Ctrl.
+constexpr int ctrlModifier = 5;
+
+// The keys that send CSI n ~, and the key that Ctrl and it make, where the PC has one.
+struct TildeKey {
+    int number;
+    uint8_t plain, withCtrl = 0;
+};
+constexpr TildeKey tildeKeys[] = {
+    {1, scan::home},
+    {2, scan::ins},
+    {3, scan::del},
+    {4, scan::end},
+    {5, scan::pgUp, scan::ctrlPgUp},
+    {6, scan::pgDn, scan::ctrlPgDn},
+    {7, scan::home},
+    {8, scan::end},
+    {11, scan::f1},
+    {12, scan::f2},
+    {13, scan::f3},
+    {14, scan::f4},
+    {15, scan::f5},
+    {17, scan::f6},
+    {18, scan::f7},
+    {19, scan::f8},
+    {20, scan::f9},
+    {21, scan::f10},
+    {23, scan::f11},
+    {24, scan::f12},
+};
+
+// The keys that send CSI and a letter, and SS3 and the same letter.
+constexpr struct {
+    char final;
+    uint8_t scanCode;
+} letterKeys[] = {{'A', scan::up},   {'B', scan::down}, {'C', scan::right},
+                  {'D', scan::left}, {'H', scan::home}, {'F', scan::end}};
+
 } // namespace
 
 KeySequences standardSequences() {
     KeySequences k;
-    const char* f1To4[] = {"P", "Q", "R", "S"};
-    for (int i = 0; i < 4; ++i) {
-        Stroke f = extended(static_cast<uint8_t>(scan::f1 + i));
-        k[std::string("\033O") + f1To4[i]] = f;
-        k["\033[" + std::to_string(11 + i) + "~"] = f;
-        k[std::string("\033[[") + static_cast<char>('A' + i)] = f; // the Linux console
+    for (const TildeKey& t : tildeKeys) {
+        const std::string number = "\033[" + std::to_string(t.number);
+        k[number + "~"] = extended(t.plain);
+        if (t.withCtrl != 0)
+            k[number + ";" + std::to_string(ctrlModifier) + "~"] = extended(t.withCtrl);
     }
-    k["\033[[E"] = extended(scan::f5);
-    const int f5To10[] = {15, 17, 18, 19, 20, 21};
-    for (int i = 0; i < 6; ++i)
-        k["\033[" + std::to_string(f5To10[i]) + "~"] = extended(static_cast<uint8_t>(scan::f5 + i));
-    k["\033[23~"] = extended(scan::f11);
-    k["\033[24~"] = extended(scan::f12);
-    const struct {
-        char final;
-        uint8_t scanCode;
-    } cursor[] = {{'A', scan::up},   {'B', scan::down}, {'C', scan::right},
-                  {'D', scan::left}, {'H', scan::home}, {'F', scan::end}};
-    for (const auto& c : cursor) {
-        k[std::string("\033[") + c.final] = extended(c.scanCode);
-        k[std::string("\033O") + c.final] = extended(c.scanCode);
+    for (const auto& l : letterKeys) {
+        k[std::string("\033[") + l.final] = extended(l.scanCode);
+        k[std::string("\033O") + l.final] = extended(l.scanCode);
     }
-    for (const char* s : {"\033[1~", "\033[7~"}) k[s] = extended(scan::home);
-    for (const char* s : {"\033[4~", "\033[8~"}) k[s] = extended(scan::end);
-    k["\033[2~"] = extended(scan::ins);
-    k["\033[3~"] = extended(scan::del);
-    k["\033[5~"] = extended(scan::pgUp);
-    k["\033[6~"] = extended(scan::pgDn);
-    k["\033[5;5~"] = extended(scan::ctrlPgUp);
-    k["\033[6;5~"] = extended(scan::ctrlPgDn);
+    for (int i = 0; i < 4; ++i) // F1 to F4 as SS3
+        k[std::string("\033O") + static_cast<char>('P' + i)] =
+            extended(static_cast<uint8_t>(scan::f1 + i));
+    for (int i = 0; i < 5; ++i) // F1 to F5 of the Linux console
+        k[std::string("\033[[") + static_cast<char>('A' + i)] =
+            extended(static_cast<uint8_t>(scan::f1 + i));
     k["\033[Z"] = extended(scan::shiftTab);
     k["\033OM"] = {13}; // Enter on the keypad
     return k;

@@ -30,12 +30,8 @@ namespace {
 // only the pages a reader touches.
 constexpr std::size_t wholeReadLimit = 64 * 1024;
 
-} // namespace
-
-int dosErrorFromErrno(int err) {
+int dosCodeOfErrno(int err) {
     switch (err) {
-    case 0:
-        return 0;
     case ENOENT:
         return dos::fileNotFound;
     case ENOTDIR:
@@ -53,6 +49,8 @@ int dosErrorFromErrno(int err) {
         return dos::notEnoughMemory;
     case ENOEXEC:
         return dos::badFormat;
+    case EEXIST:
+        return dos::alreadyExists;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -60,6 +58,36 @@ int dosErrorFromErrno(int err) {
     default:
         return dos::readError;
     }
+}
+
+} // namespace
+
+int OsError::dosCode() const {
+    switch (kind_) {
+    case Kind::none:
+        return 0;
+    case Kind::errnoValue:
+        return dosCodeOfErrno(code_);
+    case Kind::dosCode:
+        return code_;
+    case Kind::notRegularFile:
+        break;
+    }
+    return dos::accessDenied;
+}
+
+std::string OsError::text() const {
+    switch (kind_) {
+    case Kind::none:
+        return "";
+    case Kind::errnoValue:
+        return std::strerror(code_);
+    case Kind::dosCode:
+        return "DOS error " + std::to_string(code_);
+    case Kind::notRegularFile:
+        break;
+    }
+    return "not a regular file";
 }
 
 ModuleFile::~ModuleFile() {
@@ -77,10 +105,6 @@ void ModuleFile::releaseBefore(std::size_t pos) const {
     std::size_t end = pos / page * page;
     madvise(const_cast<uint8_t*>(map_) + released_, end - released_, MADV_DONTNEED);
     released_ = end;
-}
-
-std::string ModuleFile::reason() const {
-    return error_ == notRegular ? "not a regular file" : std::strerror(error_);
 }
 
 std::span<const uint8_t> ModuleFile::bytes() const {
@@ -119,15 +143,15 @@ std::vector<DirHit> Os::listDirectory() {
     return hits;
 }
 
-int Os::readRegularFile(const std::string& path, std::string& out) {
+OsError Os::readRegularFile(const std::string& path, std::string& out) {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno;
+    if (fd < 0) return OsError::ofErrno(errno);
     struct stat st;
-    int err = fstat(fd, &st) != 0    ? errno
-              : S_ISDIR(st.st_mode)  ? EISDIR
-              : !S_ISREG(st.st_mode) ? notRegularFile
-                                     : 0;
-    if (err != 0) {
+    OsError err = fstat(fd, &st) != 0    ? OsError::ofErrno(errno)
+                  : S_ISDIR(st.st_mode)  ? OsError::ofErrno(EISDIR)
+                  : !S_ISREG(st.st_mode) ? OsError::notRegular()
+                                         : OsError();
+    if (err) {
         close(fd);
         return err;
     }
@@ -137,7 +161,7 @@ int Os::readRegularFile(const std::string& path, std::string& out) {
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            err = errno;
+            err = OsError::ofErrno(errno);
             close(fd);
             return err;
         }
@@ -145,7 +169,7 @@ int Os::readRegularFile(const std::string& path, std::string& out) {
         out.append(buf, n);
     }
     close(fd);
-    return 0;
+    return {};
 }
 
 std::unique_ptr<ModuleFile> Os::openModule(const std::string& realName) {
@@ -161,19 +185,19 @@ std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::siz
     // O_NONBLOCK: a pipe put in place of a module after the scan must not hang the program.
     int fd = open(realName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        file->error_ = errno;
+        file->error_ = OsError::ofErrno(errno);
         return file;
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
-        file->error_ = errno;
+        file->error_ = OsError::ofErrno(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        file->error_ = ModuleFile::notRegular;
+        file->error_ = OsError::notRegular();
     } else if (std::size_t length = std::min(static_cast<std::size_t>(st.st_size), limit);
                length > wholeReadLimit) {
         void* p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED)
-            file->error_ = errno;
+            file->error_ = OsError::ofErrno(errno);
         else {
             file->map_ = static_cast<const uint8_t*>(p);
             file->mapLength_ = length;
@@ -186,7 +210,7 @@ std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::siz
             ssize_t n = read(fd, file->buffer_.data() + got, file->buffer_.size() - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                file->error_ = errno;
+                file->error_ = OsError::ofErrno(errno);
                 break;
             }
             if (n == 0) break; // the file shrank since fstat: keep what arrived
@@ -214,29 +238,28 @@ WriteResult Os::writeNewFile(const std::string& name, std::string_view bytes) {
     // from waiting on a pipe.
     int fd =
         open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return {WriteResult::create,
-                errno == EEXIST ? dos::alreadyExists : dosErrorFromErrno(errno)};
+    if (fd < 0) return {WriteResult::create, OsError::ofErrno(errno)};
     if (int err = writeAll(fd, bytes); err != 0) {
         close(fd);
-        return {WriteResult::write, err == EBADF ? dos::writeError : dosErrorFromErrno(err)};
+        // A write refused on a descriptor opened for writing is still a write error.
+        return {WriteResult::write,
+                err == EBADF ? OsError::ofDos(dos::writeError) : OsError::ofErrno(err)};
     }
-    if (close(fd) != 0) return {WriteResult::close, dosErrorFromErrno(errno)};
+    if (close(fd) != 0) return {WriteResult::close, OsError::ofErrno(errno)};
     return {};
 }
 
-int Os::renameNew(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno == EEXIST) return dos::alreadyExists;
-    if (errno != EINVAL && errno != ENOSYS) return dosErrorFromErrno(errno);
+OsError Os::renameNew(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return OsError::ofErrno(errno);
     // A file system without the no-replace rename: look first, under the batch's lock.
     struct stat st;
-    if (lstat(to.c_str(), &st) == 0) return dos::alreadyExists;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : dosErrorFromErrno(errno);
+    if (lstat(to.c_str(), &st) == 0) return OsError::ofErrno(EEXIST);
+    return OsError::ofErrno(rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
-int Os::deleteFile(const std::string& name) {
-    return unlink(name.c_str()) == 0 ? 0 : dosErrorFromErrno(errno);
+OsError Os::deleteFile(const std::string& name) {
+    return OsError::ofErrno(unlink(name.c_str()) == 0 ? 0 : errno);
 }
 
 bool Os::fileExists(const std::string& name) {
@@ -281,10 +304,11 @@ std::string Os::getEnv(const std::string& name) {
     return v ? v : "";
 }
 
-int Os::programAccess(const std::string& path) {
+OsError Os::programAccess(const std::string& path) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return dos::fileNotFound;
-    return access(path.c_str(), X_OK) == 0 ? 0 : dos::accessDenied;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return OsError::ofDos(dos::fileNotFound);
+    return OsError::ofDos(access(path.c_str(), X_OK) == 0 ? 0 : dos::accessDenied);
 }
 
 RunResult Os::runProgram(const std::string& path, const std::vector<std::string>& args) {
@@ -320,7 +344,7 @@ RunResult Os::runProgram(const std::string& path, const std::vector<std::string>
     int err = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     if (err != 0) {
-        result.dosError = dosErrorFromErrno(err);
+        result.error = OsError::ofErrno(err);
     } else {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

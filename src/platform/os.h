@@ -9,8 +9,41 @@
 #include <vector>
 
 #include "platform/byte_view.h"
+#include "platform/program_exit.h"
 
 namespace bw {
+
+// Why an operating system service failed: nothing (it did not), an errno value, a DOS error
+// code, or a file that is there but is not a regular file.
+class OsError {
+  public:
+    enum class Kind : uint8_t { none, errnoValue, dosCode, notRegularFile };
+
+    constexpr OsError() = default;
+    static constexpr OsError ofErrno(int err) {
+        return err == 0 ? OsError() : OsError(Kind::errnoValue, err);
+    }
+    static constexpr OsError ofDos(int code) {
+        return code == 0 ? OsError() : OsError(Kind::dosCode, code);
+    }
+    static constexpr OsError notRegular() { return OsError(Kind::notRegularFile, 0); }
+
+    constexpr explicit operator bool() const { return kind_ != Kind::none; }
+    constexpr Kind kind() const { return kind_; }
+    // The errno value held, 0 for every other kind.
+    constexpr int errnoValue() const { return kind_ == Kind::errnoValue ? code_ : 0; }
+    constexpr bool is(int err) const { return errnoValue() == err && err != 0; }
+    // The DOS code of the runtime error report, converted when errno is held.
+    int dosCode() const;
+    // The reason in a few words, as the user reads it.
+    std::string text() const;
+    constexpr bool operator==(const OsError&) const = default;
+
+  private:
+    constexpr OsError(Kind kind, int code) : kind_(kind), code_(code) {}
+    Kind kind_ = Kind::none;
+    int code_ = 0;
+};
 
 // One regular file of a directory listing.
 struct DirHit {
@@ -27,19 +60,16 @@ class ModuleFile final : private ByteKeeper {
     ModuleFile& operator=(const ModuleFile&) = delete;
     ~ModuleFile();
 
-    bool ok() const { return error_ == 0; }
-    int error() const { return error_; } // errno of the failed open or read, or notRegular
-    // Why the module could not be opened, in a few words.
-    std::string reason() const;
-    // A pipe, device or directory in place of the module.
-    static constexpr int notRegular = -1;
+    bool ok() const { return !error_; }
+    // Why the open or the read failed; a pipe, device or directory is not a regular file.
+    OsError error() const { return error_; }
     ByteView view() const { return ByteView(bytes(), map_ ? this : nullptr); }
     std::span<const uint8_t> bytes() const;
 
   private:
     friend class Os;
     void releaseBefore(std::size_t pos) const override;
-    int error_ = 0;
+    OsError error_;
     std::vector<uint8_t> buffer_;
     const uint8_t* map_ = nullptr;
     std::size_t mapLength_ = 0;
@@ -47,7 +77,7 @@ class ModuleFile final : private ByteKeeper {
 };
 
 struct RunResult {
-    int dosError = 0; // 0 when the program started
+    OsError error; // none when the program started
     int exitStatus = 0;
     int signal = 0; // the signal that ended it, 0 when it exited
 };
@@ -55,7 +85,7 @@ struct RunResult {
 struct WriteResult {
     enum Step { done, create, write, close };
     Step failedAt = done;
-    int dosError = 0;
+    OsError error;
 };
 
 // What makes a file the same file: a file replaced, rewritten or touched compares unequal.
@@ -91,10 +121,8 @@ class Os {
     // Regular files of the current directory (a link to one counts), no hidden names, in byte
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
-    // The whole of a regular file: 0, or the errno of the failure (EISDIR for a directory,
-    // notRegularFile for a file of any other kind).
-    static constexpr int notRegularFile = -1;
-    virtual int readRegularFile(const std::string& path, std::string& out);
+    // The whole of a regular file (EISDIR for a directory, not regular for any other kind).
+    virtual OsError readRegularFile(const std::string& path, std::string& out);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
     // Only the first `limit` bytes of a module (all of it when shorter): a look at a header
     // of a large module costs a short read instead of a mapping.
@@ -103,9 +131,9 @@ class Os {
     // Creates a file of the current directory that does not exist yet: nothing that is there
     // (a link, a pipe, a device) is ever opened or written through.
     virtual WriteResult writeNewFile(const std::string& name, std::string_view bytes);
-    // Renames without replacing: dos::alreadyExists when `to` is taken.
-    virtual int renameNew(const std::string& from, const std::string& to);
-    virtual int deleteFile(const std::string& name); // DOS error code, 0 when deleted
+    // Renames without replacing: EEXIST when `to` is taken.
+    virtual OsError renameNew(const std::string& from, const std::string& to);
+    virtual OsError deleteFile(const std::string& name);
     virtual bool fileExists(const std::string& name);
     // The identity of the file a name leads to, none when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const std::string& name);
@@ -113,22 +141,22 @@ class Os {
     virtual LockAttempt tryLockDirectory(DirectoryLock& lock);
     virtual void pause(int milliseconds);
     virtual std::string getEnv(const std::string& name);
-    // 0 for an executable regular file, dos::accessDenied for one that may not be run,
+    // None for an executable regular file, dos::accessDenied for one that may not be run,
     // dos::fileNotFound when there is none.
-    virtual int programAccess(const std::string& path);
+    virtual OsError programAccess(const std::string& path);
     // Runs a program from an argument vector and waits for it; never through a shell.
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
 
-    // The program's own state files, by absolute path; each returns an errno value, 0 when done.
+    // The program's own state files, by absolute path.
     // Makes the directory and any missing parents, new ones with mode 0700.
-    virtual int makeStateDirectory(const std::string& path);
+    virtual OsError makeStateDirectory(const std::string& path);
     // A regular file of at most `limit` bytes, never through a symbolic link (ELOOP), never
-    // waiting on a pipe or device (EINVAL); EFBIG when it is larger.
-    virtual int readStateFile(const std::string& path, std::size_t limit, std::string& out);
+    // waiting on a pipe or device (not regular); EFBIG when it is larger.
+    virtual OsError readStateFile(const std::string& path, std::size_t limit, std::string& out);
     // Replaces the file so that a stop at any moment leaves the old or the new one: a
     // temporary file beside it, written, flushed to disk, renamed over it; mode 0600.
-    virtual int replaceStateFile(const std::string& path, std::string_view bytes);
-    virtual int removeStateFile(const std::string& path); // ENOENT when there was none
+    virtual OsError replaceStateFile(const std::string& path, std::string_view bytes);
+    virtual OsError removeStateFile(const std::string& path); // ENOENT when there was none
     // The names of every entry of a directory, of any kind; false when it cannot be read.
     virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
 

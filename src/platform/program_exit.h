@@ -34,8 +34,6 @@ constexpr int fileNotFound = 2, pathNotFound = 3, tooManyOpenFiles = 4, accessDe
               writeError = 101, outOfMemory = 203;
 }
 
-int dosErrorFromErrno(int err);
-
 [[noreturn]] inline void endProgram(int code, std::vector<ExitLine> lines, bool toStderr = false) {
     throw ProgramExit{code, std::move(lines), toStderr};
 }

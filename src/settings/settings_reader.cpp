@@ -1,7 +1,6 @@
 #include "settings/settings_reader.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/program_exit.h"
 #include "settings/settings_parser.h"
@@ -31,10 +30,6 @@ std::string lookedIn(const std::vector<std::string>& places) {
     return text;
 }
 
-std::string readFailure(int err) {
-    return err == Os::notRegularFile ? "not a regular file" : std::strerror(err);
-}
-
 } // namespace
 
 void readSettings(Program& p) {
@@ -43,10 +38,9 @@ void readSettings(Program& p) {
     for (const auto& place : places) {
         // Only a file that is not there sends the search on; one that is there but cannot be
         // read would otherwise let another place's settings act unseen.
-        int err = p.os.readRegularFile(place, text);
-        if (err == ENOENT || err == ENOTDIR) continue;
-        if (err != 0)
-            stopWith(p, {"BLURBWRT.CFG cannot be read: " + place + ": " + readFailure(err)});
+        OsError err = p.os.readRegularFile(place, text);
+        if (err.is(ENOENT) || err.is(ENOTDIR)) continue;
+        if (err) stopWith(p, {"BLURBWRT.CFG cannot be read: " + place + ": " + err.text()});
         std::string reason;
         if (!parseSettings(text, p.settings, &reason))
             stopWith(p, {"Error in BLURBWRT.CFG", place + ": " + reason});

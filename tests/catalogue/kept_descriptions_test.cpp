@@ -286,11 +286,11 @@ TEST_F(KeptDescriptions, AnUnwritableStateDirectoryGivesANoticeAndTheNextStoreTr
 // An Os whose kept file exists but cannot be read, as after a disk error.
 class UnreadableStateOs : public TestOs {
   public:
-    int readStateFile(const std::string& path, std::size_t limit, std::string& out) override {
-        int err = Os::readStateFile(path, limit, out);
-        if (err == ENOENT) return err;
+    OsError readStateFile(const std::string& path, std::size_t limit, std::string& out) override {
+        OsError err = Os::readStateFile(path, limit, out);
+        if (err.is(ENOENT)) return err;
         out.clear();
-        return EIO;
+        return OsError::ofErrno(EIO);
     }
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/time.h>
@@ -10,6 +11,7 @@
 #include "catalogue/catalogue_fixtures.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
+#include "platform/dos_names.h"
 #include "platform/dos_time.h"
 #include "support/harness.h"
 
@@ -205,6 +207,54 @@ TEST(ScanDirectory, APatternThatMatchesNothingIsPassedOver) {
     usePatterns(h.p(), "*.MOD,*.XM,*.FAR");
     scanDirectory(h.p());
     EXPECT_EQ(realNames(h.p()), std::vector<std::string>{"a.xm"});
+}
+
+// The program's own output is never a module, whatever the patterns; names that only look
+// like it are listed.
+TEST(ScanDirectory, FileIdDizAndItsBackupsAreNeverListed) {
+    const std::vector<std::string> output = {"FILE_ID.DIZ", "file_id.diz", "File_Id.Diz.~1~",
+                                             "FILE_ID.DIZ.~12~", "file_id.diz.~3~"};
+    std::vector<std::string> lookalikes = {
+        "FILE_ID.DIZ.~~", "FILE_ID.DIZ.~1",   "FILE_ID.DIZ.bak",     "FILE_ID.DIZX",
+        "MY_FILE_ID.DIZ", "FILE_ID.DIZ.~1a~", "FILE_ID.DIZ.~1~.mod", "FILE_ID.DI",
+        "FILE_ID.DIZ~1~", "song.mod"};
+    for (const char* patterns : {"*.*", "*.*,F*,*.DIZ,*~"}) {
+        SCOPED_TRACE(patterns);
+        test::Harness h;
+        for (const auto& name : output) h.modules.write(name, "x");
+        for (const auto& name : lookalikes) h.modules.write(name, "x");
+        usePatterns(h.p(), patterns);
+        scanDirectory(h.p());
+        std::vector<std::string> listed = realNames(h.p());
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> expected = lookalikes;
+        // The extra patterns find some of them twice.
+        if (std::string_view(patterns) != "*.*") {
+            std::vector<std::string> again;
+            for (const auto& name : lookalikes)
+                for (const char* pattern : {"F*", "*.DIZ", "*~"})
+                    if (matchesPattern(pattern, name)) again.push_back(name);
+            expected.insert(expected.end(), again.begin(), again.end());
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+    }
+    test::Harness h;
+    for (const auto& name : output) h.modules.write(name, "x");
+    usePatterns(h.p(), "*.*");
+    ProgramExit e = exitFrom([&] { scanDirectory(h.p()); });
+    EXPECT_EQ(e.lines.at(0).text, "No file(s) found. Aborting program...");
+}
+
+TEST(ScanDirectory, APatternWithoutAPointListsTheNameItEndsIn) {
+    test::Harness h;
+    for (const char* name : {"mod", "song.mod", "xmod", "mod.txt", "readme"})
+        h.modules.write(name, "x");
+    usePatterns(h.p(), "*MOD");
+    scanDirectory(h.p());
+    std::vector<std::string> listed = realNames(h.p());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"mod", "song.mod", "xmod"}));
 }
 
 void writeFiles(const test::TempDir& dir, int n) {

@@ -66,6 +66,36 @@ TEST(ListLine, OnATerminalTheControlCharactersOfANameAreWrittenAsHex) {
     }
 }
 
+// A C1 control acts on a terminal as its raw byte (an 8-bit terminal) or as UTF-8 (U+0080 to
+// U+009F): every one of the 32, in both forms, goes out as hex.
+TEST(ListLine, OnATerminalEveryC1ControlIsWrittenAsHex) {
+    auto hex = [](int b) {
+        char esc[5];
+        std::snprintf(esc, sizeof esc, "\\x%02X", b);
+        return std::string(esc);
+    };
+    for (int c = 0x80; c <= 0x9F; ++c) {
+        SCOPED_TRACE(hex(c));
+        const std::string raw(1, static_cast<char>(c));
+        const std::string utf8 = std::string("\xC2") + raw;
+        const struct {
+            std::string name, field;
+        } cases[] = {
+            {"a" + raw + "b.mod", "a" + hex(c) + "b.mod"},
+            {raw + raw, hex(c) + hex(c)},
+            {"\xE0" + raw + "x", "\xE0" + hex(c) + "x"}, // after a lead byte it cannot continue
+            {"a" + utf8 + "b.mod", "a" + hex(0xC2) + hex(c) + "b.mod"},
+            {utf8 + utf8, hex(0xC2) + hex(c) + hex(0xC2) + hex(c)},
+        };
+        for (const auto& n : cases) {
+            ListedModule m;
+            m.realName = n.name;
+            const std::string line = tsvLine(m, true);
+            EXPECT_EQ(line.substr(0, line.find('\t')), n.field);
+        }
+    }
+}
+
 TEST(ListLine, AKeptDescriptionAddsTheFieldsItHas) {
     ListedModule m;
     m.realName = "song.mod";

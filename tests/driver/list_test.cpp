@@ -177,6 +177,27 @@ TEST(List, HostileNamesAndTitlesCannotBreakALine) {
     }
 }
 
+// Every control byte a file name can hold (all but NUL) gives a line that a strict JSON
+// reader takes, with the name read back byte for byte.
+TEST(List, EveryControlByteOfANameIsValidJson) {
+    test::ProgramRun program;
+    program.writeSettings(settingsFor("*.MOD"));
+    std::vector<std::string> names;
+    for (int b = 0x01; b <= 0x1F; ++b) {
+        names.push_back("c" + std::string(1, static_cast<char>(b)) + "x.mod");
+        program.modules.write(names.back(), test::modFixture().bytes.str());
+    }
+    test::RunResult json = program.run({"--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::vector<std::string> read;
+    for (const auto& line : test::linesOf(json.out)) {
+        test::JsonObject o = test::parseJsonObject(line);
+        read.push_back(std::get<std::string>(o["name"]));
+    }
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, names);
+}
+
 TEST(List, SizesOf2GiBAndMoreAreListedInFull) {
     test::ProgramRun program;
     program.writeSettings(settingsFor("*.MOD"));

@@ -204,22 +204,71 @@ INSTANTIATE_TEST_SUITE_P(
                       Stop{"TooManyFiles", true, settingsText(), 1025, "TOO MANY FILES !"}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(RealTerminal, AnArchiverThatCannotBeStartedEndsTheProgram) {
-    program.writeSettings(settingsText("no-such-archiver", "-q"));
-    program.writeModule("song.mod", modModule("Song", {"a"}));
-    auto& s = program.start();
-    ASSERT_TRUE(rowHas(12, "SONG")) << s.screenText();
+// After the program, the shell's screen holds its last lines and then the prompt. Where the
+// terminal has no alternate screen to leave (linux, vt100), the frame is cleared first, so no
+// cell of it stays; elsewhere the frame goes with the alternate screen.
+class StopUnderTerm : public RealTerminal, public ::testing::WithParamInterface<const char*> {
+  protected:
+    TmuxSession& startWith(const std::string& archiver) {
+        program.writeSettings(settingsText(archiver, "-q"));
+        program.writeModule("song.mod", modModule("Song", {"a"}));
+        TmuxOptions options;
+        options.term = GetParam();
+        options.shellAfter = true;
+        auto& s = program.start(options);
+        EXPECT_TRUE(rowHas(12, "SONG")) << s.screenText();
+        return s;
+    }
+    // The pane from its top: `lines`, the wrapper's line, a prompt, and nothing else.
+    void expectOnlyOnTheShellScreen(TmuxSession& s, std::vector<std::string> lines) {
+        lines.push_back("done-0");
+        ASSERT_TRUE(s.waitFor([&](const PaneRows& rows) {
+            return rows.size() > lines.size() && !withoutTrailingBlanks(rows[lines.size()]).empty();
+        })) << s.screenText();
+        PaneRows rows = s.rows();
+        for (size_t r = 0; r < lines.size(); ++r)
+            EXPECT_EQ(withoutTrailingBlanks(rows[r]), lines[r]);
+        const std::string prompt = withoutTrailingBlanks(rows[lines.size()]);
+        EXPECT_TRUE(prompt == "$" || prompt == "#") << s.screenText();
+        for (size_t r = lines.size() + 1; r < rows.size(); ++r)
+            EXPECT_EQ(withoutTrailingBlanks(rows[r]), "") << "row " << r + 1 << "\n"
+                                                          << s.screenText();
+    }
+};
+
+TEST_P(StopUnderTerm, TheExitScreenIsFollowedByThePrompt) {
+    auto& s = startWith("zip");
+    s.sendKey("Escape");
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    EXPECT_EQ(s.exitCode(), 0);
+    expectOnlyOnTheShellScreen(s, {"Blurbwright v1.1b", "Thank you for using Blurbwright", "",
+                                   "Version 1.1b : Released 09-03-95"});
+}
+
+// An archiver that cannot be started ends the program, the module kept.
+TEST_P(StopUnderTerm, AStopMessageIsFollowedByThePrompt) {
+    auto& s = startWith("no-such-archiver");
     s.sendKey("F1");
     s.sendKey("Enter");
     ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)"));
     s.type("y");
     ASSERT_TRUE(s.waitForText("Doserror 2")) << s.screenText();
     s.sendKey("Space");
-    ASSERT_TRUE(s.waitForText("no-such-archiver not found!")) << s.screenText();
     EXPECT_EQ(s.exitCode(), 0);
     EXPECT_TRUE(program.moduleExists("song.mod"));
     EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ"));
+    // The archiver's report was written on the shell's own screen, which the alternate one
+    // leaves as it was; without one, that screen was the frame's and is cleared.
+    std::vector<std::string> lines = {"no-such-archiver not found!"};
+    if (GetParam() == std::string("xterm-256color"))
+        lines.insert(lines.begin(), {"Doserror 2", "Press any key to go on."});
+    expectOnlyOnTheShellScreen(s, lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terms, StopUnderTerm,
+                         ::testing::Values("vt100", "linux", "xterm-256color"),
+                         [](const auto& info) { return termTestName(info.param); });
 
 TEST(ProgramWithoutTerminal, SaysItNeedsOneAndExitsWithOne) {
     int status = -1;

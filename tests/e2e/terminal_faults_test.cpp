@@ -247,6 +247,32 @@ TEST_F(TerminalFaults, ResizedTooSmallWhileBrowsingAndEditingKeepsKeysAndText) {
     quit();
 }
 
+// A resize while the archiver has the terminal is followed once the program has it back.
+TEST_F(TerminalFaults, ResizedWhileTheArchiverRunsTheBrowserComesBackAtTheNewSize) {
+    const fs::path go = program.programDir() / "go";
+    writeProgram("fakearc", "echo started > '" + (program.programDir() / "started").string() +
+                                "'\nwhile [ ! -e '" + go.string() +
+                                "' ]; do sleep 0.02; done\ncat -- \"$2\" > \"$1.arc\"");
+    program.writeSettings(settingsText("fakearc", ""));
+    program.writeModule("a.mod", modModule("Song", {"kick"}));
+    program.writeModule("keep.mod", modModule("Keep", {"kick"}));
+    auto& s = start();
+    ASSERT_TRUE(rowHas(12, "A        MOD")) << s.screenText();
+    s.sendKeys({"F2", "Enter"});
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    ASSERT_FALSE(waitForLine("started").empty()) << s.screenText();
+    s.resize(60, 20);
+    std::ofstream{go};
+    ASSERT_TRUE(s.waitForRow(1, "Blurbwright needs 80x25, this terminal is 60x20"))
+        << s.screenText();
+    s.resize(80, 25);
+    ASSERT_TRUE(rowHas(3, "Files :      1")) << s.screenText();
+    EXPECT_TRUE(rowHas(12, "    KEEP     MOD")) << s.screenText();
+    EXPECT_TRUE(program.moduleExists("a.arc"));
+    quit();
+}
+
 struct SignalCase {
     const char* what;
     int signal;
@@ -292,6 +318,15 @@ __attribute__((no_sanitize("undefined"))) void writeThroughNull() {
     *static_cast<volatile int*>(nullptr) = 1;
 }
 
+// Calls itself until the stack is gone: the fault comes with no stack left for its handler.
+volatile bool deeper = true;
+__attribute__((noinline)) int overflowTheStack(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (!deeper) return frame[0];
+    return overflowTheStack(depth + 1) + frame[0];
+}
+
 __attribute__((no_sanitize("undefined"))) int divideByZero() {
     volatile int one = 1, zero = 0;
     volatile int quotient = one / zero;
@@ -321,6 +356,7 @@ __attribute__((no_sanitize("undefined"))) int divideByZero() {
         std::_Exit(byte == 0 ? 0 : 1);
     }
     if (how == "segv") writeThroughNull();
+    if (how == "stack overflow") overflowTheStack(0);
     // As in the program: the guard's own handler, set after the terminal was taken, passes a
     // fault outside its mappings on.
     if (how == "bus after a guard") guardMapping(&ready, sizeof ready);
@@ -341,10 +377,10 @@ TEST_F(TerminalFaults, ACrashGivesTheTerminalBackAndEndsWithItsSignal) {
     const struct {
         const char* how;
         int code;
-    } cases[] = {
-        {"segv", 128 + SIGSEGV}, {"bus", 128 + SIGBUS}, {"bus after a guard", 128 + SIGBUS},
-        {"fpe", 128 + SIGFPE},   {"ill", 128 + SIGILL}, {"abort", 128 + SIGABRT},
-        {"guarded", 0}};
+    } cases[] = {{"segv", 128 + SIGSEGV},  {"stack overflow", 128 + SIGSEGV},
+                 {"bus", 128 + SIGBUS},    {"bus after a guard", 128 + SIGBUS},
+                 {"fpe", 128 + SIGFPE},    {"ill", 128 + SIGILL},
+                 {"abort", 128 + SIGABRT}, {"guarded", 0}};
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

@@ -94,6 +94,41 @@ TEST_P(TypingInTerminal, KeysNeverMisfireAndLettersPastesAndClicksGoWhereTheySho
     EXPECT_TRUE(rowHas(22, "Author   : J\u00f6rg M\u00e4dchen"));
 }
 
+// A terminal that is not UTF-8 (Latin-1) and a slow link: a byte that is no UTF-8 is dropped
+// alone and the keys after it come at once; the bytes of one key that come apart are one key.
+TEST_P(TypingInTerminal, ABadByteDropsOnlyItselfAndAKeyInPiecesIsOneKey) {
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(currentIs(1)) << s().screenText();
+    for (auto gap : {40ms, 80ms}) {
+        SCOPED_TRACE(gap.count());
+        s().sendBytes("\033[B", gap);
+        ASSERT_TRUE(currentIs(gap == 40ms ? 2 : 3)) << s().screenText();
+        EXPECT_FALSE(contains(s().screenText(), "Are You Sure")) << "no part of it was an Esc";
+    }
+    const auto sent = TmuxSession::Clock::now();
+    s().sendBytes("\xff\033[B");
+    ASSERT_TRUE(currentIs(4)) << s().screenText();
+    // The terminal library held the bytes after a bad one for half a second.
+    EXPECT_LT(TmuxSession::Clock::now() - sent, 400ms);
+
+    // Enter after a bad byte still moves on, twice; the letters of Latin-1 are no characters.
+    s().sendKey("Tab");
+    s().sendBytes("A\xff"
+                  "BCD\rEFG\r");
+    s().sendBytes("J\xe4ger Meister");
+    ASSERT_TRUE(rowHas(24, "Comment  : Jger Meister")) << s().screenText();
+    EXPECT_TRUE(rowHas(22, "Author   : ABCD")) << s().screenText();
+    EXPECT_TRUE(rowHas(23, "SongStyle: EFG")) << s().screenText();
+    s().sendKey("Escape");
+    s().sendKey("Down");
+    ASSERT_TRUE(currentIs(5)) << s().screenText();
+    s().sendKey("Tab");
+    s().paste("A\xff"
+              "BC\xc3"
+              "DE");
+    ASSERT_TRUE(rowHas(22, "Author   : ABCDE")) << s().screenText();
+}
+
 // The archiver has the terminal in its normal modes, and a mode it leaves on is ended: its
 // mouse motion reports never type into a field.
 TEST(ModesAroundTheArchiver, AreOffWhileItRunsAndOursAgainAfter) {

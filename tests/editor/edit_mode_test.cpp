@@ -257,7 +257,7 @@ TEST_F(EditModeTest, HelpText) {
         {15, "Ctrl+Pg\x18\x19 Pg,\x18\x19 - Scroll Song Text"},
         {7, "Alt-P     - Play/Stop Module"},
     };
-    showEditHelp(p);
+    drawEditHelp(p);
     const Screen& s = p.console.screen();
     for (int i = 0; i < 15; ++i) {
         expectCells(s, 44, 5 + i, lines[i].text, lines[i].attr);

@@ -70,7 +70,7 @@ TEST(HugeModule, AnXmOfTwoGigabytesOfZerosLoadsInBoundedTimeAndMemory) {
         Os os;
         auto start = std::chrono::steady_clock::now();
         auto file = os.openModule("huge.xm");
-        ASSERT_TRUE(file->ok()) << file->error();
+        ASSERT_TRUE(file->ok()) << file->error().text();
         SongRecord record;
         record.ext = "XM";
         probeHeader(file->view(), record);

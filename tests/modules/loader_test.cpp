@@ -138,14 +138,5 @@ TEST(LoadSongText, LargeModulesThroughTheFileSystem) {
     }
 }
 
-TEST(LoadSongText, EntryFileNameJoinsNameAndExtension) {
-    FileEntry e;
-    e.name = "SONG";
-    e.ext = "XM";
-    EXPECT_EQ(entryFileName(e), "SONG.XM");
-    e.ext = "";
-    EXPECT_EQ(entryFileName(e), "SONG");
-}
-
 } // namespace
 } // namespace bw::test

@@ -54,17 +54,5 @@ TEST(Probe, OtherExtensionsGetBlankTitleAndKeepChannels) {
     }
 }
 
-TEST(Probe, ModuleFileNameJoinsNameAndExtension) {
-    SongRecord r;
-    r.name = "SONG";
-    r.ext = "MOD";
-    EXPECT_EQ(moduleFileName(r), "SONG.MOD");
-    r.ext = "";
-    EXPECT_EQ(moduleFileName(r), "SONG");
-    r.name = "LONGNAME";
-    r.ext = "S3M";
-    EXPECT_EQ(moduleFileName(r), "LONGNAME.S3M");
-}
-
 } // namespace
 } // namespace bw::test

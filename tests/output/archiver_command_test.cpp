@@ -104,13 +104,13 @@ TEST_F(FindProgram, TakesTheFirstExecutableAlongPath) {
 // where nothing of that name at all is reason 2.
 TEST_F(FindProgram, AFileThatMayNotBeRunIsAccessDenied) {
     h.os.env["PATH"] = a.string() + ":" + b.string();
-    EXPECT_EQ(findProgram(h.os, "arc").dosError, dos::fileNotFound);
+    EXPECT_EQ(findProgram(h.os, "arc").error.dosCode(), dos::fileNotFound);
     std::filesystem::create_directories(a / "arc"); // a directory is no program at all
-    EXPECT_EQ(findProgram(h.os, "arc").dosError, dos::fileNotFound);
+    EXPECT_EQ(findProgram(h.os, "arc").error.dosCode(), dos::fileNotFound);
     makeProgram(b / "arc", false);
     FoundProgram found = findProgram(h.os, "arc");
     EXPECT_EQ(found.path, "");
-    EXPECT_EQ(found.dosError, dos::accessDenied);
+    EXPECT_EQ(found.error.dosCode(), dos::accessDenied);
 }
 
 TEST_F(FindProgram, NeverLooksInTheCurrentDirectory) {

@@ -57,6 +57,34 @@ TEST_F(BatchCycle, EveryFileDeletedEndsWithTheExitScreen) {
     EXPECT_EQ(runs().size(), 3u);
 }
 
+// Under "*.*" the user's FILE_ID.DIZ and the backups are not listed, so no mark can reach
+// them: every module packed and deleted ends the program with them as they were.
+TEST_F(BatchCycle, UnderEveryFilePatternsFileIdDizAndItsBackupsCannotBeMarked) {
+    h.writeSettings("fakearc\r\n\r\n-a\r\n\r\n*.*\r\n\r\n\r\n");
+    h.modules.write("FILE_ID.DIZ", "the user's own");
+    h.modules.write("file_id.diz.~1~", "an older one");
+    h.terminal.keys({key::f6, key::enter, 'y'});
+    auto e = run();
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->lines.at(0).text, "Blurbwright v1.1b");
+    EXPECT_EQ(runs(), (std::vector<Words>{{"-a", "one", "one.mod", "FILE_ID.DIZ"},
+                                          {"-a", "three", "three.mod", "FILE_ID.DIZ"},
+                                          {"-a", "two", "two.mod", "FILE_ID.DIZ"}}));
+    for (const auto& diz : dizSeen()) EXPECT_NE(diz, "the user's own");
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), "the user's own");
+    EXPECT_EQ(h.modules.read("file_id.diz.~1~"), "an older one");
+}
+
+// The options as the settings file holds them: a quoted empty word between two others is
+// an argument of its own, as a shell would pass it.
+TEST_F(BatchCycle, AnEmptyQuotedWordAmongTheOptionsReachesTheArchiverAsAnEmptyArgument) {
+    h.writeSettings("fakearc\r\n\r\n-a \"\" -b\r\n\r\n*.MOD\r\n\r\n\"\" -z\r\n");
+    h.terminal.keys({key::f1, key::enter, 'y'});
+    EXPECT_FALSE(run());
+    EXPECT_EQ(runs(),
+              (std::vector<Words>{{"-a", "", "-b", "one", "one.mod", "FILE_ID.DIZ", "", "-z"}}));
+}
+
 // Another session's batch holds the directory: Esc leaves the wait for the browser, where the
 // marks are as they were and nothing was run or rescanned.
 TEST_F(BatchCycle, EscWhileAnotherBatchRunsGoesBackToTheBrowserWithMarksKept) {

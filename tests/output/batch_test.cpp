@@ -276,7 +276,7 @@ class FullDiskOs : public TestOs {
     // As on a full disk: the file is made, but not one byte of it is written.
     WriteResult writeNewFile(const std::string& name, std::string_view) override {
         TestOs::writeNewFile(name, "");
-        return {WriteResult::write, dos::writeError};
+        return {WriteResult::write, OsError::ofDos(dos::writeError)};
     }
 };
 
@@ -306,7 +306,9 @@ TEST_F(BatchTest, AFullDiskEndsTheProgramBeforeTheArchiverRunsOrAModuleGoes) {
 // A FILE_ID.DIZ that cannot be moved aside is never written over: the program ends first.
 class NoRenameOs : public TestOs {
   public:
-    int renameNew(const std::string&, const std::string&) override { return dos::accessDenied; }
+    OsError renameNew(const std::string&, const std::string&) override {
+        return OsError::ofErrno(EACCES);
+    }
 };
 
 TEST_F(BatchTest, AFileIdDizThatCannotBeMovedAsideEndsTheProgramUntouched) {

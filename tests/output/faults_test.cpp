@@ -30,8 +30,8 @@ class FaultyOs : public TestOs {
             TestOs::writeNewFile(name, bytes.substr(0, bytes.size() / 2));
         return *writeFault;
     }
-    int deleteFile(const std::string& name) override {
-        if (name == undeletable) return dos::accessDenied;
+    OsError deleteFile(const std::string& name) override {
+        if (name == undeletable) return OsError::ofErrno(EACCES);
         return TestOs::deleteFile(name);
     }
     // The module changes right after the first listing, before it is probed.
@@ -123,17 +123,17 @@ TEST_F(FaultCycle, FileIdDizThatCannotBeWrittenEndsTheProgramAndNoModuleGoes) {
     } cases[] = {
         {"read-only directory",
          key::f1,
-         {WriteResult::create, dos::accessDenied},
+         {WriteResult::create, OsError::ofDos(dos::accessDenied)},
          5,
          "Runtime error 5 at creating FILE_ID.DIZ."},
         {"full disk",
          key::f3,
-         {WriteResult::write, dos::writeError},
+         {WriteResult::write, OsError::ofDos(dos::writeError)},
          101,
          "Runtime error 101 at writing FILE_ID.DIZ."},
         {"failed close",
          key::f2,
-         {WriteResult::close, dos::writeError},
+         {WriteResult::close, OsError::ofDos(dos::writeError)},
          101,
          "Runtime error 101 at closing FILE_ID.DIZ."},
     };

@@ -189,9 +189,12 @@ TEST(WriteFileIdDiz, AFailedStepEndsTheProgramWithTheRuntimeErrorReport) {
         WriteResult failure;
         const char* report;
     } cases[] = {
-        {{WriteResult::write, dos::writeError}, "Runtime error 101 at writing FILE_ID.DIZ."},
-        {{WriteResult::create, dos::accessDenied}, "Runtime error 5 at creating FILE_ID.DIZ."},
-        {{WriteResult::close, dos::writeError}, "Runtime error 101 at closing FILE_ID.DIZ."},
+        {{WriteResult::write, OsError::ofDos(dos::writeError)},
+         "Runtime error 101 at writing FILE_ID.DIZ."},
+        {{WriteResult::create, OsError::ofDos(dos::accessDenied)},
+         "Runtime error 5 at creating FILE_ID.DIZ."},
+        {{WriteResult::close, OsError::ofDos(dos::writeError)},
+         "Runtime error 101 at closing FILE_ID.DIZ."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.report);
@@ -205,7 +208,7 @@ TEST(WriteFileIdDiz, AFailedStepEndsTheProgramWithTheRuntimeErrorReport) {
             writeFileIdDiz(p, r);
             FAIL() << "the program went on";
         } catch (const ProgramExit& e) {
-            EXPECT_EQ(e.code, c.failure.dosError);
+            EXPECT_EQ(e.code, c.failure.error.dosCode());
             ASSERT_EQ(e.lines.size(), 1u);
             EXPECT_EQ(e.lines[0].text, c.report);
             EXPECT_TRUE(e.toStderr);

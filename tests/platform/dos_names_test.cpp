@@ -36,7 +36,7 @@ TEST(ShortName, AloneIsMadeTheWayDosMadeIt) {
 // "NAME.EXT" as the list shows it, for short tables.
 std::vector<std::string> joined(const std::vector<ShortName>& names) {
     std::vector<std::string> out;
-    for (const auto& n : names) out.push_back(n.ext.empty() ? n.name : n.name + "." + n.ext);
+    for (const auto& n : names) out.push_back(shortFileName(n.name, n.ext));
     return out;
 }
 
@@ -144,6 +144,12 @@ TEST(MatchesPattern, WildcardsMatchTheWayDosDoesWithoutRegardToCase) {
         {"*.\xE9", "x.\xE9", true},
         {"**.MOD", "a.mod", true},
         {"*A*", "bab.xm", true},
+        // Without a point the star takes any run, the empty one and a point included.
+        {"*MOD", "mod", true},
+        {"*MOD", "MOD", true},
+        {"*MOD", "song.mod", true},
+        {"*MOD", "xmod", true},
+        {"*MOD", "mod.txt", false},
         {"", "a", false},
     };
     for (const auto& c : cases) {

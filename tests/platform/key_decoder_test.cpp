@@ -140,6 +140,7 @@ TEST(KeyDecoder, MouseClicksAndWheelOnly) {
         {"X10 press", "\033[M *(", {mouse(click, 10, 8)}},
         {"X10 release", "\033[M#*(x", {{'x'}}},
         {"X10 wheel", "\033[M`*(", {mouse(wheelUp, 10, 8)}},
+        {"X10 right of column 95", "\033[M \xe0\xff", {mouse(click, 192, 223)}},
     });
 }
 

@@ -31,8 +31,8 @@ class PacedTerminal : public ScriptedTerminal {
 // The archiver is found and "run" here; the test sees whether sound was still on then.
 class ArchiverOs : public TestOs {
   public:
-    int programAccess(const std::string& path) override {
-        return path.ends_with("/zip") ? 0 : TestOs::programAccess(path);
+    OsError programAccess(const std::string& path) override {
+        return path.ends_with("/zip") ? OsError() : TestOs::programAccess(path);
     }
     RunResult runProgram(const std::string&, const std::vector<std::string>&) override {
         std::lock_guard lock(log->mutex);

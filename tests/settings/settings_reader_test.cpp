@@ -129,8 +129,8 @@ TEST(ReadSettings, AMalformedFileIsNamedWithTheLineAndTheReason) {
 // user who is not root.
 class RefusingOs : public test::TestOs {
   public:
-    int readRegularFile(const std::string& path, std::string& out) override {
-        return path == refused ? error : Os::readRegularFile(path, out);
+    OsError readRegularFile(const std::string& path, std::string& out) override {
+        return path == refused ? OsError::ofErrno(error) : Os::readRegularFile(path, out);
     }
     std::string refused;
     int error = 0;

@@ -23,7 +23,7 @@ class TestOs : public Os {
 
     // A new file (FILE_ID.DIZ) that cannot be created: the DOS error to fail with, 0 for none.
     WriteResult writeNewFile(const std::string& name, std::string_view bytes) override {
-        if (failNewFilesWith != 0) return {WriteResult::create, failNewFilesWith};
+        if (failNewFilesWith != 0) return {WriteResult::create, OsError::ofDos(failNewFilesWith)};
         return Os::writeNewFile(name, bytes);
     }
 

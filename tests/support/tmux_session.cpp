@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -191,6 +192,26 @@ void TmuxSession::sendKeys(const std::vector<std::string>& names) {
 
 void TmuxSession::type(const std::string& text) {
     tmux({"send-keys", "-t", "main", "-l", text});
+}
+
+void TmuxSession::sendBytes(const std::string& bytes, std::chrono::milliseconds gap) {
+    auto hex = [](char c) {
+        char text[3];
+        std::snprintf(text, sizeof text, "%02x", static_cast<unsigned char>(c));
+        return std::string(text);
+    };
+    if (gap.count() == 0) {
+        std::vector<std::string> args = {"send-keys", "-t", "main", "-H"};
+        for (char c : bytes) args.push_back(hex(c));
+        tmux(args);
+        return;
+    }
+    // Each byte at its own time from the first, so the time a send takes is not added.
+    const auto first = Clock::now();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::this_thread::sleep_until(first + gap * static_cast<int>(i));
+        tmux({"send-keys", "-t", "main", "-H", hex(bytes[i])});
+    }
 }
 
 void TmuxSession::paste(const std::string& text) {

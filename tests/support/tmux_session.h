@@ -55,6 +55,10 @@ class TmuxSession {
     void sendKey(const std::string& name) { sendKeys({name}); }
     // Text as typed, character by character.
     void type(const std::string& text);
+    // Bytes as the terminal sends them, whatever they are; with a gap, each byte that long
+    // after the one before (a slow link, a terminal that is not UTF-8).
+    void sendBytes(const std::string& bytes,
+                   std::chrono::milliseconds gap = std::chrono::milliseconds{0});
     // Text as the terminal pastes it: in paste brackets where the program asked for them.
     void paste(const std::string& text);
 

@@ -9,10 +9,10 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,9 +29,14 @@ namespace {
 // The one signal that asked the program to end. A signal handler can only reach a static;
 // everything else lives in the terminal object.
 volatile std::sig_atomic_t pendingSignal = 0;
+volatile std::sig_atomic_t pendingResize = 0;
 
 extern "C" void noteSignal(int signal) {
     pendingSignal = signal;
+}
+
+extern "C" void noteResize(int) {
+    pendingResize = 1;
 }
 
 // A blocked read wakes this often to look for a signal that came just before it began.
@@ -75,20 +80,6 @@ class RawTty {
     termios saved_{};
 };
 
-// One byte from `fd`, waiting at most `waitMs` (forever when negative); nothing on time-out or
-// end of input. A signal interrupts the wait.
-std::optional<uint8_t> readByte(int fd, int waitMs, bool& interrupted) {
-    pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, waitMs);
-    if (ready < 0 && errno == EINTR) interrupted = true;
-    if (ready <= 0) return std::nullopt;
-    uint8_t b = 0;
-    ssize_t n = read(fd, &b, 1);
-    if (n < 0 && errno == EINTR) interrupted = true;
-    if (n != 1) return std::nullopt;
-    return b;
-}
-
 // The terminal the keys come from, opened for the screen: standard output may go to a file.
 std::FILE* openScreenOutput(std::FILE* input, std::FILE*& owned) {
     const char* own = ttyname(fileno(input));
@@ -109,6 +100,18 @@ CursesTerminal::CursesTerminal(CursesOptions options) : options_(std::move(optio
 CursesTerminal::~CursesTerminal() {
     shutdown();
     if (ownOutput_ != nullptr) std::fclose(ownOutput_);
+    if (ownInputFd_) close(inputFd_);
+}
+
+// A description of the input of its own, so that its reads can be non-blocking without making
+// the shell's or a child's reads of the same terminal non-blocking too.
+void CursesTerminal::openInput() {
+    if (inputFd_ >= 0) return;
+    const int fd = fileno(options_.input);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    inputFd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    ownInputFd_ = inputFd_ >= 0;
+    if (!ownInputFd_) inputFd_ = fd; // its reads come only after a poll saw bytes
 }
 
 void CursesTerminal::takeSignals() {
@@ -121,6 +124,9 @@ void CursesTerminal::takeSignals() {
     sigaction(SIGHUP, &action, &savedHup_);
     sigaction(SIGINT, &action, &savedInt_);
     sigaction(SIGQUIT, &action, &savedQuit_);
+    pendingResize = 0;
+    action.sa_handler = noteResize;
+    sigaction(SIGWINCH, &action, &savedWinch_);
 }
 
 void CursesTerminal::releaseSignals() {
@@ -128,6 +134,7 @@ void CursesTerminal::releaseSignals() {
     sigaction(SIGHUP, &savedHup_, nullptr);
     sigaction(SIGINT, &savedInt_, nullptr);
     sigaction(SIGQUIT, &savedQuit_, nullptr);
+    sigaction(SIGWINCH, &savedWinch_, nullptr);
 }
 
 void CursesTerminal::honourSignal() {
@@ -169,12 +176,14 @@ void CursesTerminal::start() {
         resizeterm(options_.rows, options_.columns);
         terminalCodes_.read(LINES, COLS);
     }
-    if (!std::getenv("ESCDELAY")) set_escdelay(25);
     raw();
     noecho();
     nonl();
-    // Keys are decoded here, from the bytes, not by the library.
+    // Keys are read and decoded here, from the bytes; the library never looks at the input.
     keypad(stdscr, FALSE);
+    typeahead(-1);
+    openInput();
+    escDelay_ = escDelayMs();
     bool mouse = wantsMouse();
     decoder_ = KeyDecoder(terminalKeySequences(), mouse);
     modes_ = inputModes(mouse);
@@ -190,10 +199,8 @@ std::string CursesTerminal::crashRestoreBytes() {
     // The modes' off side: keypad, every mouse mode and bracketed paste, whoever turned them on.
     std::string bytes = t.resetAttributes + t.showCursor + modes_.off;
     if (colourMode_ == ColourMode::changeable) bytes += t.originalColours;
-    if (t.normalScreen.empty())
-        bytes += t.move(-1, -1, t.rowCount() - 1, 0) + "\r\n";
-    else
-        bytes += t.normalScreen;
+    // Without a screen of its own to leave, the frame is cleared, so the shell's prompt follows.
+    bytes += t.normalScreen.empty() ? t.clearScreen : t.normalScreen;
     return bytes;
 }
 
@@ -339,35 +346,64 @@ void CursesTerminal::present(const Screen& screen) {
     draw(screen, needsFullRepaint_ || !havePresented_);
 }
 
-void CursesTerminal::pump(bool wait) {
+CursesTerminal::Input CursesTerminal::readInput(int waitMs, std::deque<Stroke>& into) {
+    pollfd p{inputFd_, POLLIN, 0};
+    int ready = poll(&p, 1, waitMs);
+    if (ready < 0) return errno == EINTR ? Input::interrupted : Input::ended;
+    if (ready == 0) return Input::quiet;
+    uint8_t bytes[512];
+    ssize_t n = ::read(inputFd_, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) return Input::interrupted;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Input::quiet;
+    if (n <= 0) return Input::ended; // the terminal went away
+    for (ssize_t i = 0; i < n; ++i) decoder_.feed(bytes[i], into);
+    return Input::bytes;
+}
+
+template <typename Enough>
+bool CursesTerminal::pump(std::deque<Stroke>& into, bool wait, Enough enough) {
     for (;;) {
         honourSignal();
-        if (wait && !strokes_.empty() && !tooSmall()) return;
-        bool pending = decoder_.waiting() != KeyDecoder::Waiting::nothing;
-        timeout(decoderWaitMs(decoder_, wait ? readWakeMs : 0));
-        wint_t c = 0;
-        int result = get_wch(&c);
-        if (result == ERR) {
-            honourSignal();
-            if (pending) {
-                decoder_.timeOut(strokes_);
-                continue;
-            }
-            if (wait) continue;
-            return;
+        if (!suspended_) followResize();
+        if (enough()) return true;
+        const bool pending = decoder_.waiting() != KeyDecoder::Waiting::nothing;
+        switch (readInput(decoderWaitMs(decoder_, escDelay_, wait ? readWakeMs : 0), into)) {
+        case Input::bytes:
+        case Input::interrupted:
+            break;
+        case Input::quiet:
+            if (pending)
+                decoder_.timeOut(into);
+            else if (!wait)
+                return true;
+            break;
+        case Input::ended:
+            if (!pending) return false;
+            decoder_.timeOut(into);
+            break;
         }
-        if (result == KEY_CODE_YES) {
-            if (c == KEY_RESIZE) repaintAll();
-            continue;
-        }
-        feedCharacter(decoder_, static_cast<char32_t>(c), strokes_);
     }
+}
+
+void CursesTerminal::takeNewSize() {
+    pendingResize = 0;
+    winsize size{};
+    if (ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resize_term(size.ws_row, size.ws_col);
+    terminalCodes_.read(LINES, COLS);
+}
+
+void CursesTerminal::followResize() {
+    if (!pendingResize) return;
+    takeNewSize();
+    repaintAll();
 }
 
 Stroke CursesTerminal::readStroke() {
     if (ended_) throw std::logic_error("key read after the terminal was given back");
     if (!started_) start();
-    pump(true);
+    if (!pump(strokes_, true, [this] { return !strokes_.empty() && !tooSmall(); }))
+        throw ProgramExit{128 + SIGHUP, {}}; // no more input: as good as hung up
     Stroke stroke = std::move(strokes_.front());
     strokes_.pop_front();
     return stroke;
@@ -375,14 +411,14 @@ Stroke CursesTerminal::readStroke() {
 
 bool CursesTerminal::strokeWaiting() {
     if (!started_ || ended_ || suspended_) return false;
-    pump(false);
+    pump(strokes_, false, [] { return false; });
     return !strokes_.empty() && !tooSmall();
 }
 
 bool CursesTerminal::strokeWithin(int waitMs) {
     if (strokeWaiting() || suspended_ || ended_) return !strokes_.empty();
     // A signal or a resize ends the wait early; the pump then deals with it.
-    pollfd input{fileno(options_.input), POLLIN, 0};
+    pollfd input{inputFd_, POLLIN, 0};
     poll(&input, 1, waitMs);
     return strokeWaiting();
 }
@@ -402,6 +438,7 @@ void CursesTerminal::suspend() {
     giveBackPen();
     def_prog_mode();
     endwin();
+    clearWithoutAlternateScreen();
     writeModes(options_.output, modes_.off);
     std::fflush(options_.output);
     suspended_ = true;
@@ -411,6 +448,7 @@ void CursesTerminal::resume() {
     if (!suspended_) return;
     suspended_ = false;
     reset_prog_mode();
+    if (pendingResize) takeNewSize();
     // Back on the full screen, cleared; the next frame draws the screen as it is by then, never
     // the one that was shown before the suspension.
     clearok(curscr, TRUE);
@@ -433,34 +471,24 @@ void CursesTerminal::suspendedMessage(std::string_view line) {
 
 void CursesTerminal::waitSuspendedKey() {
     honourSignal();
-    int fd = fileno(options_.input);
-    RawTty raw(fd);
-    bool interrupted = false;
-    auto next = [&](int waitMs) {
-        for (;;) {
-            interrupted = false;
-            auto b = readByte(fd, waitMs, interrupted);
-            if (!interrupted) return b;
-            honourSignal();
-            if (waitMs >= 0) return b; // a short wait is not worth going on with
-        }
-    };
+    RawTty raw(fileno(options_.input));
     // The same decoder as for the browser, so a whole sequence is one stroke here too; a
     // paste or a mouse report is no key stroke.
     std::deque<Stroke> strokes;
-    for (;;) {
-        bool pending = decoder_.waiting() != KeyDecoder::Waiting::nothing;
-        auto b = next(pending ? decoderWaitMs(decoder_, -1) : -1);
-        if (b)
-            decoder_.feed(*b, strokes);
-        else if (pending)
-            decoder_.timeOut(strokes);
-        else
-            return; // end of input
+    pump(strokes, true, [&strokes] {
         for (const Stroke& stroke : strokes)
-            if (stroke.kind == Stroke::Kind::key) return;
+            if (stroke.kind == Stroke::Kind::key) return true;
         strokes.clear();
-    }
+        return false;
+    });
+}
+
+// On a terminal that has no screen of its own to leave, the frame is cleared, so that what
+// comes next (a child's output, the exit lines, the shell's prompt) starts at the top.
+void CursesTerminal::clearWithoutAlternateScreen() {
+    if (!terminalCodes_.normalScreen.empty()) return;
+    out_ += terminalCodes_.clearScreen;
+    send(out_);
 }
 
 void CursesTerminal::shutdown() {
@@ -469,6 +497,7 @@ void CursesTerminal::shutdown() {
     if (!suspended_) {
         giveBackPen();
         endwin();
+        clearWithoutAlternateScreen();
     }
     // Also after a child, which may have left modes of its own on.
     writeModes(options_.output, modes_.off);

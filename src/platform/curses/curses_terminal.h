@@ -26,9 +26,11 @@ struct CursesOptions {
     int rows = 0, columns = 0;
 };
 
-// The real terminal: ncursesw sets it up, reads its keys as PC key strokes and hands it back;
-// the frames are written by a writer of our own over its terminfo codes, because the library
-// ends every update in an attribute reset and sends both colour halves at each change.
+// The real terminal: ncursesw sets it up and hands it back; the program reads the terminal's
+// bytes itself, so each reaches the key decoder at once (the library holds the bytes after one
+// that is not UTF-8 until its read times out), and the frames are written by a writer of our
+// own over its terminfo codes, because the library ends every update in an attribute reset and
+// sends both colour halves at each change.
 class CursesTerminal : public Terminal {
   public:
     CursesTerminal() : CursesTerminal(CursesOptions{}) {}
@@ -52,6 +54,9 @@ class CursesTerminal : public Terminal {
   private:
     enum class ColourMode { none, basic, fixed, changeable };
 
+    // What one look at the terminal's input found.
+    enum class Input { bytes, quiet, ended, interrupted };
+
     void takeSignals();
     void releaseSignals();
     void honourSignal();
@@ -65,13 +70,25 @@ class CursesTerminal : public Terminal {
     std::string crashRestoreBytes();
     void send(std::string& bytes);
     void giveBackPen();
-    // Reads what the terminal sends, queueing strokes; waits for one when `wait`.
-    void pump(bool wait);
+    void openInput();
+    Input readInput(int waitMs, std::deque<Stroke>& into);
+    // Feeds what the terminal sends to the decoder, its strokes into `into`, until `enough`
+    // holds, or with `wait` false until nothing more has come (a sequence begun is still
+    // waited for); false at the end of the input.
+    template <typename Enough> bool pump(std::deque<Stroke>& into, bool wait, Enough enough);
+    // The size the terminal has now, after a SIGWINCH; followed by drawing everything again
+    // while the terminal is ours.
+    void takeNewSize();
+    void followResize();
+    void clearWithoutAlternateScreen();
 
     CursesOptions options_;
     ::screen* screen_ = nullptr;
     bool started_ = false, ended_ = false, suspended_ = false;
     ColourMode colourMode_ = ColourMode::none;
+    int inputFd_ = -1;
+    bool ownInputFd_ = false;
+    int escDelay_ = defaultEscDelayMs;
     KeyDecoder decoder_;
     InputModes modes_;
     std::deque<Stroke> strokes_;
@@ -86,7 +103,7 @@ class CursesTerminal : public Terminal {
     int outFd_ = -1;
     std::FILE* ownOutput_ = nullptr; // the terminal opened for the screen, closed at the end
     struct sigaction savedTerm_ {
-    }, savedHup_{}, savedInt_{}, savedQuit_{};
+    }, savedHup_{}, savedInt_{}, savedQuit_{}, savedWinch_{};
 };
 
 } // namespace bw

@@ -1,32 +1,34 @@
 #include "platform/curses/key_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
 
 #include "model/keys.h"
-#include "platform/cp437.h"
 
 namespace bw {
-
-void feedCharacter(KeyDecoder& decoder, char32_t c, std::deque<Stroke>& out) {
-    if (c >= 0x110000) return; // no character the terminal could have sent
-    std::string bytes;
-    appendUtf8(bytes, c);
-    for (char b : bytes) decoder.feed(static_cast<uint8_t>(b), out);
-}
 
 void writeModes(std::FILE* terminal, const std::string& modes) {
     std::fputs(modes.c_str(), terminal);
     std::fflush(terminal);
 }
 
-int decoderWaitMs(const KeyDecoder& decoder, int idleMs) {
+int escDelayMs() {
+    const char* setting = std::getenv("ESCDELAY");
+    if (setting == nullptr || *setting == 0) return defaultEscDelayMs;
+    char* end = nullptr;
+    long ms = std::strtol(setting, &end, 10);
+    if (*end != 0 || ms < 0) return defaultEscDelayMs;
+    return static_cast<int>(std::min(ms, 10000L));
+}
+
+int decoderWaitMs(const KeyDecoder& decoder, int escDelay, int idleMs) {
     switch (decoder.waiting()) {
     case KeyDecoder::Waiting::nothing:
         return idleMs;
     case KeyDecoder::Waiting::esc:
-        return get_escdelay();
+        return escDelay;
     case KeyDecoder::Waiting::sequence:
         return sequenceGapMs;
     case KeyDecoder::Waiting::paste:

@@ -29,15 +29,17 @@ InputModes inputModes(bool mouse);
 // this comes before it or after it has been flushed.
 void writeModes(std::FILE* terminal, const std::string& modes);
 
-// How long the rest of a sequence may take, and the quiet that ends a paste whose end bracket
-// was lost (twice this).
+// How long the rest of a sequence may take once `[` or `O` has followed an Esc, and the quiet
+// that ends a paste whose end bracket was lost (twice this).
 constexpr int sequenceGapMs = 500, pasteGapMs = 1000;
 
-// A character as the library read it, fed to the decoder as the UTF-8 bytes the terminal sent.
-void feedCharacter(KeyDecoder& decoder, char32_t c, std::deque<Stroke>& out);
+// How long a lone Esc waits for a byte that would make it a key: ESCDELAY in milliseconds, the
+// terminal library's convention, or long enough for the bytes of one key over a slow link.
+constexpr int defaultEscDelayMs = 100;
+int escDelayMs();
 
 // How long to wait for the next byte: the Esc delay after an Esc, the gaps above inside a
 // sequence or a paste, else `idleMs`.
-int decoderWaitMs(const KeyDecoder& decoder, int idleMs);
+int decoderWaitMs(const KeyDecoder& decoder, int escDelay, int idleMs);
 
 } // namespace bw

@@ -11,7 +11,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/curses/busy_screen.h"
 #include "platform/curses/curses_terminal.h"
+#include "platform/curses/key_input.h"
 #include "platform/program_exit.h"
 #include "support/stroke_print.h"
 
@@ -57,14 +59,7 @@ struct TerminalOnFiles {
     std::optional<CursesTerminal> terminal;
 };
 
-Screen busyScreen() {
-    Screen s;
-    for (int r = 1; r <= screenRows; ++r)
-        for (int c = 1; c <= screenColumns; ++c)
-            s.at(c, r) = {static_cast<uint8_t>('A' + (c + r) % 26),
-                          static_cast<uint8_t>(r % 2 ? 0x2F : 0x4E)};
-    return s;
-}
+using test::busyScreen;
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -72,92 +67,13 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST(CursesTerminal, SendsOnlyWhatChanged) {
-    TerminalOnFiles t("xterm-256color");
-    t.sent();
-    Screen s = busyScreen();
-    t.terminal->present(s);
-    size_t full = t.sent().size();
-    EXPECT_GT(full, 2000u);
-
-    t.terminal->present(s);
-    EXPECT_LT(t.sent().size(), 16u) << "nothing changed";
-
-    for (int c = 1; c <= screenColumns; ++c) s.at(c, 12).ch = 'x';
-    t.terminal->present(s);
-    size_t oneRow = t.sent().size();
-    EXPECT_GT(oneRow, 80u);
-    EXPECT_LT(oneRow, 200u);
-    RecordProperty("full_repaint_bytes", std::to_string(full));
-    RecordProperty("one_row_bytes", std::to_string(oneRow));
-}
-
-// One changed cell costs its move, the colour half that changed and its glyph; no frame ends
-// in a reset that the next one must undo.
-TEST(CursesTerminal, OneChangedCellSendsOnlyTheColourHalfThatChanged) {
-    const struct {
-        const char* what;
-        uint8_t attr;
-        const char* sent; // at column 41 of the row just drawn in the colours 0x2F
-    } cases[] = {
-        {"the same colours", 0x2F, "\033[41Gx"},
-        {"another foreground", 0x2E, "\033[41G\033[38;5;30mx"},
-        {"another background", 0x4F, "\033[41G\033[48;5;20mx"},
-        {"both", 0x4E, "\033[41G\033[38;5;30;48;5;20mx"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TerminalOnFiles t("xterm-256color");
-        Screen s = busyScreen();
-        s.cursorVisible = false;
-        for (int col = 1; col <= screenColumns; ++col) s.at(col, 12).attr = 0x2F;
-        t.terminal->present(s);
-        // The pen is left at the end of the last row drawn; draw row 12 last so it is its own.
-        for (int col = 1; col <= screenColumns; ++col) s.at(col, 12).ch = 'y';
-        t.terminal->present(s);
-        t.sent();
-        s.at(41, 12) = {'x', c.attr};
-        t.terminal->present(s);
-        EXPECT_EQ(t.sent(), c.sent);
+int exitCodeOfRead(CursesTerminal& terminal) {
+    try {
+        terminal.readStroke();
+    } catch (const ProgramExit& e) {
+        return e.code;
     }
-}
-
-// An unchanged cell between two changes is written again only where that is cheaper than a
-// move and the pen draws it as it is.
-TEST(CursesTerminal, AGapIsBridgedOnlyInItsOwnColours) {
-    const struct {
-        const char* what;
-        uint8_t gapAttr;
-        const char* sent;
-    } cases[] = {
-        {"the gap in the same colours", 0x17, "\033[10;1H\033[48;5;17mxyz"},
-        {"the gap on another background", 0x27, "\033[10;1H\033[48;5;17mx\033[Cz"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TerminalOnFiles t("xterm-256color");
-        Screen s;
-        s.cursorVisible = false;
-        for (int col = 1; col <= 3; ++col) s.at(col, 10) = {'a', 0x17};
-        s.at(2, 10) = {'y', c.gapAttr};
-        t.terminal->present(s);
-        t.sent();
-        s.at(1, 10).ch = 'x';
-        s.at(3, 10).ch = 'z';
-        t.terminal->present(s);
-        EXPECT_EQ(t.sent(), c.sent);
-    }
-}
-
-TEST(CursesTerminal, PaddingOfASerialTerminalNeverReachesTheScreen) {
-    TerminalOnFiles t("vt100"); // cup=\E[%i%p1%d;%p2%dH$<5>
-    Screen s = busyScreen();
-    t.terminal->present(s);
-    s.at(40, 12).ch = '#';
-    t.terminal->present(s);
-    std::string out = t.sent();
-    EXPECT_NE(out.find("\033[12;40H#"), std::string::npos);
-    EXPECT_EQ(out.find("$<"), std::string::npos);
+    return -1;
 }
 
 TEST(CursesTerminal, AWaitForAStrokeEndsWithTheTimeOrWithTheStroke) {
@@ -177,25 +93,6 @@ TEST(CursesTerminal, AWaitForAStrokeEndsWithTheTimeOrWithTheStroke) {
     EXPECT_LT(Clock::now() - start, 2500ms);
     typist.join();
     EXPECT_EQ(t.terminal->readStroke().bytes, std::vector<uint8_t>{'a'});
-}
-
-TEST(CursesTerminal, GlyphsGoOutAsUtf8AndNoControlByte) {
-    TerminalOnFiles t("xterm-256color");
-    t.sent();
-    Screen s;
-    const uint8_t bytes[] = {0x01, 0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x7F, 0xCD, 0xBA, 0xFF};
-    // On blue, so that the last one, a blank, is sent too.
-    for (size_t i = 0; i < sizeof bytes; ++i) s.at(static_cast<int>(i) + 1, 1) = {bytes[i], 0x17};
-    t.terminal->present(s);
-    std::string out = t.sent();
-    EXPECT_NE(out.find("☺•◘◙♪←⌂═║\u00A0"), std::string::npos);
-    // Only the terminal's own controls: escape sequences and cursor motion.
-    for (char c : out) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 32) {
-            EXPECT_TRUE(u == 0x1B || u == '\r' || u == '\n' || u == '\b') << int{u};
-        }
-    }
 }
 
 TEST(CursesTerminal, APaletteChangeIsOneColourDefinitionWhereColoursCanChange) {
@@ -350,7 +247,7 @@ TEST(CursesTerminal, ASequenceSplitAcrossReadsIsOneStroke) {
         TerminalOnFiles t("xterm-256color");
         t.typeBytes(c.first);
         std::thread rest([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
             t.typeBytes(c.rest);
         });
         for (const Stroke& s : c.strokes) EXPECT_EQ(t.terminal->readStroke(), s);
@@ -358,6 +255,82 @@ TEST(CursesTerminal, ASequenceSplitAcrossReadsIsOneStroke) {
         t.typeBytes("z");
         EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'});
     }
+}
+
+// Every byte reaches the decoder as it comes: one that is not UTF-8 takes nothing with it, and
+// what follows it is there at once, without a wait.
+TEST(CursesTerminal, ABadByteIsDroppedAloneAndWhatFollowsComesAtOnce) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<Stroke> strokes;
+    } cases[] = {
+        {"a byte no character starts with",
+         "\xff"
+         "x",
+         {{'x'}}},
+        {"Latin-1 letters", "J\xe4ger M", {{'J'}, {'g'}, {'e'}, {'r'}, {' '}, {'M'}}},
+        {"Enter after a bad byte",
+         "A\xff"
+         "B\r",
+         {{'A'}, {'B'}, {13}}},
+        {"a paste",
+         "\033[200~A\xff"
+         "BC\xc3"
+         "DE\033[201~",
+         {Stroke::pasted({'A', 'B', 'C', 'D', 'E'})}},
+        {"a click right of column 95",
+         "\033[M \xe0\xa0",
+         {Stroke::mouseReport({MouseReport::Action::click, 192, 128})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalOnFiles t("xterm-256color");
+        t.typeBytes(c.bytes);
+        for (const Stroke& s : c.strokes) {
+            ASSERT_TRUE(t.terminal->strokeWaiting());
+            EXPECT_EQ(t.terminal->readStroke(), s);
+        }
+        EXPECT_FALSE(t.terminal->strokeWaiting());
+    }
+}
+
+// A lone Esc waits the Esc delay for a byte that would make it a key, ESCDELAY where it is set.
+TEST(CursesTerminal, ALoneEscWaitsTheEscDelay) {
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* setting;
+        int ms;
+    } cases[] = {{nullptr, defaultEscDelayMs}, {"300", 300}, {"no number", defaultEscDelayMs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "-");
+        if (c.setting)
+            setenv("ESCDELAY", c.setting, 1);
+        else
+            unsetenv("ESCDELAY");
+        TerminalOnFiles t("xterm-256color");
+        auto start = Clock::now();
+        t.typeBytes("\033");
+        EXPECT_EQ(t.terminal->readStroke(), Stroke{27});
+        auto waited = Clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(c.ms));
+        EXPECT_LT(waited, std::chrono::milliseconds(c.ms + 1000));
+        if (!c.setting)
+            RecordProperty(
+                "lone_esc_ms",
+                std::to_string(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+    }
+    unsetenv("ESCDELAY");
+}
+
+TEST(CursesTerminal, TheEndOfTheInputEndsTheProgramAsAHangUpWould) {
+    TerminalOnFiles t("xterm-256color");
+    t.typeBytes("a");
+    close(t.keys[1]);
+    t.keys[1] = -1;
+    EXPECT_EQ(t.terminal->readStroke(), Stroke{'a'});
+    EXPECT_EQ(exitCodeOfRead(*t.terminal), 128 + SIGHUP);
 }
 
 TEST(CursesTerminal, ModesAreOnWhileTheTerminalIsOursAndOffAroundAChild) {
@@ -428,15 +401,6 @@ TEST(CursesTerminal, TheMouseIsLeftToTheTerminalWhereItReportsNoneOrWhenAsked) {
         EXPECT_NE(started.find("\033[?2004h"), std::string::npos) << "paste is always on";
     }
     unsetenv("BLURBWRIGHT_MOUSE");
-}
-
-int exitCodeOfRead(CursesTerminal& terminal) {
-    try {
-        terminal.readStroke();
-    } catch (const ProgramExit& e) {
-        return e.code;
-    }
-    return -1;
 }
 
 TEST(CursesTerminal, ASignalThatCameBeforeTheReadEndsIt) {

@@ -107,6 +107,14 @@ constexpr uint8_t helpLine = 7;      // light grey
 
 } // namespace attr
 
+// The whole screen as the window, cleared in one colour (the cleared screen's black unless
+// told otherwise).
+inline void clearWholeScreen(Console& c, uint8_t colour = attr::black) {
+    setWindow(c, layout::wholeScreen);
+    c.attr = colour;
+    c.clearWindow();
+}
+
 // The browser's re-tints of colours 2 and 4: the list's background, and the value fields'
 // background, lighter in edit mode.
 constexpr uint8_t listBackground = 2, fieldBackground = 4;

@@ -1,0 +1,29 @@
+#include "browser/key_wait.h"
+
+#include "browser/playing_status.h"
+#include "platform/console_layer.h"
+#include "player/playing_control.h"
+
+namespace bw {
+
+namespace {
+
+// How often the wait looks at the player while it plays.
+constexpr int lookMs = 250;
+
+} // namespace
+
+KeyCode readKeyWhilePlaying(Program& p) {
+    for (;;) {
+        followCursor(p);
+        bool changing = refreshPlayingStatus(p);
+        drawPlayingStatus(p);
+        if (changing && !p.console.keyWithin(lookMs)) continue;
+        KeyCode k = readKeyCode(p);
+        // Taken here, so that it means the same in both modes and never reaches a field.
+        if (k != key::altP) return k;
+        togglePlaying(p);
+    }
+}
+
+} // namespace bw
