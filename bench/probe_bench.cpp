@@ -1,9 +1,9 @@
 // The header probe over 1024 modules of mixed kinds on disk, beside the I/O floor: opening
 // each file, reading the bytes its probe needs and closing it. For every kind but IT that is
 // the first 2,048 bytes; for IT it is those and the packed patterns, which the probe walks
-// for the channel count. The IT modules alone are measured too, beside their own floor, and a
-// directory where every tenth module is of a format read through libopenmpt (Oktalyzer or
-// PolyTracker, read whole), beside its floor.
+// for the channel count. The IT and the XM modules alone are measured too, beside their own
+// floors, and a directory where every tenth module is of a format read through libopenmpt
+// (Oktalyzer or PolyTracker, read whole), beside its floor.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -106,9 +106,11 @@ int main(int argc, char** argv) {
     bench::BenchDir dir;
     std::vector<Module> modules = writeModules(dir);
     std::vector<Module> withOthers = writeMixedWithLibopenmpt(dir, modules);
-    std::vector<Module> itModules;
-    for (const auto& m : modules)
+    std::vector<Module> itModules, xmModules;
+    for (const auto& m : modules) {
         if (m.record.ext.view() == "IT") itModules.push_back(m);
+        if (m.record.ext.view() == "XM") xmModules.push_back(m);
+    }
     for (const auto& m : itModules) {
         SongRecord r = m.record;
         Os os;
@@ -133,11 +135,16 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("io_floor_it_modules", readWhatTheProbeReads, std::cref(itModules))
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("probe_xm_modules", probeAll, std::ref(xmModules))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("io_floor_xm_modules", readWhatTheProbeReads, std::cref(xmModules))
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(
         {{"probe_1024_modules", "io_floor_1024_modules", 1.5},
          {"probe_1024_a_tenth_libopenmpt", "io_floor_1024_a_tenth_libopenmpt", 0},
-         {"probe_it_modules", "io_floor_it_modules", 0}});
+         {"probe_it_modules", "io_floor_it_modules", 0},
+         {"probe_xm_modules", "io_floor_xm_modules", 0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "modules/song_text_lines.h"
 
@@ -49,7 +50,7 @@ constexpr std::array<uint8_t, 16> itFieldBytes = [] {
     return sizes;
 }();
 // The walks of one probe go through at most this much pattern data, so a module whose
-// pattern offsets all point at the same long pattern costs bounded time.
+// pattern offsets point into one long pattern at many places costs bounded time.
 constexpr std::size_t itPatternReach = 32 << 20;
 
 constexpr uint8_t carriageReturn = 13, lineFeed = 10;
@@ -150,19 +151,24 @@ inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, uint64_t& se
     return length;
 }
 
-// The next pattern's packed data, in pattern order, until the offsets or the reach run out.
+// The next pattern's packed data until the patterns or the reach run out. Each distinct
+// offset is walked once, in file order, as patterns that share an offset name the same
+// channels.
 class PatternSource {
   public:
-    PatternSource(ByteView& bytes, std::size_t table, uint16_t count)
-        : bytes_(bytes), table_(table), count_(count) {}
+    PatternSource(ByteView& bytes, std::size_t table, uint16_t count) : bytes_(bytes) {
+        starts_.reserve(count);
+        bytes.seek(table);
+        uint32_t at;
+        for (uint16_t i = 0; i < count && bytes.readU32(at); ++i)
+            if (at != 0) starts_.push_back(at); // 0: an empty pattern
+        std::sort(starts_.begin(), starts_.end());
+        starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+    }
 
     std::optional<std::span<const uint8_t>> next() {
-        while (index_ < count_ && reach_ > 0) {
-            bytes_.seek(table_ + itOffsetSize * index_++);
-            uint32_t at;
-            if (!bytes_.readU32(at)) break;
-            if (at == 0) continue; // an empty pattern
-            std::span<const uint8_t> data = patternData(bytes_, at);
+        while (index_ < starts_.size() && reach_ > 0) {
+            std::span<const uint8_t> data = patternData(bytes_, starts_[index_++]);
             data = data.first(std::min(data.size(), reach_));
             reach_ -= data.size();
             if (!data.empty()) return data;
@@ -172,9 +178,8 @@ class PatternSource {
 
   private:
     ByteView& bytes_;
-    std::size_t table_;
-    uint16_t count_;
-    uint16_t index_ = 0;
+    std::vector<uint32_t> starts_;
+    std::size_t index_ = 0;
     std::size_t reach_ = itPatternReach;
 };
 

@@ -16,10 +16,11 @@ constexpr TitleField xmTitle{.offset = 17, .length = 20};
 // The low byte of the 16-bit channel count.
 std::optional<uint8_t> xmChannels(ByteView& bytes);
 
-// The instrument names, found by walking through the patterns and instruments. Expects a
-// blanked buffer, writes the n-th name it finds into line n and puts the end mark after the
-// last; a name whose bytes the module does not hold in full, and every one after it, is left
-// out.
+// The instrument names, found by passing the patterns and instruments by the sizes their
+// headers give; only headers are read. Expects a blanked buffer, writes the n-th instrument's
+// name into line n and puts the end mark after the last; a name whose bytes the module does
+// not hold in full, and every one after it, is left out, and so is every instrument after one
+// whose sizes run past the end.
 void readXmText(ByteView& bytes, SongTextBuffer& buf);
 
 } // namespace bw

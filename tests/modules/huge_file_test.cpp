@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,7 +16,6 @@
 namespace bw::test {
 namespace {
 
-constexpr off_t megabyte = off_t{1} << 20;
 constexpr off_t twoGigabytes = off_t{2} << 30;
 
 // Peak resident memory of this process so far, in kilobytes.
@@ -42,29 +40,34 @@ bool writeSparse(const std::string& name, const Bytes& head, off_t size, const B
     return ok;
 }
 
-// An XM of two gigabytes that counts 255 instruments but has none where the first should be:
-// the walk searches forward through the zeros. Wherever an instrument header is put, it is
-// found only within the first 32 MB the searches look through.
-TEST(HugeModule, AnXmOfTwoGigabytesOfZerosLoadsInBoundedTimeAndMemory) {
+// An XM of two gigabytes, nearly all of it one instrument's sample data in a hole: the walk
+// seeks over the data to the next instrument at the very end, or stops where a sample's
+// length runs past the end, reading only the headers.
+TEST(HugeModule, AnXmOfTwoGigabytesOfSampleDataLoadsInBoundedTimeAndMemory) {
     TempDir dir;
+    constexpr off_t lastAt = twoGigabytes - 33;
     const struct {
         const char* what;
-        std::optional<off_t> instrumentAt;
+        uint32_t sampleLength;
         std::vector<std::string> lines;
     } cases[] = {
-        {"nothing but zeros", std::nullopt, {}},
-        {"an instrument 20 MB on", 20 * megabyte, {shown("far away lead")}},
-        {"an instrument past the search's reach", 40 * megabyte, {}},
+        {"the next instrument after 2 GB of data",
+         static_cast<uint32_t>(lastAt - 336 - 263 - 40),
+         {shown("huge lead"), shown("tail end")}},
+        {"a sample longer than the file", 0xFFFFFFFF, {shown("huge lead")}},
     };
     const long before = peakKilobytes();
     double slowest = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes instrument;
-        if (c.instrumentAt) addXmInstrument(instrument, "far away lead", 0);
-        Bytes head = xmHeader(0, 255);
+        Bytes head = xmHeader(0, 2);
         head.put(17, "Deep Silence");
-        if (!writeSparse("huge.xm", head, twoGigabytes, instrument, c.instrumentAt.value_or(0)))
+        // Its data is the hole that follows.
+        addXmInstrument(head,
+                        {.name = "huge lead", .samples = {c.sampleLength}, .dataLater = true});
+        Bytes tail;
+        addXmEmptyInstrument(tail, "tail end");
+        if (!writeSparse("huge.xm", head, twoGigabytes, tail, lastAt))
             GTEST_SKIP() << "this file system refuses a sparse file of 2 GB";
 
         Os os;

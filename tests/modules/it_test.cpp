@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "modules/loader.h"
 #include "modules/module_fixtures.h"
 #include "modules/probe.h"
@@ -192,6 +194,24 @@ TEST(It, ChannelsOfManyLongPatterns) {
         }
         EXPECT_EQ(probedIt(it.bytes).channels, c.channels);
     }
+}
+
+// A hostile module: 65,535 pattern offsets, all at one pattern of 64 KB that names channels
+// up to 20 only at its end. It is probed in bounded time, with the channel it names.
+TEST(It, ManyOffsetsToOneLongPatternProbeInBoundedTime) {
+    ItModule it(0, 0, 65535);
+    Bytes data = rowsOf(1270, 12, 0x11);
+    ASSERT_LT(data.size(), 65000u);
+    data.add({0x94, 0x00, 0});
+    it.addPattern(0, data, static_cast<uint16_t>(data.size()));
+    const uint32_t at = static_cast<uint32_t>(it.bytes.size() - data.size() - 8);
+    for (int i = 1; i < 65535; ++i) it.bytes.u32(it.patternEntry(i), at);
+    const auto start = std::chrono::steady_clock::now();
+    const uint8_t channels = probedIt(it.bytes).channels;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(channels, 20);
+    EXPECT_LT(seconds, 0.5);
 }
 
 // The rule read plainly, one entry after another, for bytes of any kind.

@@ -111,7 +111,7 @@ TEST(LoadSongText, ModuleThatCannotBeOpened) {
 // show is the same.
 TEST(LoadSongText, LargeModulesThroughTheFileSystem) {
     Bytes xm = xmHeader(0, 3);
-    addXmInstrument(xm, "big sample", 100000); // its length's low 16 bits lose the walk
+    addXmInstrument(xm, "big sample", 100000); // passed by its 32-bit length
     addXmInstrument(xm, "found again", 10);
     struct Case {
         const char* ext;

@@ -107,42 +107,66 @@ ModuleFixture mtmFixture() {
     return f;
 }
 
+Bytes& addXmInstrument(Bytes& b, const XmInstrument& ins) {
+    const std::size_t at = b.size();
+    b.u32(at, ins.storedSize.value_or(ins.headerSize)).put(at + 4, ins.name);
+    b.fill(at + 26, ins.headerSize - 26, 'h'); // whatever the rest of the header holds
+    b.u8(at + 26, 0).u16(at + 27, static_cast<uint16_t>(ins.samples.size()));
+    if (ins.headerSize >= 33) b.u32(at + 29, ins.sampleHeaderSize);
+    for (uint32_t length : ins.samples) {
+        const std::size_t header = b.size();
+        b.u32(header, length).fill(header + 4, 36, 0).put(header + 12, {64, 0, 0, 128});
+        if (ins.adpcm) b.u8(header + 17, 0xAD);
+        b.put(header + 18, marked("sample", 22));
+    }
+    if (!ins.dataLater)
+        for (uint32_t length : ins.samples)
+            b.addFill(ins.adpcm ? 16 + (std::size_t{length} + 1) / 2 : length, 's');
+    return b;
+}
+
 Bytes& addXmInstrument(Bytes& b, std::string_view name, uint32_t length) {
-    std::size_t at = b.size();
-    b.u32(at, 263).put(at + 4, name).put(at + 26, {0}).u16(at + 27, 1).u32(at + 29, 40);
-    b.u32(at + 263, length).put(at + 275, {64, 0, 0, 128}).put(at + 281, "sample");
-    return b.fill(at + 303, length, 0x11);
+    return addXmInstrument(b, {.name = std::string(name), .samples = {length}});
 }
 
 Bytes& addXmEmptyInstrument(Bytes& b, std::string_view name) {
-    std::size_t at = b.size();
-    return b.u32(at, 33).put(at + 4, name).fill(at + 26, 7, 0);
+    return addXmInstrument(b, {.name = std::string(name), .headerSize = 33});
 }
 
-Bytes xmHeader(uint16_t patterns, uint16_t instruments, uint16_t patternSize) {
+Bytes xmHeader(uint16_t patterns, uint16_t instruments, uint16_t patternSize, XmLayout layout) {
     Bytes b;
-    b.put(0, "Extended Module: ").put(37, {0x1A}).put(38, "Blurbwright tests").u16(58, 0x0104);
-    b.u32(60, 276).u16(64, 1).u16(68, 4).u16(70, patterns).u16(72, instruments);
-    b.u16(74, 1).u16(76, 6).u16(78, 125).resize(336);
+    b.put(0, "Extended Module: ").put(37, {0x1A}).put(38, "Blurbwright tests");
+    b.u16(58, layout.version).u32(60, layout.headerSize).u16(64, 1).u16(68, 4);
+    b.u16(70, patterns).u16(72, instruments).u16(74, 1).u16(76, 6).u16(78, 125).resize(336);
+    const std::size_t end = 60 + std::size_t{layout.headerSize};
+    if (end > 336) b.fill(336, end - 336, 'o'); // header bytes past the usual ones
+    b.resize(end);
+    if (layout.version < 0x0104) return b; // its patterns follow the instruments
     for (int i = 0; i < patterns; ++i)
-        b.addU32(9).add({0}).addU16(64).addU16(patternSize).addFill(patternSize, 0x80);
+        b.addU32(layout.patternHeader)
+            .add({0})
+            .addU16(64)
+            .addU16(patternSize)
+            .addFill(layout.patternHeader - 9, 'p')
+            .addFill(patternSize, 0x80);
     return b;
 }
 
 ModuleFixture xmFixture() {
     ModuleFixture f = fixture("XM", shown(marked("Velvet Circuit", 20)), 12, 69, 17);
     Bytes& b = f.bytes;
-    b = xmHeader(2, 3, 20);
+    b = xmHeader(2, 4, 20, {.headerSize = 290, .patternHeader = 12});
     b.put(17, marked("Velvet Circuit", 20)).u16(68, 12);
-    const std::string names[] = {marked("xm lead 1", 22), marked("xm empty 2", 22),
-                                 marked("xm bass 3", 22)};
-    for (int i = 0; i < 3; ++i) {
+    const XmInstrument instruments[] = {
+        {.name = marked("xm lead 1", 22), .samples = {100, 3, 0}},
+        {.name = marked("xm empty 2", 22)},
+        {.name = marked("xm empty 3", 22), .headerSize = 33},
+        {.name = marked("xm bass 4", 22), .samples = {40}},
+    };
+    for (const auto& ins : instruments) {
         f.linesFrom.push_back(b.size() + 26);
-        if (i == 1)
-            addXmEmptyInstrument(b, names[i]);
-        else
-            addXmInstrument(b, names[i], 100 - 60 * (i / 2));
-        f.lines.push_back(shown(names[i]));
+        addXmInstrument(b, ins);
+        f.lines.push_back(shown(ins.name));
     }
     return f;
 }

@@ -43,12 +43,33 @@ struct TitleFieldCase {
 };
 std::vector<TitleFieldCase> titleFieldCases();
 
-// XM pieces at their offsets: an instrument with one sample of `length` bytes (303 + length
-// bytes in all) and one without samples (33 bytes).
+// An XM instrument as it is appended: a header of `headerSize` bytes (33 at least) whose
+// size field holds `storedSize` when given, then a 40-byte header for each sample length,
+// whatever `sampleHeaderSize` says, then the samples' data unless it comes later in the file
+// (files of a version before 1.04). An ADPCM sample's data is 16 + half its length.
+struct XmInstrument {
+    std::string name;
+    std::vector<uint32_t> samples{};
+    uint32_t headerSize = 263;
+    std::optional<uint32_t> storedSize{};
+    uint32_t sampleHeaderSize = 40;
+    bool adpcm = false;
+    bool dataLater = false;
+};
+Bytes& addXmInstrument(Bytes& b, const XmInstrument& instrument);
+// An instrument with one sample of `length` bytes (303 + length bytes in all) and one without
+// samples (33 bytes).
 Bytes& addXmInstrument(Bytes& b, std::string_view name, uint32_t length);
 Bytes& addXmEmptyInstrument(Bytes& b, std::string_view name);
+// Where an XM's header ends (60 + the header size) and how long each pattern header is.
+struct XmLayout {
+    uint32_t headerSize = 276;
+    uint32_t patternHeader = 9;
+    uint16_t version = 0x0104;
+};
 // An XM header with these counts and the patterns, each of `patternSize` data bytes.
-Bytes xmHeader(uint16_t patterns, uint16_t instruments, uint16_t patternSize = 0);
+Bytes xmHeader(uint16_t patterns, uint16_t instruments, uint16_t patternSize = 0,
+               XmLayout layout = {});
 
 // An IT module's header with its counts (orders 0 and 255), all 64 channels enabled, and its
 // offset tables zeroed; the records are appended with the add functions, which enter their
