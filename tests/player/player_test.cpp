@@ -23,6 +23,18 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t oneSecond = 48000;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
 bool waitForStatus(const Player& player, const std::function<bool(const PlayerStatus&)>& ready) {
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -202,7 +214,7 @@ TEST_F(PlayerTest, AHugeModuleIsReadPieceByPieceAndAMoveEndsItsLoadAtOnce) {
     // libopenmpt walks the whole 2 GiB tail before the song can start (some seconds); well
     // into that walk, the program holds no more than a few pieces of it.
     uint64_t huge = player.play("HUGE.XM");
-    constexpr long long walked = 256ll << 20;
+    const long long walked = (addressSanitizer ? 16ll : 256ll) << 20; // the sanitizer is slow
     auto deadline = std::chrono::steady_clock::now() + 60s;
     while (bytesRead() - readBefore < walked && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
@@ -213,7 +225,10 @@ TEST_F(PlayerTest, AHugeModuleIsReadPieceByPieceAndAMoveEndsItsLoadAtOnce) {
     const long growthKb = peakResidentKb() - peakBefore;
     std::printf("after reading %lld MiB of a 2 GiB XM the peak grew by %ld KiB\n",
                 (bytesRead() - readBefore) >> 20, growthKb);
-    EXPECT_LT(growthKb, 32 * 1024);
+    // AddressSanitizer keeps libopenmpt's freed memory back, so there the peak says nothing.
+    if (!addressSanitizer) {
+        EXPECT_LT(growthKb, 32 * 1024);
+    }
 
     auto moved = std::chrono::steady_clock::now();
     uint64_t next = player.play("B.MOD");
@@ -227,13 +242,8 @@ TEST_F(PlayerTest, AHugeModuleIsReadPieceByPieceAndAMoveEndsItsLoadAtOnce) {
 }
 
 TEST(PlayerMemory, AModuleTheDecoderCannotHoldSaysNotEnoughMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-#endif
-#endif
+    if (addressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
     if (std::getenv("BW_TIGHT_ADDRESS_SPACE") != nullptr) {
         // Run afresh (no heap left over from other tests): the address space ends just past
         // what the process holds now, short of what libopenmpt needs for a module.
