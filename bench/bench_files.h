@@ -70,14 +70,15 @@ class RatioReporter : public ::benchmark::ConsoleReporter {
   public:
     struct Pair {
         std::string measured, floor;
-        double target;
+        double target;        // 0: no target
+        bool atLeast = false; // the target is a lower bound: "so many times slower at least"
     };
     explicit RatioReporter(std::vector<Pair> pairs) : pairs_(std::move(pairs)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times_[plainName(run.benchmark_name())] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -87,14 +88,22 @@ class RatioReporter : public ::benchmark::ConsoleReporter {
             if (m == times_.end() || f == times_.end() || f->second <= 0) continue;
             double ratio = m->second / f->second;
             std::printf("%s / %s = %.2f", pair.measured.c_str(), pair.floor.c_str(), ratio);
-            if (pair.target > 0) // 0: reported beside its floor, with no target
-                std::printf(" (target at most %.1f: %s)", pair.target,
-                            ratio <= pair.target ? "met" : "MISSED");
+            if (pair.target > 0)
+                std::printf(
+                    " (target at %s %.1f: %s)", pair.atLeast ? "least" : "most", pair.target,
+                    (pair.atLeast ? ratio >= pair.target : ratio <= pair.target) ? "met"
+                                                                                 : "MISSED");
             std::printf("\n");
         }
     }
 
   private:
+    // The name as registered, without what the timing adds ("/real_time", "/iterations:2").
+    static std::string plainName(std::string name) {
+        for (std::string_view added : {"/real_time", "/manual_time", "/iterations:"})
+            if (std::size_t at = name.find(added); at != std::string::npos) name.resize(at);
+        return name;
+    }
     std::vector<Pair> pairs_;
     std::map<std::string, double> times_;
 };

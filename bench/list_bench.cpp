@@ -1,13 +1,14 @@
-// `blurbwright --list` over 1024 modules of mixed kinds and over 1024 demo modules, beside the
-// readers' I/O floor over the same files: list the directory, then open each file, read it
-// whole and close it. The run of the program is set beside the floor plus the start of a
-// program that does nothing (/bin/true), the listing in the program's own process beside the
-// floor alone. Where openmpt123 is on the PATH, its --info over the same files too.
+// `blurbwright --list` over 1024 modules of mixed kinds, over 1024 of each kind alone (its
+// modules under several names) and over 1024 demo modules, beside the I/O floor of the same
+// files in one process: list the directory with each file's status, then open each file, read
+// its first 2,048 bytes (and an IT module's patterns, which its channel count needs) and
+// close it. The
+// listing runs in the benchmark's own process with one thread and with the pool, and as a
+// whole program beside the floor plus the start of a program that does nothing (/bin/true).
+// Where openmpt123 is on the PATH, its --info over the same files too.
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,13 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "../tools/demo_songs.h"
 #include "bench_files.h"
-#include "driver/list_command.h"
-#include "driver/no_terminal.h"
+#include "list_runs.h"
 #include "mixed_modules.h"
-
-extern char** environ;
+#include "platform/work_pool.h"
 
 namespace {
 
@@ -30,140 +28,87 @@ namespace fs = std::filesystem;
 using namespace bw;
 
 constexpr int moduleCount = 1024;
-constexpr const char* allKinds = "*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR";
+constexpr std::size_t headBytes = 2048;
 
 // A directory of modules with the program copied beside its own settings.
 struct ListDir {
-    bench::BenchDir root;
     fs::path modules, program;
     std::vector<std::string> files;
+    std::vector<bench::Stretch> beyondHead; // the IT patterns, which the floor reads too
 
-    ListDir() {
-        modules = root.path() / "mods";
-        program = root.path() / "prog";
+    ListDir(const fs::path& root, const std::string& name) {
+        modules = root / name;
+        program = root / "prog";
         fs::create_directories(modules);
-        fs::create_directories(program);
-        fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        fs::copy_file(built / "blurbwright", program / "blurbwright");
-        std::ofstream(program / "BLURBWRT.CFG") << "zip\n\n-q\n\n" << allKinds << "\n\n\n";
+        bench::copyProgram(program);
     }
     void add(const std::string& name, const std::string& bytes) {
         std::ofstream(modules / name, std::ios::binary) << bytes;
         files.push_back((modules / name).string());
+        beyondHead.push_back(bench::itPatterns(bytes));
+    }
+    // The same file under another name, as a second link: no more disk.
+    void link(const ListDir& from, std::size_t i, const std::string& name) {
+        fs::path to = modules / name;
+        fs::create_hard_link(from.files[i], to);
+        files.push_back(to.string());
+        beyondHead.push_back(from.beyondHead[i]);
     }
 };
 
-void writeMixed(ListDir& dir) {
-    for (const auto& m : bench::mixedModules(moduleCount)) dir.add(m.name, m.bytes);
-}
-
-// The demo modules, which players play, over and over under numbered names up to 1024 files,
-// as the start-up benchmark has them: ten files alone would measure only the program's start.
 void writeDemo(ListDir& dir) {
-    auto demo = tools::demoFiles();
-    for (int i = 0; i < moduleCount; ++i) {
-        const auto& d = demo[i % demo.size()];
-        std::string name = d.name;
-        name.insert(name.rfind('.'), std::to_string(i));
-        dir.add(name, d.make(d.song));
+    for (const auto& name : bench::writeDemoModules(dir.modules, moduleCount)) {
+        dir.files.push_back((dir.modules / name).string());
+        dir.beyondHead.push_back({});
     }
 }
 
-// Runs a program with its output thrown away; false when it could not run or failed.
-bool runQuietly(const std::vector<std::string>& args, const fs::path& cwd) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    fs::path previous = fs::current_path();
-    fs::current_path(cwd);
-    pid_t pid = 0;
-    int err = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    fs::current_path(previous);
-    posix_spawn_file_actions_destroy(&actions);
-    if (err != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using bench::perFile;
+using bench::runQuietly;
 
-void listRun(benchmark::State& state, const ListDir& dir, const char* form) {
-    std::vector<std::string> args{(dir.program / "blurbwright").string(), form};
-    for (auto _ : state)
-        if (!runQuietly(args, dir.modules)) state.SkipWithError("blurbwright failed");
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dir.files.size()));
-}
-
-// What any lister of the directory reads: the directory with each file's status, then every
-// file whole.
-void readEverything(const ListDir& dir, std::vector<char>& buffer) {
+// The floor: the directory with each file's status, then the head of every file and, of an
+// IT module, its patterns.
+void readHeads(const ListDir& dir) {
     DIR* d = opendir(dir.modules.c_str());
     struct stat st;
     while (dirent* e = readdir(d)) benchmark::DoNotOptimize(fstatat(dirfd(d), e->d_name, &st, 0));
     closedir(d);
-    for (const auto& file : dir.files) {
-        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        while (read(fd, buffer.data(), buffer.size()) > 0) {
-        }
+    std::vector<char> buffer(1 << 20);
+    for (std::size_t i = 0; i < dir.files.size(); ++i) {
+        int fd = open(dir.files[i].c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(pread(fd, buffer.data(), headBytes, 0));
+        if (const bench::Stretch& more = dir.beyondHead[i]; more.length > 0)
+            benchmark::DoNotOptimize(pread(fd, buffer.data(), std::min(more.length, buffer.size()),
+                                           static_cast<off_t>(more.at)));
         close(fd);
     }
 }
 
-// The program's own start and end, with nothing listed: what a run costs beyond /bin/true.
-void versionRun(benchmark::State& state, const ListDir& dir) {
-    std::vector<std::string> args{(dir.program / "blurbwright").string(), "--version"};
-    for (auto _ : state)
-        if (!runQuietly(args, dir.modules)) state.SkipWithError("blurbwright failed");
+void ioFloor(benchmark::State& state, const ListDir* dir) {
+    for (auto _ : state) readHeads(*dir);
+    perFile(state, dir->files.size());
 }
 
-void trueRun(benchmark::State& state, const ListDir& dir) {
-    for (auto _ : state)
-        if (!runQuietly({"true"}, dir.modules)) state.SkipWithError("true failed");
-}
-
-void ioFloor(benchmark::State& state, const ListDir& dir) {
-    std::vector<char> buffer(1 << 20);
-    for (auto _ : state) readEverything(dir, buffer);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dir.files.size()));
-}
-
-void ioFloorWithStart(benchmark::State& state, const ListDir& dir) {
-    std::vector<char> buffer(1 << 20);
+void floorWithStart(benchmark::State& state, const ListDir* dir) {
     for (auto _ : state) {
-        if (!runQuietly({"true"}, dir.modules)) state.SkipWithError("true failed");
-        readEverything(dir, buffer);
+        if (!runQuietly({"true"}, dir->modules)) state.SkipWithError("true failed");
+        readHeads(*dir);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dir.files.size()));
+    perFile(state, dir->files.size());
 }
 
-// The program's settings are found beside the copy, so the Os says the program is there.
-class ListOs : public Os {
-  public:
-    explicit ListOs(fs::path program) : program_(std::move(program)) {}
-    std::string programPath() override { return (program_ / "blurbwright").string(); }
+void listRun(benchmark::State& state, const ListDir* dir, std::string threads) {
+    std::vector<std::string> args{(dir->program / "blurbwright").string(), "--list"};
+    std::vector<std::string> env;
+    if (!threads.empty()) env.push_back("BLURBWRIGHT_THREADS=" + threads);
+    for (auto _ : state)
+        if (!runQuietly(args, dir->modules, env)) state.SkipWithError("blurbwright failed");
+    perFile(state, dir->files.size());
+}
 
-  private:
-    fs::path program_;
-};
-
-void listInProcess(benchmark::State& state, const ListDir& dir) {
-    fs::path previous = fs::current_path();
-    fs::current_path(dir.modules);
-    ListOs os(dir.program);
-    NoTerminal terminal;
-    std::FILE* out = std::fopen("/dev/null", "w");
-    for (auto _ : state) {
-        auto p = std::make_unique<Program>(os, terminal);
-        listModules(*p, ListForm::tsv, out);
-        std::fflush(out);
-    }
-    std::fclose(out);
-    fs::current_path(previous);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dir.files.size()));
+void listInProcess(benchmark::State& state, const ListDir* dir, int threads) {
+    bench::listInProcess(state, dir->modules, dir->program, threads, ListScope::directory,
+                         dir->files.size());
 }
 
 bool onPath(const std::string& program) {
@@ -178,50 +123,60 @@ bool onPath(const std::string& program) {
     return false;
 }
 
-void openmptInfo(benchmark::State& state, const ListDir& dir) {
+void openmptInfo(benchmark::State& state, const ListDir* dir) {
     std::vector<std::string> args{"openmpt123", "--info"};
-    args.insert(args.end(), dir.files.begin(), dir.files.end());
-    for (auto _ : state) runQuietly(args, dir.modules);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(dir.files.size()));
+    args.insert(args.end(), dir->files.begin(), dir->files.end());
+    for (auto _ : state) runQuietly(args, dir->modules);
+    perFile(state, dir->files.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    ListDir mixed, demo;
-    writeMixed(mixed);
-    writeDemo(demo);
-    std::vector<bench::RatioReporter::Pair> pairs;
-    benchmark::RegisterBenchmark("version_start", versionRun, std::cref(mixed))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("true_start", trueRun, std::cref(mixed))
-        ->Unit(benchmark::kMillisecond);
-    for (auto [name, dir] : {std::pair{"1024_mixed", &mixed}, std::pair{"1024_demo", &demo}}) {
-        std::string n = name;
-        benchmark::RegisterBenchmark(("list_" + n).c_str(), listRun, std::cref(*dir), "--list")
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("json_" + n).c_str(), listRun, std::cref(*dir), "--json")
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("floor_with_start_" + n).c_str(), ioFloorWithStart,
-                                     std::cref(*dir))
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("list_in_process_" + n).c_str(), listInProcess,
-                                     std::cref(*dir))
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("io_floor_" + n).c_str(), ioFloor, std::cref(*dir))
-            ->Unit(benchmark::kMillisecond);
-        pairs.push_back({"list_" + n, "floor_with_start_" + n, 1.5});
-        pairs.push_back({"json_" + n, "floor_with_start_" + n, 1.5});
-        pairs.push_back({"list_in_process_" + n, "io_floor_" + n, 1.5});
-        if (onPath("openmpt123")) {
-            benchmark::RegisterBenchmark(("openmpt123_info_" + n).c_str(), openmptInfo,
-                                         std::cref(*dir))
-                ->Unit(benchmark::kMillisecond);
-            pairs.push_back({"openmpt123_info_" + n, "list_" + n, 1e9});
+    bench::BenchDir root;
+    ListDir mixed(root.path(), "mixed"), demo(root.path(), "demo");
+    std::map<std::string, std::unique_ptr<ListDir>> kinds;
+    const auto modules = bench::mixedModules(moduleCount);
+    for (const auto& m : modules) mixed.add(m.name, m.bytes);
+    // Each kind alone, as many files as the mixed directory: its modules under several names.
+    for (int copy = 0; copy < 9; ++copy)
+        for (std::size_t i = 0; i < modules.size(); ++i) {
+            auto& kind = kinds[modules[i].ext];
+            if (!kind) kind = std::make_unique<ListDir>(root.path(), "kind-" + modules[i].ext);
+            if (kind->files.size() < moduleCount)
+                kind->link(mixed, i, std::to_string(copy) + "-" + modules[i].name);
         }
+    writeDemo(demo);
+    const int pool = poolThreads(*std::make_unique<Os>());
+    const std::string n = std::to_string(pool);
+    std::vector<bench::RatioReporter::Pair> pairs;
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+
+    std::vector<std::pair<std::string, const ListDir*>> sets{{"1024_mixed", &mixed},
+                                                             {"1024_demo", &demo}};
+    for (const auto& [ext, dir] : kinds) sets.push_back({"kind_" + ext, dir.get()});
+    for (const auto& [name, dir] : sets) {
+        ms(benchmark::RegisterBenchmark(("floor_" + name).c_str(), ioFloor, dir));
+        ms(benchmark::RegisterBenchmark(("list_1_thread_" + name).c_str(), listInProcess, dir, 1));
+        ms(benchmark::RegisterBenchmark(("list_" + n + "_threads_" + name).c_str(), listInProcess,
+                                        dir, pool));
+        pairs.push_back({"list_1_thread_" + name, "floor_" + name, 1.5});
+        pairs.push_back({"list_" + n + "_threads_" + name, "floor_" + name, pool >= 4 ? 1.0 : 0});
     }
-    if (!onPath("openmpt123"))
+    // Whole processes over the mixed modules.
+    ms(benchmark::RegisterBenchmark("floor_with_start", floorWithStart, &mixed));
+    ms(benchmark::RegisterBenchmark("program_list_1_thread", listRun, &mixed, "1"));
+    ms(benchmark::RegisterBenchmark("program_list", listRun, &mixed, ""));
+    pairs.push_back({"program_list_1_thread", "floor_with_start", 1.5});
+    pairs.push_back({"program_list", "floor_with_start", pool >= 4 ? 1.0 : 0});
+    if (onPath("openmpt123")) {
+        ms(benchmark::RegisterBenchmark("openmpt123_info", openmptInfo, &mixed)->Iterations(2));
+        pairs.push_back({"openmpt123_info", "program_list", 100, true});
+    } else {
         std::printf("openmpt123 is not on the PATH: its --info is not measured\n");
+    }
     benchmark::Initialize(&argc, argv);
     bench::RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,6 +50,31 @@ inline std::vector<MixedModule> mixedModules(int count) {
         modules.push_back({"song" + std::to_string(i) + "." + ext, ext, song, std::move(bytes)});
     }
     return modules;
+}
+
+// Where an IT module's packed patterns lie, which its channel count needs: from the first
+// pattern to the end of the last, by the header's offsets. Empty for any other module.
+struct Stretch {
+    std::size_t at = 0, length = 0;
+};
+inline Stretch itPatterns(const std::string& b) {
+    auto u16 = [&](std::size_t at) {
+        return std::size_t{static_cast<uint8_t>(b[at])} |
+               std::size_t{static_cast<uint8_t>(b[at + 1])} << 8;
+    };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (b.size() < 0xC0 || b.compare(0, 4, "IMPM") != 0) return {};
+    const std::size_t orders = u16(0x20), instruments = u16(0x22), samples = u16(0x24),
+                      patterns = u16(0x26);
+    const std::size_t table = 0xC0 + orders + 4 * (instruments + samples);
+    std::size_t first = SIZE_MAX, end = 0;
+    for (std::size_t i = 0; i < patterns; ++i) {
+        std::size_t at = u32(table + 4 * i);
+        if (at == 0) continue;
+        first = std::min(first, at);
+        end = std::max(end, at + 8 + u16(at));
+    }
+    return first < end ? Stretch{first, end - first} : Stretch{};
 }
 
 } // namespace bw::bench

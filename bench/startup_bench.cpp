@@ -8,9 +8,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "../tools/demo_songs.h"
 #include "bench_files.h"
 #include "driver/driver.h"
+#include "list_runs.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
@@ -32,16 +32,8 @@ struct Directory {
         program = root.path() / "prog";
         fs::create_directories(modules);
         fs::create_directories(program);
-        std::ofstream(program / "BLURBWRT.CFG")
-            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
-        auto demo = bw::tools::demoFiles();
-        for (int i = 0; i < fileCount; ++i) {
-            const auto& d = demo[i % demo.size()];
-            std::string name = std::string(d.name);
-            name.insert(name.rfind('.'), std::to_string(i));
-            std::ofstream(modules / name, std::ios::binary) << d.make(d.song);
-            names.push_back(name);
-        }
+        std::ofstream(program / "BLURBWRT.CFG") << bw::bench::allKindsSettings;
+        names = bw::bench::writeDemoModules(modules, fileCount);
     }
 };
 

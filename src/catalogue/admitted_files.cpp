@@ -38,9 +38,12 @@ std::vector<ShortName> admittedShortNames(const std::vector<DirHit>& hits,
 }
 
 std::vector<ListedFile> listedFiles(Os& os, const Settings& settings) {
+    return listedFiles(os.listDirectory(), settings);
+}
+
+std::vector<ListedFile> listedFiles(const std::vector<DirHit>& hits, const Settings& settings) {
     std::vector<ListedFile> files;
     {
-        const std::vector<DirHit> hits = os.listDirectory();
         const std::vector<std::size_t> admitted = admittedHits(settings, hits);
         // The short names as the table would have them, so the order is the list's.
         std::vector<std::size_t> place;

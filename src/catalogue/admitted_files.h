@@ -29,5 +29,7 @@ struct ListedFile {
 // Every file of the current directory that the patterns admit, in the order of the list, and
 // not bound by the table: each holds its names and its size and nothing more.
 std::vector<ListedFile> listedFiles(Os& os, const Settings& settings);
+// The same from a listing already read.
+std::vector<ListedFile> listedFiles(const std::vector<DirHit>& hits, const Settings& settings);
 
 } // namespace bw

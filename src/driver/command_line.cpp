@@ -14,6 +14,7 @@ constexpr option longOptions[] = {
     {"list", no_argument, nullptr, listOption},
     {"json", no_argument, nullptr, jsonOption},
     {"forget", no_argument, nullptr, forgetOption},
+    {"recursive", no_argument, nullptr, 'r'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -37,11 +38,12 @@ std::string refused(int code, int optopt, const char* arg) {
 
 CommandLine parseCommandLine(int argc, char* const argv[]) {
     CommandLine line;
-    bool help = false, version = false, list = false, json = false, forget = false;
+    bool help = false, version = false, list = false, json = false, forget = false,
+         recursive = false;
     optind = 0; // a fresh scan, whatever an earlier one left
     opterr = 0;
     for (;;) {
-        int code = getopt_long(argc, argv, ":hV", longOptions, nullptr);
+        int code = getopt_long(argc, argv, ":hVr", longOptions, nullptr);
         if (code == -1) break;
         switch (code) {
         case 'h':
@@ -59,6 +61,9 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         case forgetOption:
             forget = true;
             break;
+        case 'r':
+            recursive = true;
+            break;
         default:
             line.error = refused(code, optopt, optind > 0 ? argv[optind - 1] : nullptr);
             return line;
@@ -75,11 +80,14 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         line.action = CommandLine::Action::version;
     else if (forget && (list || json))
         line.error = "--forget does not go with --list or --json";
+    else if (recursive && !(list || json))
+        line.error = "-r goes only with --list or --json";
     else if (forget)
         line.action = CommandLine::Action::forget;
     else if (list || json)
         line.action = CommandLine::Action::list;
     if (json) line.form = ListForm::json;
+    if (recursive) line.scope = ListScope::tree;
     return line;
 }
 

@@ -10,8 +10,9 @@ struct CommandLine {
     enum class Action { browse, help, version, list, forget };
     Action action = Action::browse;
     ListForm form = ListForm::tsv;
-    std::string directory; // empty for the current one
-    std::string error;     // a fault of the command line, one line that names it
+    ListScope scope = ListScope::directory; // -r: the whole tree
+    std::string directory;                  // empty for the current one
+    std::string error;                      // a fault of the command line, one line that names it
 };
 
 // The options in the usual way: short and long ones, long ones by any unique prefix, `--`

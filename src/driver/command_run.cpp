@@ -44,12 +44,12 @@ int forget(Os& os, std::FILE* out, std::FILE* err) {
 
 // The settings reader and the scan end the run as they end the program, their lines going to
 // standard error so that standard output holds the list alone.
-int list(ListForm form, Os& os, std::FILE* out, std::FILE* err) {
+int list(const CommandLine& line, Os& os, std::FILE* out, std::FILE* err) {
     NoTerminal terminal;
     ProgramExit exit;
     try {
         auto program = std::make_unique<Program>(os, terminal);
-        listModules(*program, form, out);
+        exit.code = listModules(*program, line.form, out, line.scope);
     } catch (const ProgramExit& e) {
         exit = e;
     } catch (const std::bad_alloc&) {
@@ -81,7 +81,7 @@ std::optional<int> runWithoutTerminal(const CommandLine& line, Os& os, std::FILE
         return usageFault;
     }
     if (line.action == Action::forget) return forget(os, out, err);
-    if (line.action == Action::list) return list(line.form, os, out, err);
+    if (line.action == Action::list) return list(line, os, out, err);
     return std::nullopt;
 }
 

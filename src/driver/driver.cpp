@@ -1,5 +1,7 @@
 #include "driver/driver.h"
 
+#include <algorithm>
+
 #include "browser/browse_keys.h"
 #include "browser/key_wait.h"
 #include "browser/main_screen.h"
@@ -15,6 +17,7 @@
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
 #include "platform/screen_layout.h"
+#include "platform/work_pool.h"
 #include "player/playing_control.h"
 #include "settings/settings_reader.h"
 
@@ -30,7 +33,10 @@ void startCycle(Program& p) {
 }
 
 void probeAllRecords(Program& p) {
-    for (auto& record : p.records) probeModuleHeader(p, record);
+    // No more threads than records: a directory of three modules starts none of its own.
+    const int threads = poolThreads(p.os), records = static_cast<int>(p.records.size());
+    WorkPool pool(std::max(1, std::min(threads, records)));
+    pool.run(p.records.size(), [&p](std::size_t i) { probeModuleHeader(p, p.records[i]); });
 }
 
 void browseLoop(Program& p) {

@@ -11,6 +11,7 @@
 #include "modules/module_kind.h"
 #include "modules/probe.h"
 #include "platform/program_exit.h"
+#include "platform/work_pool.h"
 #include "settings/settings_reader.h"
 
 namespace bw {
@@ -20,40 +21,52 @@ namespace {
 // The kept descriptions by real name, each name's entries in the order of their occurrence.
 using KeptByName = std::map<std::string, std::map<int, KeptDescription>>;
 
-KeptByName keptByName(Os& os) {
+KeptByName keptByName(Os& os, const std::string& directory) {
     std::string notice;
     KeptByName byName;
-    for (auto& kept : readKeptDescriptions(os, os.currentDirectory(), notice))
+    for (auto& kept : readKeptDescriptions(os, directory, notice))
         byName[kept.realName][kept.occurrence] = kept;
     if (!notice.empty()) std::fprintf(stderr, "blurbwright: %s\n", notice.c_str());
     return byName;
 }
 
-ListedModule readListed(Program& p, const ListedFile& file) {
-    const FileEntry& entry = file.entry;
+// What a module gave, read on whichever thread took it: fixed records only, so that the
+// threads allocate next to nothing and the text is made where it is printed.
+struct ModuleRead {
+    uint8_t channels = 0;
+    BoundedString<32> title;
+    SongTextBuffer songText;
+};
+
+void readModule(Os& os, const FileEntry& entry, ModuleRead& read) {
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
     const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
     if (kind) {
         // One open serves the probe and the song text.
-        auto module = p.os.openModule(entry.realName);
+        auto module = os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);
-        readModuleSongText(kind, *module, p.songText);
+        readModuleSongText(kind, *module, read.songText);
     } else {
-        readModuleSongText(kind, ModuleFile{}, p.songText);
+        readModuleSongText(kind, ModuleFile{}, read.songText);
     }
+    read.channels = record.channels;
+    read.title = record.title;
+}
 
+ListedModule listed(const ListedFile& file, const ModuleRead& read) {
     ListedModule m;
-    m.realName = entry.realName;
-    m.kind = cp437Text(entry.ext.view());
+    m.realName = file.entry.realName;
+    m.kind = cp437Text(file.entry.ext.view());
     m.size = file.size;
-    m.channels = record.channels;
-    m.title = cp437Text(record.title.view());
+    m.channels = read.channels;
+    m.title = cp437Text(read.title.view());
     // A buffer without an end mark (a file of no known kind) holds no names.
+    const SongTextBuffer& songText = read.songText;
     int end = 1;
-    while (end <= songTextLines && !p.songText.endsAt(end)) ++end;
+    while (end <= songTextLines && !songText.endsAt(end)) ++end;
     if (end <= songTextLines)
-        for (int i = 1; i < end; ++i) m.songText.push_back(cp437Text(p.songText[i].view()));
+        for (int i = 1; i < end; ++i) m.songText.push_back(cp437Text(songText[i].view()));
     return m;
 }
 
@@ -64,28 +77,117 @@ void addKept(ListedModule& m, const KeptDescription& kept) {
     m.date = cp437Text(kept.date.view());
 }
 
+// Modules read ahead of the one printed: enough to keep every thread busy, few enough that
+// a directory of any size costs little memory.
+constexpr std::size_t readAhead = 64;
+// Small directories of a tree are read together, so that the threads are not woken and
+// waited for directory by directory.
+constexpr std::size_t batchFiles = 1024;
+
+// The admitted files of one directory, each real name its path from the top.
+struct DirectoryFiles {
+    std::vector<ListedFile> files;
+    std::size_t pathLength = 0; // of the path before each name
+    KeptByName kept;
+    std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
+};
+
+// One listing run over a directory or a tree.
+struct ListRun {
+    Program& p;
+    ListForm form;
+    std::FILE* out;
+    bool onTerminal;
+    WorkPool pool;
+    std::string top{}; // the real path of the top directory (for --json)
+    std::vector<DirectoryFiles> batch{};
+    std::size_t batched = 0;
+    std::size_t listed = 0;
+    int status = 0;
+};
+
+// Reads and prints the files of the directories gathered so far, in their order.
+void printBatch(ListRun& run) {
+    struct Place {
+        DirectoryFiles* directory;
+        const ListedFile* file;
+    };
+    std::vector<Place> places;
+    places.reserve(run.batched);
+    for (DirectoryFiles& d : run.batch)
+        for (const ListedFile& f : d.files) places.push_back({&d, &f});
+    std::vector<ModuleRead> slots(std::min(readAhead, places.size()));
+    auto read = [&](std::size_t i) {
+        readModule(run.p.os, places[i].file->entry, slots[i % slots.size()]);
+    };
+    auto print = [&](std::size_t i) {
+        const ListedFile& file = *places[i].file;
+        DirectoryFiles& d = *places[i].directory;
+        ListedModule m = listed(file, slots[i % slots.size()]);
+        if (!d.kept.empty()) {
+            const std::string name = file.entry.realName.substr(d.pathLength);
+            if (auto names = d.kept.find(name); names != d.kept.end()) {
+                auto description = names->second.find(++d.seen[name]);
+                if (description != names->second.end()) addKept(m, description->second);
+            }
+        }
+        std::string line = run.form == ListForm::json ? jsonLine(m) : tsvLine(m, run.onTerminal);
+        std::fwrite(line.data(), 1, line.size(), run.out);
+    };
+    if (!places.empty()) run.pool.run(places.size(), slots.size(), read, print);
+    run.listed += places.size();
+    run.batch.clear();
+    run.batched = 0;
+}
+
+// The admitted files of the directory at `path` from the top ("" for the top itself).
+void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string& path) {
+    DirectoryFiles d;
+    d.files = listedFiles(hits, run.p.settings);
+    if (d.files.empty()) return;
+    if (!path.empty()) {
+        d.pathLength = path.size() + 1;
+        for (ListedFile& f : d.files) f.entry.realName.insert(0, path + "/");
+    }
+    if (run.form == ListForm::json)
+        d.kept = keptByName(run.p.os, path.empty() ? run.top : run.top + "/" + path);
+    run.batched += d.files.size();
+    run.batch.push_back(std::move(d));
+    if (run.batched >= batchFiles) printBatch(run);
+}
+
+void cannotRead(ListRun& run, const std::string& path, OsError err) {
+    printBatch(run); // what comes before it in the tree first
+    std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : path.c_str(),
+                 err.text().c_str());
+    run.status = 1;
+}
+
+// The directory at `path` and, depth first, every directory below it. Only the names of the
+// subdirectories of the directories on the way down are held.
+void gatherTree(ListRun& run, const std::string& path) {
+    DirectoryListing listing;
+    if (OsError err = run.p.os.readDirectory(path, listing)) return cannotRead(run, path, err);
+    gatherFiles(run, listing.files, path);
+    listing.files = {};
+    for (const std::string& name : listing.directories)
+        gatherTree(run, path.empty() ? name : path + "/" + name);
+}
+
 } // namespace
 
-void listModules(Program& p, ListForm form, std::FILE* out) {
+int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
+    // The threads start first, so that they are up by the time the files are known.
+    ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
     readSettings(p);
-    const std::vector<ListedFile> files = listedFiles(p.os, p.settings);
-    if (files.empty()) endProgram(0, {{7, "No file(s) found."}}, true);
-
-    KeptByName kept;
-    if (form == ListForm::json) kept = keptByName(p.os);
-    const bool onTerminal = isatty(fileno(out));
-    std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
-
-    for (const ListedFile& file : files) {
-        ListedModule m = readListed(p, file);
-        const std::string& name = file.entry.realName;
-        if (auto names = kept.find(name); names != kept.end()) {
-            auto description = names->second.find(++seen[name]);
-            if (description != names->second.end()) addKept(m, description->second);
-        }
-        std::string line = form == ListForm::json ? jsonLine(m) : tsvLine(m, onTerminal);
-        std::fwrite(line.data(), 1, line.size(), out);
-    }
+    if (form == ListForm::json) run.top = p.os.currentDirectory();
+    if (scope == ListScope::tree)
+        gatherTree(run, "");
+    else
+        gatherFiles(run, p.os.listDirectory(), "");
+    printBatch(run);
+    if (run.listed == 0) endProgram(run.status, {{7, "No file(s) found."}}, true);
+    return run.status;
 }
 
 } // namespace bw

@@ -14,17 +14,20 @@ namespace bw {
 
 std::string helpText(Os& os) {
     std::string text = "Usage: blurbwright [DIR]\n"
-                       "       blurbwright --list [--json] [DIR]\n"
+                       "       blurbwright --list [--json] [-r] [DIR]\n"
                        "       blurbwright --forget [DIR]\n"
                        "Describe the tracker modules of DIR (the current directory by default)\n"
                        "in FILE_ID.DIZ files and pack each module with its description.\n"
                        "\n"
-                       "      --list     print one tab-separated line per module and exit\n"
-                       "      --json     print the list as one JSON object per line\n"
-                       "      --forget   forget the descriptions kept for DIR and exit\n"
-                       "  -h, --help     print this help and exit\n"
-                       "  -V, --version  print the version and exit\n"
-                       "      --         end the options (before a DIR that begins with -)\n"
+                       "      --list       print one tab-separated line per module and exit\n"
+                       "      --json       print the list as one JSON object per line\n"
+                       "  -r, --recursive  list DIR and every directory below it, depth first,\n"
+                       "                   each name the path from DIR; links to directories\n"
+                       "                   are not followed\n"
+                       "      --forget     forget the descriptions kept for DIR and exit\n"
+                       "  -h, --help       print this help and exit\n"
+                       "  -V, --version    print the version and exit\n"
+                       "      --           end the options (before a DIR that begins with -)\n"
                        "\n"
                        "Settings: BLURBWRT.CFG, looked for in\n";
     for (const auto& place : settingsPlaces(os)) text += "  " + place + "\n";

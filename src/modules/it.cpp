@@ -91,8 +91,7 @@ std::span<const uint8_t> patternData(ByteView& bytes, std::size_t at) {
     uint16_t length;
     if (!bytes.readU16(length)) return {};
     bytes.seek(at + itPatternHeader);
-    std::span<const uint8_t> rest = bytes.rest();
-    return rest.first(std::min<std::size_t>(rest.size(), length));
+    return bytes.rest(length);
 }
 
 // A walk goes forward an entry at a time, and each entry's length depends on the one before,
@@ -284,9 +283,8 @@ void readMessage(ByteView& bytes, SongTextBuffer& buf, int& line) {
     uint32_t offset;
     if (!bytes.readU16(length) || !bytes.readU32(offset)) return;
     bytes.seek(offset);
-    std::span<const uint8_t> text = bytes.rest();
+    std::span<const uint8_t> text = bytes.rest(length);
     bool whole = text.size() >= length;
-    text = text.first(std::min<std::size_t>(text.size(), length));
     if (auto zero = std::find(text.begin(), text.end(), 0); zero != text.end()) {
         text = text.first(static_cast<std::size_t>(zero - text.begin()));
         whole = true;

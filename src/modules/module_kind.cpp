@@ -62,7 +62,7 @@ constexpr KindInfo kinds[] = {
      .channels = farChannels,
      .readText = readFarText,
      .textNeedsFile = false},
-    // The file is mapped, so the pattern walk costs only the pages of its patterns.
+    // The file is read as the walk goes, so it costs only the reads of its patterns.
     {.ext = "IT",
      .listAttr = 6,
      .title = itTitle,

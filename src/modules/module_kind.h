@@ -26,7 +26,7 @@ struct TitleField {
 // How much of a file the probe reads. Every field rule but the ULT scan and the IT pattern
 // walk looks at the first 1,081 bytes.
 struct ProbeReach {
-    static constexpr std::size_t wholeFile = SIZE_MAX; // the file is mapped, not read
+    static constexpr std::size_t wholeFile = SIZE_MAX; // read as far as the probe goes
     std::size_t head = 2048;
     // When the head ends before the probe is complete: read this much once more (0: never).
     std::size_t retry = 0;

@@ -38,17 +38,43 @@ struct ModuleRelease {
 };
 using LoadedModule = std::unique_ptr<openmpt_module, ModuleRelease>;
 
+// The module's first 64 MiB as libopenmpt's stream callbacks see them: only the pieces it
+// asks for are read, so the sample data it skips is never read at all.
+struct ModuleStart {
+    ByteView view;
+    int64_t size;
+};
+
+std::size_t readStart(void* stream, void* dst, std::size_t bytes) {
+    auto& start = *static_cast<ModuleStart*>(stream);
+    const auto pos = static_cast<int64_t>(start.view.pos());
+    if (pos >= start.size) return 0;
+    return start.view.readUpTo(dst, std::min(bytes, static_cast<std::size_t>(start.size - pos)));
+}
+int seekStart(void* stream, int64_t offset, int whence) {
+    auto& start = *static_cast<ModuleStart*>(stream);
+    const int64_t base = whence == OPENMPT_STREAM_SEEK_SET ? 0
+                         : whence == OPENMPT_STREAM_SEEK_CUR
+                             ? static_cast<int64_t>(start.view.pos())
+                             : start.size;
+    if (offset > start.size || offset < -base || base + offset > start.size) return -1;
+    start.view.seek(static_cast<std::size_t>(base + offset));
+    return 0;
+}
+int64_t tellStart(void* stream) {
+    return static_cast<int64_t>(static_cast<ModuleStart*>(stream)->view.pos());
+}
+
 // The song's header, names and patterns; no sample data, no walk through its subsongs.
 LoadedModule loadHeaders(ByteView bytes) {
     bytes.seek(0);
-    std::span<const uint8_t> data = bytes.rest();
-    data = data.first(std::min(data.size(), openmptReach));
+    ModuleStart start{bytes, static_cast<int64_t>(std::min(bytes.size(), openmptReach))};
     static constexpr openmpt_module_initial_ctl controls[] = {
         {"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     int error = 0;
-    return LoadedModule(openmpt_module_create_from_memory2(
-        data.data(), data.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-        nullptr, &error, nullptr, controls));
+    return LoadedModule(openmpt_module_create2(
+        {readStart, seekStart, tellStart}, &start, openmpt_log_func_silent, nullptr,
+        openmpt_error_func_ignore, nullptr, &error, nullptr, controls));
 }
 
 // libopenmpt's UTF-8 text as code page 437 bytes, as a file name is shown.

@@ -54,8 +54,7 @@ void probeModuleHeader(Program& p, SongRecord& record) {
     auto file = reach.head == ProbeReach::wholeFile ? p.os.openModule(name)
                                                     : p.os.openModuleHead(name, reach.head);
     if (!file->ok()) return;
-    if (probeHeader(file->view(), record) || file->bytes().size() < reach.head || reach.retry == 0)
-        return;
+    if (probeHeader(file->view(), record) || file->size() < reach.head || reach.retry == 0) return;
     auto more = p.os.openModuleHead(name, reach.retry);
     if (more->ok()) probeHeader(more->view(), record);
 }

@@ -20,7 +20,11 @@ constexpr std::size_t ultRecordSize = 32;
 constexpr std::size_t ultRunFrom = 15, ultRunTo = 29; // from 0
 constexpr std::size_t ultScanStart = 1;
 constexpr std::size_t ultRunLength = 7; // bytes p + 2 to p + 8 after a padding byte at p
-constexpr std::size_t scanWindow = 1 << 20;
+// The scan reads a window at a time, from a small one growing to the largest as it goes on.
+// The first, from byte 1, ends within the first 2 KiB, which the title's read brought in: a
+// sound header's run lies there.
+constexpr std::size_t firstWindow = 2047;
+constexpr std::size_t largestWindow = 1 << 20;
 
 bool startsOrderList(const std::array<uint8_t, ultRecordSize>& record) {
     for (std::size_t k = ultRunFrom; k <= ultRunTo; ++k)
@@ -29,28 +33,52 @@ bool startsOrderList(const std::array<uint8_t, ultRecordSize>& record) {
     return false;
 }
 
-// The first place from `from` up to `limit` whose byte is (`equal`) or is not `b`, else
-// `limit`. The scan goes a window at a time and lets a mapped file's pages behind it go.
-std::size_t findForward(ByteView& bytes, std::size_t from, std::size_t limit, uint8_t b,
-                        bool equal) {
-    bytes.seek(0);
-    std::span<const uint8_t> file = bytes.rest();
-    while (from < limit) {
-        std::size_t end = std::min(limit, from + scanWindow);
-        if (equal) {
-            if (const void* hit = std::memchr(file.data() + from, b, end - from))
-                return static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - file.data());
-        } else {
-            auto hit = std::find_if(file.begin() + from, file.begin() + end,
-                                    [b](uint8_t x) { return x != b; });
-            if (hit != file.begin() + end) return static_cast<std::size_t>(hit - file.begin());
+// The module's bytes up to `size`, a window at a time, read as the scan asks for them; the
+// bytes behind the window are let go.
+class ScanWindows {
+  public:
+    ScanWindows(ByteView& bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+
+    // The bytes from i on within one window; empty at the end (or where the file was cut).
+    std::span<const uint8_t> from(std::size_t i) {
+        if (i >= size_) return {};
+        if (i < start_ || i >= start_ + window_.size()) {
+            const bool goesOn = !window_.empty() && i == start_ + window_.size();
+            next_ = goesOn ? std::min(next_ * 2, largestWindow) : firstWindow;
+            bytes_.seek(i);
+            bytes_.releaseBehind();
+            window_ = bytes_.rest(std::min(next_, size_ - i));
+            start_ = i;
         }
-        from = end;
-        bytes.seek(from);
-        bytes.releaseBehind();
+        return window_.subspan(i - start_);
     }
-    return limit;
-}
+    std::optional<uint8_t> at(std::size_t i) {
+        auto w = from(i);
+        if (w.empty()) return std::nullopt;
+        return w[0];
+    }
+
+    // The first place from `i` on whose byte is (`equal`) or is not `b`, else the size.
+    std::size_t find(std::size_t i, uint8_t b, bool equal) {
+        for (std::span<const uint8_t> w; !(w = from(i)).empty(); i += w.size()) {
+            if (equal) {
+                if (const void* hit = std::memchr(w.data(), b, w.size()))
+                    return i +
+                           static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - w.data());
+            } else {
+                auto hit = std::find_if(w.begin(), w.end(), [b](uint8_t x) { return x != b; });
+                if (hit != w.end()) return i + static_cast<std::size_t>(hit - w.begin());
+            }
+        }
+        return size_;
+    }
+
+  private:
+    ByteView& bytes_;
+    std::size_t size_;
+    std::size_t start_ = 0, next_ = firstWindow;
+    std::span<const uint8_t> window_;
+};
 
 } // namespace
 
@@ -59,16 +87,17 @@ std::size_t findForward(ByteView& bytes, std::size_t from, std::size_t limit, ui
 // the scan stays linear.
 std::optional<uint8_t> ultChannels(ByteView& bytes) {
     const std::size_t size = std::min(bytes.size(), ultScanReach);
-    bytes.seek(0);
-    std::span<const uint8_t> file = bytes.rest();
-    for (std::size_t p = findForward(bytes, ultScanStart, size, ultPadding, true); p < size;
-         p = findForward(bytes, p + 1, size, ultPadding, true)) {
+    ScanWindows scan(bytes, size);
+    for (std::size_t p = scan.find(ultScanStart, ultPadding, true); p < size;
+         p = scan.find(p + 1, ultPadding, true)) {
         std::size_t runEnd = p + 2 + ultRunLength;
-        if (runEnd <= size && std::all_of(file.begin() + p + 2, file.begin() + runEnd,
-                                          [](uint8_t b) { return b == ultPadding; })) {
-            std::size_t q = findForward(bytes, runEnd, size, ultPadding, false);
+        if (runEnd > size) continue;
+        bool run = true;
+        for (std::size_t k = p + 2; k < runEnd && run; ++k) run = scan.at(k) == ultPadding;
+        if (run) {
+            std::size_t q = scan.find(runEnd, ultPadding, false);
             if (q == size) return std::nullopt;
-            return static_cast<uint8_t>(file[q] + 1);
+            return static_cast<uint8_t>(*scan.at(q) + 1);
         }
     }
     return std::nullopt;

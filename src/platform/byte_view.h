@@ -9,14 +9,16 @@
 
 namespace bw {
 
-// Whoever holds the bytes of a view, told when those before a place will not be read again:
-// a mapped file lets their pages go, so a long walk through a huge file stays small.
-class ByteKeeper {
+// Bytes that are not all in memory, as a file read piece by piece: each answer holds as many
+// of the bytes asked for as there are, in one piece that stays valid while the source lives
+// and until it is told that the bytes before it are done with.
+class ByteSource {
   public:
+    virtual std::span<const uint8_t> bytesAt(std::size_t pos, std::size_t n) const = 0;
     virtual void releaseBefore(std::size_t pos) const = 0;
 
   protected:
-    ~ByteKeeper() = default;
+    ~ByteSource() = default;
 };
 
 // A read position over a module's bytes that can never pass the end. Short reads report how
@@ -24,29 +26,31 @@ class ByteKeeper {
 class ByteView {
   public:
     ByteView() = default;
-    explicit ByteView(std::span<const uint8_t> bytes, const ByteKeeper* keeper = nullptr)
-        : bytes_(bytes), keeper_(keeper) {}
+    explicit ByteView(std::span<const uint8_t> bytes) : bytes_(bytes), size_(bytes.size()) {}
+    ByteView(std::size_t size, const ByteSource& source) : source_(&source), size_(size) {}
 
-    std::size_t size() const { return bytes_.size(); }
+    std::size_t size() const { return size_; }
     std::size_t pos() const { return pos_; }
-    bool atEnd() const { return pos_ >= bytes_.size(); }
+    bool atEnd() const { return pos_ >= size_; }
 
     // Seeking past the end is allowed, as on a file; reads there deliver nothing.
     void seek(std::size_t p) { pos_ = p; }
     void skip(std::size_t n) { pos_ = (n > SIZE_MAX - pos_) ? SIZE_MAX : pos_ + n; }
 
     std::size_t readUpTo(void* dst, std::size_t n) {
-        std::size_t avail = pos_ < bytes_.size() ? bytes_.size() - pos_ : 0;
-        std::size_t got = std::min(n, avail);
-        if (got) std::memcpy(dst, bytes_.data() + pos_, got);
+        std::span<const uint8_t> got = piece(n);
+        if (!got.empty()) std::memcpy(dst, got.data(), got.size());
+        std::size_t avail = pos_ < size_ ? size_ - pos_ : 0;
         skip(n <= avail ? n : avail);
-        return got;
+        return got.size();
     }
 
     // All n bytes or nothing consumed.
     bool readExact(void* dst, std::size_t n) {
-        if (pos_ > bytes_.size() || bytes_.size() - pos_ < n) return false;
-        if (n) std::memcpy(dst, bytes_.data() + pos_, n);
+        if (pos_ > size_ || size_ - pos_ < n) return false;
+        std::span<const uint8_t> got = piece(n);
+        if (got.size() < n) return false; // a file that shrank while it was read
+        if (n) std::memcpy(dst, got.data(), n);
         pos_ += n;
         return true;
     }
@@ -73,20 +77,27 @@ class ByteView {
         return b;
     }
 
-    // The bytes from the position on, for searches that work on the whole rest at once.
-    std::span<const uint8_t> rest() const {
-        return pos_ < bytes_.size() ? bytes_.subspan(pos_) : std::span<const uint8_t>{};
-    }
+    // Up to `most` bytes from the position on in one piece, for searches and walks that work
+    // on a stretch at once; the position stays. The piece lasts while the view's bytes do.
+    std::span<const uint8_t> rest(std::size_t most = SIZE_MAX) const { return piece(most); }
 
     // A hint for walks that only go forward: the bytes before the position are done with.
     // Reading them again still works.
     void releaseBehind() const {
-        if (keeper_) keeper_->releaseBefore(std::min(pos_, bytes_.size()));
+        if (source_) source_->releaseBefore(std::min(pos_, size_));
     }
 
   private:
+    std::span<const uint8_t> piece(std::size_t n) const {
+        if (pos_ >= size_) return {};
+        n = std::min(n, size_ - pos_);
+        if (source_) return source_->bytesAt(pos_, n);
+        return bytes_.subspan(pos_, n);
+    }
+
     std::span<const uint8_t> bytes_;
-    const ByteKeeper* keeper_ = nullptr;
+    const ByteSource* source_ = nullptr;
+    std::size_t size_ = 0;
     std::size_t pos_ = 0;
 };
 

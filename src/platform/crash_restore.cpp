@@ -6,8 +6,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/bus_guard.h"
-
 namespace bw {
 
 namespace {
@@ -38,8 +36,7 @@ void giveTerminalBack() {
     if (haveModes) tcsetattr(restoreFd, TCSANOW, &restoreModes);
 }
 
-extern "C" void onCrash(int signal, siginfo_t* info, void*) {
-    if (signal == SIGBUS && zeroGuardedPage(info->si_addr)) return;
+extern "C" void onCrash(int signal, siginfo_t*, void*) {
     const int saved = errno;
     giveTerminalBack();
     struct sigaction fallback {};
@@ -83,7 +80,7 @@ void armCrashRestore(int fd, std::string_view bytes, const termios* shellModes) 
 
 void disarmCrashRestore() {
     if (!armed.exchange(false)) return;
-    // Another handler set since (the guarded mappings' own) stays.
+    // Another handler set since stays.
     for (int i = 0; i < signalCount; ++i)
         if (isOurs(crashSignals[i])) sigaction(crashSignals[i], &previous[i], nullptr);
 }

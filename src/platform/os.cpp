@@ -11,13 +11,11 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/bus_guard.h"
 #include "platform/program_exit.h"
 
 extern char** environ;
@@ -25,10 +23,6 @@ extern char** environ;
 namespace bw {
 
 namespace {
-
-// Files up to this size are read in one go; larger ones are mapped, so a huge module costs
-// only the pages a reader touches.
-constexpr std::size_t wholeReadLimit = 64 * 1024;
 
 int dosCodeOfErrno(int err) {
     switch (err) {
@@ -90,28 +84,6 @@ std::string OsError::text() const {
     return "not a regular file";
 }
 
-ModuleFile::~ModuleFile() {
-    if (!map_) return;
-    unguardMapping(map_);
-    munmap(const_cast<uint8_t*>(map_), mapLength_);
-}
-
-// Pages are let go in steps of this many bytes, so a walk costs few system calls.
-constexpr std::size_t releaseStep = 8 << 20;
-
-void ModuleFile::releaseBefore(std::size_t pos) const {
-    if (!map_ || pos < released_ + releaseStep) return;
-    std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t end = pos / page * page;
-    madvise(const_cast<uint8_t*>(map_) + released_, end - released_, MADV_DONTNEED);
-    released_ = end;
-}
-
-std::span<const uint8_t> ModuleFile::bytes() const {
-    if (map_) return {map_, mapLength_};
-    return {buffer_.data(), buffer_.size()};
-}
-
 std::string Os::programPath() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -126,21 +98,45 @@ std::string Os::currentDirectory() {
 }
 
 std::vector<DirHit> Os::listDirectory() {
-    std::vector<DirHit> hits;
-    DIR* dir = opendir(".");
-    if (!dir) return hits;
-    int fd = dirfd(dir);
+    DirectoryListing listing;
+    readDirectory("", listing);
+    return std::move(listing.files);
+}
+
+OsError Os::readDirectory(const std::string& path, DirectoryListing& listing) {
+    listing = DirectoryListing{};
+    // A link put in place of a directory of a walk is not followed.
+    int fd =
+        open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return OsError::ofErrno(errno);
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        OsError err = OsError::ofErrno(errno);
+        close(fd);
+        return err;
+    }
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;
-        if (e->d_type != DT_REG && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+        const unsigned char type = e->d_type;
+        if (type != DT_REG && type != DT_LNK && type != DT_DIR && type != DT_UNKNOWN) continue;
         struct stat st;
+        // A link counts for the file it leads to, never for a directory.
+        if (type == DT_DIR || type == DT_UNKNOWN) {
+            if (type == DT_UNKNOWN && fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (type == DT_DIR || S_ISDIR(st.st_mode)) {
+                listing.directories.emplace_back(e->d_name);
+                continue;
+            }
+        }
         if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-        hits.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
+        listing.files.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
     }
     closedir(dir);
-    std::sort(hits.begin(), hits.end(),
+    std::sort(listing.files.begin(), listing.files.end(),
               [](const DirHit& a, const DirHit& b) { return a.realName < b.realName; });
-    return hits;
+    std::sort(listing.directories.begin(), listing.directories.end());
+    return OsError();
 }
 
 OsError Os::readRegularFile(const std::string& path, std::string& out) {
@@ -173,53 +169,11 @@ OsError Os::readRegularFile(const std::string& path, std::string& out) {
 }
 
 std::unique_ptr<ModuleFile> Os::openModule(const std::string& realName) {
-    return loadModule(realName, SIZE_MAX);
+    return ModuleFile::open(realName, SIZE_MAX);
 }
 
 std::unique_ptr<ModuleFile> Os::openModuleHead(const std::string& realName, std::size_t limit) {
-    return loadModule(realName, limit);
-}
-
-std::unique_ptr<ModuleFile> Os::loadModule(const std::string& realName, std::size_t limit) {
-    auto file = std::make_unique<ModuleFile>();
-    // O_NONBLOCK: a pipe put in place of a module after the scan must not hang the program.
-    int fd = open(realName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        file->error_ = OsError::ofErrno(errno);
-        return file;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        file->error_ = OsError::ofErrno(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        file->error_ = OsError::notRegular();
-    } else if (std::size_t length = std::min(static_cast<std::size_t>(st.st_size), limit);
-               length > wholeReadLimit) {
-        void* p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED)
-            file->error_ = OsError::ofErrno(errno);
-        else {
-            file->map_ = static_cast<const uint8_t*>(p);
-            file->mapLength_ = length;
-            guardMapping(p, length);
-        }
-    } else {
-        file->buffer_.resize(length);
-        std::size_t got = 0;
-        while (got < file->buffer_.size()) {
-            ssize_t n = read(fd, file->buffer_.data() + got, file->buffer_.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                file->error_ = OsError::ofErrno(errno);
-                break;
-            }
-            if (n == 0) break; // the file shrank since fstat: keep what arrived
-            got += n;
-        }
-        file->buffer_.resize(got);
-    }
-    close(fd);
-    return file;
+    return ModuleFile::open(realName, limit);
 }
 
 int Os::writeAll(int fd, std::string_view bytes) {

@@ -8,42 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_view.h"
+#include "platform/module_file.h"
+#include "platform/os_error.h"
 #include "platform/program_exit.h"
 
 namespace bw {
-
-// Why an operating system service failed: nothing (it did not), an errno value, a DOS error
-// code, or a file that is there but is not a regular file.
-class OsError {
-  public:
-    enum class Kind : uint8_t { none, errnoValue, dosCode, notRegularFile };
-
-    constexpr OsError() = default;
-    static constexpr OsError ofErrno(int err) {
-        return err == 0 ? OsError() : OsError(Kind::errnoValue, err);
-    }
-    static constexpr OsError ofDos(int code) {
-        return code == 0 ? OsError() : OsError(Kind::dosCode, code);
-    }
-    static constexpr OsError notRegular() { return OsError(Kind::notRegularFile, 0); }
-
-    constexpr explicit operator bool() const { return kind_ != Kind::none; }
-    constexpr Kind kind() const { return kind_; }
-    // The errno value held, 0 for every other kind.
-    constexpr int errnoValue() const { return kind_ == Kind::errnoValue ? code_ : 0; }
-    constexpr bool is(int err) const { return errnoValue() == err && err != 0; }
-    // The DOS code of the runtime error report, converted when errno is held.
-    int dosCode() const;
-    // The reason in a few words, as the user reads it.
-    std::string text() const;
-    constexpr bool operator==(const OsError&) const = default;
-
-  private:
-    constexpr OsError(Kind kind, int code) : kind_(kind), code_(code) {}
-    Kind kind_ = Kind::none;
-    int code_ = 0;
-};
 
 // One regular file of a directory listing.
 struct DirHit {
@@ -52,28 +21,10 @@ struct DirHit {
     std::time_t mtime = 0;
 };
 
-// A module's bytes, opened by its real name; small files are read whole, large ones mapped.
-class ModuleFile final : private ByteKeeper {
-  public:
-    ModuleFile() = default;
-    ModuleFile(const ModuleFile&) = delete;
-    ModuleFile& operator=(const ModuleFile&) = delete;
-    ~ModuleFile();
-
-    bool ok() const { return !error_; }
-    // Why the open or the read failed; a pipe, device or directory is not a regular file.
-    OsError error() const { return error_; }
-    ByteView view() const { return ByteView(bytes(), map_ ? this : nullptr); }
-    std::span<const uint8_t> bytes() const;
-
-  private:
-    friend class Os;
-    void releaseBefore(std::size_t pos) const override;
-    OsError error_;
-    std::vector<uint8_t> buffer_;
-    const uint8_t* map_ = nullptr;
-    std::size_t mapLength_ = 0;
-    mutable std::size_t released_ = 0; // pages of the mapping before this were let go
+// The regular files and the subdirectories of a directory, each in byte order of the names.
+struct DirectoryListing {
+    std::vector<DirHit> files;
+    std::vector<std::string> directories; // no links to directories, no hidden names
 };
 
 struct RunResult {
@@ -121,11 +72,13 @@ class Os {
     // Regular files of the current directory (a link to one counts), no hidden names, in byte
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
+    // The same of the directory at `path` from the current one ("" for the current one),
+    // and the subdirectories beside them; fails for a directory that cannot be read.
+    virtual OsError readDirectory(const std::string& path, DirectoryListing& listing);
     // The whole of a regular file (EISDIR for a directory, not regular for any other kind).
     virtual OsError readRegularFile(const std::string& path, std::string& out);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
-    // Only the first `limit` bytes of a module (all of it when shorter): a look at a header
-    // of a large module costs a short read instead of a mapping.
+    // Only the first `limit` bytes of a module (all of it when shorter).
     virtual std::unique_ptr<ModuleFile> openModuleHead(const std::string& realName,
                                                        std::size_t limit);
     // Creates a file of the current directory that does not exist yet: nothing that is there
@@ -163,7 +116,6 @@ class Os {
   private:
     // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).
     static int writeAll(int fd, std::string_view bytes);
-    std::unique_ptr<ModuleFile> loadModule(const std::string& realName, std::size_t limit);
 };
 
 } // namespace bw

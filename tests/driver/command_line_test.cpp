@@ -23,8 +23,8 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndGoToStandardOutput) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(r.out.starts_with("Usage: blurbwright [DIR]\n")) << r.out;
-        for (std::string named :
-             {"--list", "--json", "--forget", "-h, --help", "-V, --version", "man blurbwright"})
+        for (std::string named : {"--list", "--json", "-r, --recursive", "--forget", "-h, --help",
+                                  "-V, --version", "man blurbwright"})
             EXPECT_NE(r.out.find(named), std::string::npos) << named;
         // The places the settings file is really looked for.
         EXPECT_NE(r.out.find((program.programDir() / "BLURBWRT.CFG").string()), std::string::npos);
@@ -55,6 +55,7 @@ TEST(CommandLine, AFaultOfTheCommandLineIsOneLineAndExitCode2) {
         {{"one", "two"}, "blurbwright: unexpected argument 'two'\n" + tryHelp},
         {{"--forget", "--json"},
          "blurbwright: --forget does not go with --list or --json\n" + tryHelp},
+        {{"-r"}, "blurbwright: -r goes only with --list or --json\n" + tryHelp},
         {{"/no/such/dir"}, "blurbwright: /no/such/dir: No such file or directory\n"},
         {{"--list", "file.mod"}, "blurbwright: file.mod: Not a directory\n"},
     };

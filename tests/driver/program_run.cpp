@@ -52,16 +52,17 @@ RunResult ProgramRun::run(const std::vector<std::string>& args, const std::strin
     for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
         posix_spawn_file_actions_addclose(&actions, fd);
 
-    std::vector<std::string> env;
+    std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string_view v(*e);
         if (!v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_STATE_HOME="))
-            env.emplace_back(v);
+            environment.emplace_back(v);
     }
-    env.push_back("XDG_CONFIG_HOME=" + (programDir_ / "xdg").string());
-    env.push_back("XDG_STATE_HOME=" + stateHome_.string());
+    for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+    environment.push_back("XDG_CONFIG_HOME=" + (programDir_ / "xdg").string());
+    environment.push_back("XDG_STATE_HOME=" + stateHome_.string());
     std::vector<char*> envp, argv;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = (programDir_ / "blurbwright").string();
     argv.push_back(program.data());

@@ -33,6 +33,8 @@ class ProgramRun {
     const std::filesystem::path& programDir() const { return programDir_; }
     const std::filesystem::path& stateHome() const { return stateHome_; }
     TempDir modules;
+    // Variables given to the program beside the environment of the test.
+    std::map<std::string, std::string> env;
 
   private:
     std::filesystem::path programDir_, stateHome_;

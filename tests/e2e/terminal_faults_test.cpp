@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "e2e/program_in_terminal.h"
-#include "platform/bus_guard.h"
 #include "platform/curses/curses_terminal.h"
 
 namespace bw::test {
@@ -348,19 +347,9 @@ __attribute__((no_sanitize("undefined"))) int divideByZero() {
     std::FILE* empty = std::tmpfile();
     auto* page = static_cast<volatile const char*>(
         mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fileno(empty), 0));
-    if (how == "guarded") {
-        // A guarded mapping still reads as zeros while the terminal is held.
-        guardMapping(const_cast<const char*>(page), 4096);
-        int byte = page[0];
-        terminal.shutdown();
-        std::_Exit(byte == 0 ? 0 : 1);
-    }
     if (how == "segv") writeThroughNull();
     if (how == "stack overflow") overflowTheStack(0);
-    // As in the program: the guard's own handler, set after the terminal was taken, passes a
-    // fault outside its mappings on.
-    if (how == "bus after a guard") guardMapping(&ready, sizeof ready);
-    if (how == "bus" || how == "bus after a guard") (void)page[0];
+    if (how == "bus") (void)page[0];
     if (how == "fpe") divideByZero();
     if (how == "ill") __builtin_trap();
     std::abort();
@@ -377,10 +366,9 @@ TEST_F(TerminalFaults, ACrashGivesTheTerminalBackAndEndsWithItsSignal) {
     const struct {
         const char* how;
         int code;
-    } cases[] = {{"segv", 128 + SIGSEGV},  {"stack overflow", 128 + SIGSEGV},
-                 {"bus", 128 + SIGBUS},    {"bus after a guard", 128 + SIGBUS},
-                 {"fpe", 128 + SIGFPE},    {"ill", 128 + SIGILL},
-                 {"abort", 128 + SIGABRT}, {"guarded", 0}};
+    } cases[] = {{"segv", 128 + SIGSEGV}, {"stack overflow", 128 + SIGSEGV},
+                 {"bus", 128 + SIGBUS},   {"fpe", 128 + SIGFPE},
+                 {"ill", 128 + SIGILL},   {"abort", 128 + SIGABRT}};
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

@@ -107,8 +107,8 @@ TEST(LoadSongText, ModuleThatCannotBeOpened) {
     }
 }
 
-// Large modules are mapped rather than read, and the probe reads only their head; what they
-// show is the same.
+// Large modules are read in pieces as the readers ask, and the probe reads only their head; what
+// they show is the same.
 TEST(LoadSongText, LargeModulesThroughTheFileSystem) {
     Bytes xm = xmHeader(0, 3);
     addXmInstrument(xm, "big sample", 100000); // passed by its 32-bit length

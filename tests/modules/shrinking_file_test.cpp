@@ -24,12 +24,11 @@ class ShrinkingOs : public Os {
     off_t cutTo = 0;
 };
 
-// Whatever the reader looks at after the cut reads as zeros: the module's title and names
-// are blank from there on, and nothing ends the program.
-TEST(ShrinkingModule, AModuleCutShortWhileItIsReadReadsZerosWhereItWasCut) {
+// The file is read as the readers ask, so what lies past the cut is simply not there: the
+// title is blank, the names stop where the file now ends, and nothing ends the program.
+TEST(ShrinkingModule, AModuleCutShortWhileItIsReadEndsWhereItWasCut) {
     TempDir dir;
     ModuleFixture mod = modFixture();
-    // Large enough to be mapped rather than read whole.
     Bytes big = mod.bytes;
     big.resize(1 << 20);
     big.fill(200 * 1024, 1024, 0x55);
@@ -37,7 +36,7 @@ TEST(ShrinkingModule, AModuleCutShortWhileItIsReadReadsZerosWhereItWasCut) {
         const char* what;
         off_t cutTo;
         std::size_t linesKept;
-    } cases[] = {{"to nothing", 0, 0}, {"after its first page", 4096, mod.lines.size()}};
+    } cases[] = {{"to nothing", 0, 0}, {"after its first page", 4096, 31}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EXIT(
@@ -52,13 +51,15 @@ TEST(ShrinkingModule, AModuleCutShortWhileItIsReadReadsZerosWhereItWasCut) {
                 SongTextBuffer buf;
                 readSongText("MOD", file->view(), buf);
                 auto lines = songText(buf);
-                bool ok = file->ok() && lines.size() == 31u &&
+                bool ok = file->ok() && lines.size() == c.linesKept &&
                           record.title.str() == (c.cutTo == 0 ? std::string(32, ' ') : mod.title);
                 for (std::size_t i = 0; i < lines.size(); ++i)
-                    ok = ok && lines[i] == (i < c.linesKept ? mod.lines[i] : shown(""));
-                // Bytes far past the cut read as zeros too.
-                auto bytes = file->bytes();
-                ok = ok && bytes.size() == big.size() && bytes[200 * 1024] == 0;
+                    ok = ok && lines[i] == (i < mod.lines.size() ? mod.lines[i] : shown(""));
+                // Bytes far past the cut read as nothing.
+                ByteView bytes = file->view();
+                bytes.seek(200 * 1024);
+                uint8_t b;
+                ok = ok && bytes.size() == big.size() && !bytes.readByte(b);
                 std::exit(ok ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");

@@ -1,0 +1,189 @@
+// `blurbwright --list -r` over a tree of 100,000 modules in 300 folders (BW_TREE_FILES and
+// BW_TREE_FOLDERS change that), beside the floor of one process that walks the same tree and
+// reads the same heads: each directory read with each file's status, then each file opened,
+// its first 2,048 bytes read and closed. The files are hard links to one module of each kind,
+// so the tree costs no disk. The listing runs in the benchmark's process with one thread and
+// with the pool, and as a whole program; at the end, the peak memory that a listing adds per
+// file of the tree, beside a single folder as wide as one of its leaves.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+#include "bench_files.h"
+#include "driver/no_terminal.h"
+#include "list_runs.h"
+#include "mixed_modules.h"
+#include "platform/work_pool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bw;
+
+constexpr std::size_t headBytes = 2048;
+// Modules written whole, each of the tree's files a link to one of them.
+constexpr int originalCount = 900;
+
+std::size_t fromEnv(const char* name, std::size_t fallback) {
+    const char* v = std::getenv(name);
+    return v && std::atol(v) > 0 ? static_cast<std::size_t>(std::atol(v)) : fallback;
+}
+
+// Folders of folders (a tenth of them at the top), each leaf holding its share of the files.
+struct Tree {
+    fs::path top, program;
+    std::size_t files = 0;
+
+    Tree(const fs::path& root, const std::string& name, std::size_t fileCount,
+         std::size_t folders) {
+        top = root / name;
+        program = root / "prog";
+        bench::copyProgram(program);
+        fs::path originals = root / "originals";
+        std::vector<fs::path> kinds;
+        for (const auto& m : bench::mixedModules(originalCount)) {
+            fs::create_directories(originals);
+            kinds.push_back(originals / m.name);
+            if (!fs::exists(kinds.back())) std::ofstream(kinds.back(), std::ios::binary) << m.bytes;
+        }
+        const std::size_t parents = std::max<std::size_t>(1, folders / 10);
+        for (std::size_t f = 0; f < folders; ++f) {
+            fs::path dir =
+                top / ("group " + std::to_string(f % parents)) / ("folder " + std::to_string(f));
+            fs::create_directories(dir);
+            for (std::size_t i = f; i < fileCount; i += folders) {
+                const fs::path& from = kinds[i % kinds.size()];
+                fs::create_hard_link(
+                    from, dir / ("tune " + std::to_string(i) + from.extension().string()));
+                ++files;
+            }
+        }
+    }
+};
+
+void walkAndRead(int dirFd) {
+    DIR* d = fdopendir(dirFd);
+    std::vector<std::string> subdirs, files;
+    struct stat st;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        (S_ISDIR(st.st_mode) ? subdirs : files).push_back(e->d_name);
+    }
+    char buffer[headBytes];
+    for (const auto& name : files) {
+        int fd = openat(dirfd(d), name.c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(pread(fd, buffer, sizeof buffer, 0));
+        close(fd);
+    }
+    for (const auto& name : subdirs)
+        walkAndRead(openat(dirfd(d), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    closedir(d);
+}
+
+using bench::perFile;
+using bench::runQuietly;
+
+void treeFloor(benchmark::State& state, const Tree* tree) {
+    for (auto _ : state) walkAndRead(open(tree->top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    perFile(state, tree->files);
+}
+
+void floorWithStart(benchmark::State& state, const Tree* tree) {
+    for (auto _ : state) {
+        if (!runQuietly({"true"}, tree->top)) state.SkipWithError("true failed");
+        walkAndRead(open(tree->top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    perFile(state, tree->files);
+}
+
+void programList(benchmark::State& state, const Tree* tree) {
+    std::vector<std::string> args{(tree->program / "blurbwright").string(), "--list", "-r"};
+    for (auto _ : state)
+        if (!runQuietly(args, tree->top)) state.SkipWithError("blurbwright failed");
+    perFile(state, tree->files);
+}
+
+void listInProcess(benchmark::State& state, const Tree* tree, int threads) {
+    bench::listInProcess(state, tree->top, tree->program, threads, ListScope::tree, tree->files);
+}
+
+long statusKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field)) return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// How far the resident size of a child of the benchmark rises while it lists the tree.
+long peakGrowthKb(const Tree& tree) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        const long start = statusKb("VmRSS:");
+        fs::current_path(tree.top);
+        bench::ListingOs os(tree.program, poolThreads(*std::make_unique<Os>()));
+        NoTerminal terminal;
+        std::FILE* out = std::fopen("/dev/null", "w");
+        auto p = std::make_unique<Program>(os, terminal);
+        listModules(*p, ListForm::tsv, out, ListScope::tree);
+        long growth = statusKb("VmHWM:") - start;
+        ssize_t n = write(fds[1], &growth, sizeof growth);
+        _exit(n == sizeof growth ? 0 : 1);
+    }
+    close(fds[1]);
+    long growth = -1;
+    if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return growth;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::BenchDir root;
+    const std::size_t files = fromEnv("BW_TREE_FILES", 100000);
+    const std::size_t folders = fromEnv("BW_TREE_FOLDERS", 300);
+    Tree tree(root.path(), "tree", files, folders);
+    // One folder of the same width as a leaf of the big tree, for the memory that does not
+    // grow with the tree.
+    Tree small(root.path(), "small", files / folders, 1);
+    const int pool = poolThreads(*std::make_unique<Os>());
+    const std::string n = std::to_string(pool);
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    ms(benchmark::RegisterBenchmark("tree_floor", treeFloor, &tree));
+    ms(benchmark::RegisterBenchmark("tree_list_1_thread", listInProcess, &tree, 1));
+    ms(benchmark::RegisterBenchmark(("tree_list_" + n + "_threads").c_str(), listInProcess, &tree,
+                                    pool));
+    ms(benchmark::RegisterBenchmark("tree_floor_with_start", floorWithStart, &tree));
+    ms(benchmark::RegisterBenchmark("tree_program_list", programList, &tree));
+    std::vector<bench::RatioReporter::Pair> pairs{
+        {"tree_list_1_thread", "tree_floor", 1.5},
+        {"tree_list_" + n + "_threads", "tree_floor", 1.5},
+        {"tree_program_list", "tree_floor_with_start", 1.5}};
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter(pairs);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const long bigKb = peakGrowthKb(tree), smallKb = peakGrowthKb(small);
+    std::printf("peak memory growth of --list -r: %ld KiB over %zu files in %zu folders, %ld KiB "
+                "over %zu files in one; %.0f bytes per file of the difference\n",
+                bigKb, tree.files, folders, smallKb, small.files,
+                (bigKb - smallKb) * 1024.0 / static_cast<double>(tree.files - small.files));
+}

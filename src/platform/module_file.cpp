@@ -1,0 +1,92 @@
+#include "platform/module_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bw {
+
+namespace {
+
+// A read outside the head brings in at least this much, so that the next small read after
+// it (the next sample header, the next offset) finds its bytes already there. A read that
+// runs on past the end of the last piece (patterns one after the other) brings in twice as
+// much as that piece did, up to the largest piece.
+constexpr std::size_t pieceBytes = 4096;
+constexpr std::size_t largestPiece = 256 * 1024;
+
+int openForReading(const std::string& name) {
+    // O_NONBLOCK: a pipe put in place of a module after the scan must not hang the program.
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(name.c_str(), flags | O_NOATIME);
+    // Only the owner may leave the access time alone.
+    if (fd < 0 && errno == EPERM) fd = ::open(name.c_str(), flags);
+    return fd;
+}
+
+} // namespace
+
+std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& realName, std::size_t limit) {
+    auto file = std::make_unique<ModuleFile>();
+    file->fd_ = openForReading(realName);
+    if (file->fd_ < 0) {
+        file->error_ = OsError::ofErrno(errno);
+        return file;
+    }
+    struct stat st;
+    if (fstat(file->fd_, &st) != 0)
+        file->error_ = OsError::ofErrno(errno);
+    else if (!S_ISREG(st.st_mode))
+        file->error_ = OsError::notRegular();
+    else
+        file->size_ = std::min(static_cast<std::size_t>(st.st_size), limit);
+    return file;
+}
+
+ModuleFile::~ModuleFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::size_t ModuleFile::readAt(uint8_t* dst, std::size_t pos, std::size_t n) const {
+    if (fd_ < 0 || error_) return 0;
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = pread(fd_, dst + got, n - got, static_cast<off_t>(pos + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break; // a read error or a file cut short since it was opened
+        got += static_cast<std::size_t>(r);
+    }
+    return got;
+}
+
+std::span<const uint8_t> ModuleFile::bytesAt(std::size_t pos, std::size_t n) const {
+    if (pos + n <= headBytes) {
+        if (!headRead_) {
+            headLength_ = readAt(head_.data(), 0, std::min(size_, headBytes));
+            headRead_ = true;
+        }
+        if (pos >= headLength_) return {};
+        return std::span<const uint8_t>(head_).subspan(pos, std::min(n, headLength_ - pos));
+    }
+    // The piece that holds them, newest first: walks mostly read on where they stopped.
+    for (auto it = pieces_.rbegin(); it != pieces_.rend(); ++it)
+        if (pos >= it->start && pos + n <= it->start + it->length)
+            return {it->bytes.get() + (pos - it->start), n};
+    const bool goesOn = !pieces_.empty() && pos >= pieces_.back().start &&
+                        pos <= pieces_.back().start + pieces_.back().length;
+    nextPiece_ = goesOn ? std::min(nextPiece_ * 2, largestPiece) : pieceBytes;
+    const std::size_t length = std::min(std::max(n, nextPiece_), size_ - pos);
+    Piece piece{pos, 0, std::make_unique_for_overwrite<uint8_t[]>(length)};
+    piece.length = readAt(piece.bytes.get(), pos, length);
+    pieces_.push_back(std::move(piece));
+    return {pieces_.back().bytes.get() + 0, std::min(n, pieces_.back().length)};
+}
+
+void ModuleFile::releaseBefore(std::size_t pos) const {
+    std::erase_if(pieces_, [pos](const Piece& p) { return p.start + p.length <= pos; });
+}
+
+} // namespace bw
