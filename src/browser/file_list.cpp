@@ -52,7 +52,8 @@ std::string tagMarkText(const Program& p, int file) {
 
 void kindColour(Program& p, int file) {
     // A packed module is listed in the colour of the module inside.
-    const KindInfo* kind = findKind(p.table[file].ext.view());
+    const FileEntry& entry = p.table[file];
+    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
     if (static_cast<std::size_t>(file) <= p.records.size() && !p.records[file - 1].member.empty())
         kind = memberKind(p.records[file - 1].member);
     if (kind) p.console.attr = kind->listAttr;

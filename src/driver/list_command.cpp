@@ -63,11 +63,12 @@ void readModule(Os& os, const FileEntry& entry, ModuleRead& read) {
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
     read.diz.reset(); // the slot held another file before
-    if (findKind(entry.ext.view())) {
+    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
+    if (kind) {
         // One open serves the probe and the song text.
         auto module = os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);
-        readModuleSongText(entry.ext.view(), *module, read.songText);
+        readModuleSongText(kind, *module, read.songText);
     } else {
         // One look serves the probe and the song text of a packed module.
         const ArchiveLook look = lookForText(os, entry.realName);

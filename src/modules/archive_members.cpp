@@ -155,7 +155,7 @@ std::string memberKindExt(std::string_view memberName) {
 }
 
 const KindInfo* memberKind(std::string_view memberName) {
-    return findKind(memberKindExt(memberName));
+    return findKind(memberKindExt(memberName), memberName);
 }
 
 bool unsafeMemberName(std::string_view name) {

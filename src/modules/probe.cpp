@@ -44,7 +44,7 @@ std::size_t probeReach(const KindInfo& kind) {
 }
 
 bool probeHeader(ByteView bytes, SongRecord& record) {
-    const KindInfo* kind = findKind(record.ext.view());
+    const KindInfo* kind = findKind(record.ext.view(), record.realName);
     if (!kind) {
         record.title = std::string(titleWidth, ' ');
         return true;
@@ -53,7 +53,7 @@ bool probeHeader(ByteView bytes, SongRecord& record) {
 }
 
 void probeModuleHeader(Program& p, SongRecord& record) {
-    const KindInfo* kind = findKind(record.ext.view());
+    const KindInfo* kind = findKind(record.ext.view(), record.realName);
     record.title = std::string(titleWidth, ' ');
     // A file of no known kind may be an archive holding one: a packed module.
     if (!kind) return takePackedLook(lookForProbe(p.os, record.realName), record);
