@@ -177,6 +177,26 @@ TEST(PackedModule, AForeignFileIdDizIsShownAfterTheNamesAndNotRead) {
     EXPECT_EQ(one.text(), expected);
 }
 
+// A member of a format libopenmpt reads is a module as well, shown as it is unpacked.
+TEST(PackedModule, AMemberLibopenmptReadsIsTheModule) {
+    const std::string okt = oktModule({"kick", "bass"}).str();
+    SongRecord plain;
+    std::vector<std::string> plainText;
+    {
+        OneArchive unpacked("tune.okt", okt);
+        plain = unpacked.probed();
+        plainText = unpacked.text();
+    }
+    OneArchive one("old.zip", archiveBytes({{"old/tune.okt", okt}}));
+    SongRecord& r = one.probed();
+    EXPECT_EQ(r.member, "old/tune.okt");
+    EXPECT_EQ(readKind(r), "OKT");
+    EXPECT_EQ(r.title, plain.title);
+    EXPECT_EQ(r.channels, plain.channels);
+    EXPECT_EQ(one.text(), plainText);
+    EXPECT_FALSE(plainText.empty());
+}
+
 TEST(PackedModule, TwoModulesMakeAnArchiveThatListsThem) {
     OneArchive one("two.zip", archiveBytes({{"velvet.xm", xm().bytes.str()},
                                             {"deep/dir/chrome.mod", modFixture().bytes.str()},
