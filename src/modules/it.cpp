@@ -163,6 +163,10 @@ class PatternSource {
             if (at != 0) starts_.push_back(at); // 0: an empty pattern
         std::sort(starts_.begin(), starts_.end());
         starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+        // Trackers write the patterns one after the other: their headers and data up to
+        // the last one's header come in one read.
+        if (!starts_.empty())
+            bytes.willRead(starts_.front(), starts_.back() + itPatternHeader - starts_.front());
     }
 
     std::optional<std::span<const uint8_t>> next() {
