@@ -180,8 +180,7 @@ void cannotRead(ListRun& run, const std::string& path, OsError err) {
 // subdirectories of the directories on the way down are held.
 void gatherTree(ListRun& run, const std::string& path) {
     DirectoryListing listing;
-    if (OsError err = run.p.os.readDirectory(path, listing, &run.pool))
-        return cannotRead(run, path, err);
+    if (OsError err = run.p.os.readDirectory(path, listing)) return cannotRead(run, path, err);
     gatherFiles(run, listing.files, path);
     listing.files = {};
     for (const std::string& name : listing.directories)
@@ -197,11 +196,8 @@ int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     if (form == ListForm::json) run.top = p.os.currentDirectory();
     if (scope == ListScope::tree)
         gatherTree(run, "");
-    else {
-        DirectoryListing listing;
-        p.os.readDirectory("", listing, &run.pool); // an unreadable directory lists nothing
-        gatherFiles(run, listing.files, "");
-    }
+    else
+        gatherFiles(run, p.os.listDirectory(), "");
     printBatch(run);
     if (run.listed == 0) endProgram(run.status, {{7, "No file(s) found."}}, true);
     return run.status;

@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include "platform/program_exit.h"
-#include "platform/work_pool.h"
 
 extern char** environ;
 
@@ -100,43 +99,11 @@ std::string Os::currentDirectory() {
 
 std::vector<DirHit> Os::listDirectory() {
     DirectoryListing listing;
-    readDirectory("", listing, nullptr);
+    readDirectory("", listing);
     return std::move(listing.files);
 }
 
-namespace {
-
-// A name of a directory being read and what its status said of it.
-struct Entry {
-    std::string name;
-    unsigned char type = DT_UNKNOWN;
-    enum class Is { unknown, file, directory } is = Is::unknown;
-    int64_t size = 0;
-    std::time_t mtime = 0;
-};
-
-// A link counts for the file it leads to, never for a directory.
-void settle(int dirFd, Entry& e) {
-    struct stat st;
-    if (e.type == DT_UNKNOWN) {
-        if (fstatat(dirFd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-        if (S_ISDIR(st.st_mode)) {
-            e.is = Entry::Is::directory;
-            return;
-        }
-    }
-    if (fstatat(dirFd, e.name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return;
-    e.is = Entry::Is::file;
-    e.size = static_cast<int64_t>(st.st_size);
-    e.mtime = st.st_mtime;
-}
-
-// Entries asked for together on one thread, so that the threads meet rarely.
-constexpr std::size_t entriesPerTurn = 64;
-
-} // namespace
-
-OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, WorkPool* pool) {
+OsError Os::readDirectory(const std::string& path, DirectoryListing& listing) {
     listing = DirectoryListing{};
     // A link put in place of a directory of a walk is not followed.
     int fd =
@@ -148,30 +115,24 @@ OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, Wo
         close(fd);
         return err;
     }
-    std::vector<Entry> entries;
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;
         const unsigned char type = e->d_type;
-        if (type == DT_DIR)
-            listing.directories.emplace_back(e->d_name);
-        else if (type == DT_REG || type == DT_LNK || type == DT_UNKNOWN)
-            entries.push_back({e->d_name, type});
+        if (type != DT_REG && type != DT_LNK && type != DT_DIR && type != DT_UNKNOWN) continue;
+        struct stat st;
+        // A link counts for the file it leads to, never for a directory.
+        if (type == DT_DIR || type == DT_UNKNOWN) {
+            if (type == DT_UNKNOWN && fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (type == DT_DIR || S_ISDIR(st.st_mode)) {
+                listing.directories.emplace_back(e->d_name);
+                continue;
+            }
+        }
+        if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        listing.files.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
     }
-    auto settleTurn = [&](std::size_t turn) {
-        const std::size_t end = std::min(entries.size(), (turn + 1) * entriesPerTurn);
-        for (std::size_t i = turn * entriesPerTurn; i < end; ++i) settle(fd, entries[i]);
-    };
-    const std::size_t turns = (entries.size() + entriesPerTurn - 1) / entriesPerTurn;
-    if (pool && turns > 1)
-        pool->run(turns, settleTurn);
-    else
-        for (std::size_t t = 0; t < turns; ++t) settleTurn(t);
     closedir(dir);
-    for (Entry& e : entries)
-        if (e.is == Entry::Is::file)
-            listing.files.push_back({std::move(e.name), e.size, e.mtime});
-        else if (e.is == Entry::Is::directory)
-            listing.directories.push_back(std::move(e.name));
     std::sort(listing.files.begin(), listing.files.end(),
               [](const DirHit& a, const DirHit& b) { return a.realName < b.realName; });
     std::sort(listing.directories.begin(), listing.directories.end());

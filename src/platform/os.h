@@ -60,8 +60,6 @@ class DirectoryLock {
     int fd_ = -1;
 };
 
-class WorkPool;
-
 enum class LockAttempt { held, busy, unavailable };
 
 // The operating system's services. Each is virtual so that a test can make one fail.
@@ -75,10 +73,8 @@ class Os {
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
     // The same of the directory at `path` from the current one ("" for the current one),
-    // and the subdirectories beside them; fails for a directory that cannot be read. With a
-    // pool, the files' status is asked for on its threads.
-    virtual OsError readDirectory(const std::string& path, DirectoryListing& listing,
-                                  WorkPool* pool);
+    // and the subdirectories beside them; fails for a directory that cannot be read.
+    virtual OsError readDirectory(const std::string& path, DirectoryListing& listing);
     // The whole of a regular file (EISDIR for a directory, not regular for any other kind).
     virtual OsError readRegularFile(const std::string& path, std::string& out);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);

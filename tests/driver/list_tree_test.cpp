@@ -96,11 +96,10 @@ TEST(ListTree, EachDirectoryCarriesItsOwnKeptDescriptions) {
 // user other than root.
 class LockedDirectoriesOs : public test::TestOs {
   public:
-    OsError readDirectory(const std::string& path, DirectoryListing& listing,
-                          WorkPool* pool) override {
+    OsError readDirectory(const std::string& path, DirectoryListing& listing) override {
         if (path == "a/locked") return OsError::ofErrno(EACCES);
         if (path == "a/unreadable") return OsError::ofErrno(EIO);
-        return TestOs::readDirectory(path, listing, pool);
+        return TestOs::readDirectory(path, listing);
     }
 };
 
