@@ -1,6 +1,6 @@
 // One store of typed fields in a directory of 1024 described files: the kept file read,
-// merged, checked against the disk and rewritten atomically. Beside it the floor: the same
-// bytes written once into a new file and flushed to disk.
+// merged under a lock, checked against the disk and rewritten atomically. Beside it the floor: the
+// same bytes written once into a new file and flushed to disk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,7 +59,7 @@ void storeOneChange(benchmark::State& state, Program& p) {
         // Each store changes one field, so every one writes.
         SongRecord& r = p.records[k - 1];
         r.date = r.date == "07/30/94" ? "07/31/94" : "07/30/94";
-        keepDescriptions(p, k);
+        keepDescriptions(p);
     }
     if (!p.notice.empty()) state.SkipWithError(p.notice.c_str());
 }

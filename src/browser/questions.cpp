@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "browser/browse_keys.h"
 #include "platform/screen_layout.h"
 
@@ -6,12 +8,12 @@ namespace {
 
 // "Are You Sure?(Y/n)" on the highlight bar until Y, N, Enter or Esc. The terminal delivers
 // strokes whole, so an extended key is ignored as a whole rather than by its scan code.
-uint8_t askYesNo(Program& p) {
+uint8_t askYesNo(Program& p, std::string_view question = "Are You Sure?(Y/n)") {
     Console& c = p.console;
     c.attr = attr::question;
     setWindow(c, layout::question);
     c.clearWindow();
-    c.write("Are You Sure?(Y/n)");
+    c.write(question);
     uint8_t answer = 0;
     for (;;) {
         std::vector<uint8_t> stroke = c.readStroke();
@@ -27,6 +29,10 @@ uint8_t askYesNo(Program& p) {
 } // namespace
 
 bool confirmQuit(Program& p) {
+    // With descriptions that did not reach the disk, only a deliberate Y throws them away: a
+    // second Esc does not.
+    if (!p.state.keptSaveFailure.empty())
+        return askYesNo(p, "Not saved! Are You Sure?(Y/n)") == 'Y';
     return askYesNo(p) != 'N';
 }
 

@@ -14,9 +14,12 @@ namespace {
 
 constexpr std::string_view notSaved = "Descriptions not saved: ";
 constexpr std::string_view notRead = "Kept descriptions not read: ";
-constexpr std::string_view damaged = "Kept descriptions damaged: some skipped";
+constexpr std::string_view damaged = "Kept descriptions damaged: ";
+// Held by every Blurbwright that reads, merges and writes a kept file.
+constexpr std::string_view lockName = "descriptions.lock";
 
 using Key = std::pair<std::string, int>;
+using Entries = std::map<Key, KeptDescription>;
 
 bool isBlank(std::string_view field) {
     return field.find_first_not_of(' ') == std::string_view::npos;
@@ -28,13 +31,21 @@ std::string readReason(OsError err) {
     return err.text();
 }
 
+// Why the state directory cannot hold the kept files.
+std::string stateDirectoryReason(OsError err, const std::string& stateDir) {
+    return err == OsError::notYours() ? stateDir + " is not yours" : err.text();
+}
+
+// The kept file as it is now.
 struct KeptRead {
     std::string path;
     bool exists = false;
+    // Every byte of it was understood, so replacing it loses nothing.
+    bool complete = true;
     std::string bytes;
-    std::vector<KeptDescription> entries;
+    Entries entries;
     std::string notice;
-    // The file holds what could not be read, or is another directory's: never replace it.
+    // It cannot be read, or is another directory's (EEXIST): never replace it.
     OsError blocksWrite;
 };
 
@@ -50,8 +61,10 @@ KeptRead readKept(Os& os, const std::string& directory) {
     kept.exists = true;
     if (err) {
         kept.notice = std::string(notRead) + readReason(err);
-        // A link, a pipe or a file too large is never read, so it may be replaced.
-        if (!err.is(ELOOP) && err.kind() != OsError::Kind::notRegularFile && !err.is(EFBIG))
+        // Too large, a link or not a file: whole, it can still be kept aside.
+        if (err.is(ELOOP) || err == OsError::notRegular() || err.is(EFBIG))
+            kept.complete = false;
+        else
             kept.blocksWrite = err;
         return kept;
     }
@@ -61,8 +74,12 @@ KeptRead readKept(Os& os, const std::string& directory) {
         kept.blocksWrite = OsError::ofErrno(EEXIST);
         return kept;
     }
-    if (parsed.badLines > 0 || !parsed.hasHeader) kept.notice = damaged;
-    kept.entries = std::move(parsed.entries);
+    if (parsed.badLines > 0 || !parsed.hasHeader) {
+        kept.notice = std::string(damaged) + "some skipped";
+        kept.complete = false;
+    }
+    for (auto& e : parsed.entries)
+        kept.entries.emplace(Key{e.realName, e.occurrence}, std::move(e));
     return kept;
 }
 
@@ -79,21 +96,166 @@ KeptDescription describe(const Key& key, const SongRecord& r) {
     return {key.first, key.second, r.author, r.style, r.comment, r.date};
 }
 
+bool isDescribed(const KeptDescription& e) {
+    return !isBlank(e.author.view()) || !isBlank(e.style.view()) || !isBlank(e.comment.view()) ||
+           !isBlank(e.date.view());
+}
+
+// The four fields of a record, what it last read or wrote of them, and the entry's.
+template <class Step> void eachField(SongRecord& r, KeptDescription& e, Step step) {
+    step(r.author, r.kept.author, e.author);
+    step(r.style, r.kept.style, e.style);
+    step(r.comment, r.kept.comment, e.comment);
+    step(r.date, r.kept.date, e.date);
+}
+
+// A field this run changed since it last read or wrote it goes into the entry (of two saves
+// that changed it, the later wins); every other field takes the entry's value into memory.
+void mergeRecord(SongRecord& r, KeptDescription& entry) {
+    eachField(r, entry, [](auto& mine, auto& kept, auto& theirs) {
+        if (!keptAlike(mine, kept)) {
+            theirs = mine;
+        } else {
+            mine = theirs;
+            kept = theirs;
+        }
+    });
+}
+
+// The names of the module directory; when it cannot be listed, every name counts as there.
+struct NamesOnDisk {
+    bool listed = false;
+    std::unordered_set<std::string> names;
+    bool has(const std::string& name) const { return !listed || names.contains(name); }
+};
+
+// One listing instead of a look per file.
+NamesOnDisk namesOnDisk(Os& os, const std::string& directory) {
+    std::vector<std::string> names;
+    NamesOnDisk disk;
+    disk.listed = os.entryNames(directory, names);
+    disk.names.insert(names.begin(), names.end());
+    return disk;
+}
+
+// What the file holds for a record that has no entry there: blank fields, as after another
+// Blurbwright emptied them; what memory last knew when the entry may be among damaged lines or
+// went with its file.
+KeptDescription missingEntry(const Key& key, const SongRecord& r, bool known) {
+    const KeptFields& k = r.kept;
+    KeptDescription e{key.first, key.second, k.author, k.style, k.comment, k.date};
+    if (known) {
+        auto blank = [](auto& field) {
+            if (!isBlank(field.view())) field = " ";
+        };
+        blank(e.author);
+        blank(e.style);
+        blank(e.comment);
+        blank(e.date);
+    }
+    return e;
+}
+
+// Merges every record into the entries of the file as it is now.
+void mergeRecords(Program& p, KeptRead& kept, const NamesOnDisk& disk) {
+    std::vector<Key> keys = tableKeys(p);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        SongRecord& r = p.records[i];
+        auto it = kept.entries.find(keys[i]);
+        KeptDescription entry =
+            it != kept.entries.end()
+                ? it->second
+                : missingEntry(keys[i], r, kept.complete && disk.has(r.realName));
+        mergeRecord(r, entry);
+        if (isDescribed(entry))
+            kept.entries[keys[i]] = std::move(entry);
+        else
+            kept.entries.erase(keys[i]);
+    }
+}
+
+// The entries whose files are still on disk (a file the patterns no longer admit keeps its
+// entry).
+std::vector<KeptDescription> entriesOnDisk(const NamesOnDisk& disk, Entries& entries) {
+    std::vector<KeptDescription> list;
+    list.reserve(entries.size());
+    for (auto& [key, e] : entries)
+        if (disk.has(key.first)) list.push_back(std::move(e));
+    return list;
+}
+
+// The file replaced by the entries (removed when there are none).
+OsError writeKept(Os& os, const KeptRead& kept, const std::string& directory,
+                  const std::vector<KeptDescription>& list) {
+    if (list.empty()) {
+        OsError err = kept.exists ? os.removeStateFile(kept.path) : OsError();
+        return err.is(ENOENT) ? OsError() : err;
+    }
+    std::string text = keptFileText(directory, list);
+    if (kept.exists && text == kept.bytes) return {};
+    return os.replaceStateFile(kept.path, text);
+}
+
 bool isKeptNotice(const std::string& notice) {
-    return notice.starts_with(notSaved) || notice.starts_with(notRead) || notice == damaged;
+    return notice.starts_with(notSaved) || notice.starts_with(notRead) ||
+           notice.starts_with(damaged);
 }
 
 void failed(Program& p, const std::string& reason) {
+    p.state.keptSaveFailure = reason;
     p.notice = std::string(notSaved) + reason;
+}
+
+std::string fileNameOf(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// False when there is nothing to read: no state directory yet, or one that others could have
+// written into (then with a notice).
+bool stateDirectoryReadable(Os& os, std::string& notice) {
+    std::string stateDir = keptStateDirectory(os);
+    if (stateDir.empty()) return false;
+    OsError err = os.claimStateDirectory(stateDir, false);
+    if (err && !err.is(ENOENT))
+        notice = std::string(notSaved) + stateDirectoryReason(err, stateDir);
+    return !err;
+}
+
+// Claims the state directory and takes the lock of its saves: why not, empty when both worked.
+std::string lockStateDirectory(Os& os, FileLock& lock) {
+    std::string stateDir = keptStateDirectory(os);
+    if (stateDir.empty()) return "no home directory";
+    if (OsError err = os.claimStateDirectory(stateDir, true))
+        return stateDirectoryReason(err, stateDir);
+    if (OsError err = os.lockStateFile(stateDir + "/" + std::string(lockName), lock))
+        return "lock: " + err.text();
+    return "";
+}
+
+// Why the kept file as read must not be replaced, empty when it may. One not read in full goes
+// aside first, `notice` saying where.
+std::string makeWayForWrite(Os& os, KeptRead& kept, std::string& notice) {
+    if (kept.blocksWrite.is(EEXIST)) return "file name taken by another directory";
+    if (kept.blocksWrite) return "kept file: " + readReason(kept.blocksWrite);
+    if (kept.complete) return "";
+    std::string aside;
+    if (OsError err = os.setStateFileAside(kept.path, aside)) return "kept file: " + err.text();
+    kept.exists = false;
+    notice = std::string(damaged) + "kept aside as " + fileNameOf(aside);
+    return "";
 }
 
 } // namespace
 
 std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& directory,
                                                   std::string& notice) {
+    notice.clear();
+    if (!stateDirectoryReadable(os, notice)) return {};
     KeptRead kept = readKept(os, directory);
     notice = kept.notice;
-    return std::move(kept.entries);
+    std::vector<KeptDescription> list;
+    for (auto& [key, e] : kept.entries) list.push_back(std::move(e));
+    return list;
 }
 
 bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& error) {
@@ -106,76 +268,68 @@ bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& e
 }
 
 bool isDescribed(const SongRecord& r) {
-    return !isBlank(r.author.view()) || !isBlank(r.style.view()) || !isBlank(r.comment.view()) ||
-           !isBlank(r.date.view());
+    return isDescribed(describe({}, r));
 }
 
 void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
-    std::string directory = p.os.currentDirectory();
-    KeptRead kept = readKept(p.os, directory);
+    if (!stateDirectoryReadable(p.os, p.notice)) return;
+    KeptRead kept = readKept(p.os, p.os.currentDirectory());
     if (!kept.notice.empty()) p.notice = kept.notice;
-    if (kept.entries.empty()) return;
-    std::map<Key, const KeptDescription*> byKey;
-    for (const auto& e : kept.entries) byKey.emplace(Key{e.realName, e.occurrence}, &e);
     std::vector<Key> keys = tableKeys(p);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (!fresh.empty() && (i >= fresh.size() || !fresh[i])) continue;
-        auto it = byKey.find(keys[i]);
-        if (it == byKey.end()) continue;
+        auto it = kept.entries.find(keys[i]);
+        if (it == kept.entries.end()) continue;
         SongRecord& r = p.records[i];
-        r.author = it->second->author;
-        r.style = it->second->style;
-        r.comment = it->second->comment;
-        r.date = it->second->date;
+        eachField(r, it->second, [](auto& mine, auto& known, const auto& theirs) {
+            mine = theirs;
+            known = theirs;
+        });
     }
+    // What could be read goes into a new file at once, the old one aside.
+    if (!kept.complete) keepDescriptions(p);
 }
 
-void keepDescriptions(Program& p, int stored) {
-    std::string stateDir = keptStateDirectory(p.os);
-    if (stateDir.empty()) return failed(p, "no home directory");
+void keepDescriptions(Program& p) {
+    FileLock lock;
+    std::string reason = lockStateDirectory(p.os, lock);
     std::string directory = p.os.currentDirectory();
-    KeptRead kept = readKept(p.os, directory);
-    if (kept.blocksWrite.is(EEXIST)) return failed(p, "file name taken by another directory");
-    if (kept.blocksWrite) return failed(p, "kept file: " + readReason(kept.blocksWrite));
-
-    // What memory holds wins; an entry the table does not describe stays as it was, so a
-    // record that was never given its kept description cannot wipe it.
-    std::map<Key, KeptDescription> entries;
-    for (auto& e : kept.entries) entries.emplace(Key{e.realName, e.occurrence}, std::move(e));
-    std::vector<Key> keys = tableKeys(p);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (isDescribed(p.records[i]))
-            entries[keys[i]] = describe(keys[i], p.records[i]);
-        else if (static_cast<int>(i) + 1 == stored)
-            entries.erase(keys[i]);
+    KeptRead kept;
+    std::string notice;
+    if (reason.empty()) {
+        kept = readKept(p.os, directory);
+        reason = makeWayForWrite(p.os, kept, notice);
     }
-    // One listing instead of a look per file; when the directory cannot be listed, nothing
-    // is taken for gone.
-    std::vector<std::string> names;
-    bool listed = p.os.entryNames(directory, names);
-    std::unordered_set<std::string_view> onDisk(names.begin(), names.end());
-    std::vector<KeptDescription> list;
-    list.reserve(entries.size());
-    for (auto& [key, e] : entries)
-        if (!listed || onDisk.contains(key.first)) list.push_back(std::move(e));
+    if (!reason.empty()) return failed(p, reason);
+    const NamesOnDisk disk = namesOnDisk(p.os, directory);
+    mergeRecords(p, kept, disk);
+    if (OsError err = writeKept(p.os, kept, directory, entriesOnDisk(disk, kept.entries)))
+        return failed(p, err.text());
 
-    OsError err;
-    if (list.empty()) {
-        if (kept.exists) err = p.os.removeStateFile(kept.path);
-        if (err.is(ENOENT)) err = {};
-    } else {
-        std::string text = keptFileText(directory, list);
-        if (!kept.exists || text != kept.bytes) {
-            err = p.os.makeStateDirectory(stateDir);
-            if (!err) err = p.os.replaceStateFile(kept.path, text);
-        }
-    }
-    if (err) return failed(p, err.text());
-    if (isKeptNotice(p.notice)) p.notice.clear();
+    for (SongRecord& r : p.records) r.kept = {r.author, r.style, r.comment, r.date};
+    p.state.keptSaveFailure.clear();
+    if (!notice.empty())
+        p.notice = notice;
+    else if (isKeptNotice(p.notice))
+        p.notice.clear();
 }
 
 bool keptWritePending(const Program& p) {
-    return p.notice.starts_with(notSaved);
+    return !p.state.keptSaveFailure.empty();
+}
+
+std::string unsavedDescriptions(Program& p) {
+    std::vector<Key> keys = tableKeys(p);
+    std::vector<KeptDescription> list;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (hasUnsavedFields(p.records[i])) list.push_back(describe(keys[i], p.records[i]));
+    if (list.empty()) return "";
+    std::string directory = p.os.currentDirectory();
+    std::string path = keptFilePath(p.os, directory);
+    std::string why = keptWritePending(p) ? p.state.keptSaveFailure : "not saved";
+    return "blurbwright: these descriptions could not be saved (" + why + "); they belong in " +
+           (path.empty() ? "the kept descriptions of " + directory : path) + ":\n" +
+           keptFileText(directory, list);
 }
 
 } // namespace bw

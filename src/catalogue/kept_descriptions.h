@@ -43,12 +43,17 @@ bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& e
 bool isDescribed(const SongRecord& record);
 
 // Gives each record whose position is set in `fresh` (every record when it is empty) its
-// kept description.
+// kept description; a kept file not read in full is kept aside and written anew.
 void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh = {});
-// Rewrites the directory's file from the records; `stored` is the position whose fields
-// were just stored (0 for none): only there does an empty record drop a kept entry.
-void keepDescriptions(Program& p, int stored = 0);
+// Saves what this run changed into the directory's file under a lock: the file as it is now,
+// with each field this run changed since it last read or wrote it, and without the entries of
+// files gone from disk. The records take the fields that only the file changed. A file that
+// was not read in full is kept aside first.
+void keepDescriptions(Program& p);
 // True while a write failed and the next store must try again.
 bool keptWritePending(const Program& p);
+// The records whose fields are not saved, in the kept file's form after a line that says where
+// they belong; empty when everything is saved.
+std::string unsavedDescriptions(Program& p);
 
 } // namespace bw

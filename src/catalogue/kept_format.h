@@ -11,9 +11,13 @@ namespace bw {
 // The first line: this text, then the directory's path.
 constexpr std::string_view keptHeader = "Blurbwright descriptions of ";
 
-// The fields as the file holds them: printable ASCII as it is, a backslash doubled, every
-// other byte as \xHH. False when `text` is not of that form.
-bool unescapeKept(std::string_view text, std::string& out);
+// Names (and the directory) are bytes, fields code page 437 text.
+enum class KeptText { name, field };
+
+// A name or field as the file holds it: printable ASCII as it is, a backslash doubled, \xHH
+// for any byte; a field's other characters are code page 437 glyphs in UTF-8 (each becomes its
+// byte), a name's are UTF-8 kept as it is. False when `text` is not of that form.
+bool unescapeKept(std::string_view text, std::string& out, KeptText kind);
 
 // The header, then one line per entry: name, occurrence, author, style, comment, date,
 // separated by tabs.

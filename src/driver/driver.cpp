@@ -84,6 +84,8 @@ void runCycles(Program& p) {
         runCyclesUntilExitScreen(p);
     } catch (const ExitScreenRequest&) {
         stopPlaying(p);
+        // The exit screen lets the records go; what they hold unsaved is printed at the end.
+        p.unsavedAtExit = unsavedDescriptions(p);
         showExitScreen(p);
     }
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <unistd.h>
 
+#include "catalogue/kept_descriptions.h"
 #include "driver/command_run.h"
 #include "driver/driver.h"
 #include "driver/exit_report.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
     terminal.shutdown();
     std::FILE* out = exit.toStderr ? stderr : stdout;
     bw::printExitLines(exit, out, isatty(fileno(out)));
+    // Nothing typed is lost without a trace, even when the disk would not take it.
+    std::fputs((program->unsavedAtExit + bw::unsavedDescriptions(*program)).c_str(), stderr);
     if (!soundEnded) {
         // Waiting for the audio thread here would hang just as well.
         std::fflush(nullptr);

@@ -9,6 +9,7 @@
 #include "catalogue/kept_descriptions.h"
 #include "editor/line_editor.h"
 #include "platform/console_layer.h"
+#include "platform/program_exit.h"
 #include "platform/screen_layout.h"
 
 namespace bw {
@@ -124,29 +125,41 @@ void actOnEditKey(Program& p) {
 
 void storeEditFields(Program& p) {
     SongRecord& r = p.current();
-    const SongRecord before = r;
-    r.author = p.editFields[1].text.view();
-    r.style = p.editFields[2].text.view();
-    r.comment = p.editFields[3].text.view();
-    r.date = p.editFields[4].text.view();
+    bool changed = false;
+    // Only the fields typed into: another Blurbwright may have changed the others meanwhile.
+    auto store = [&](EditField& f, auto& field) {
+        if (f.text == f.loaded) return;
+        changed = changed || field != f.text;
+        field = f.text.view();
+        f.loaded = f.text;
+    };
+    store(p.editFields[1], r.author);
+    store(p.editFields[2], r.style);
+    store(p.editFields[3], r.comment);
+    store(p.editFields[4], r.date);
     // Kept on disk at once, so that no way out loses what was typed.
-    bool changed = r.author != before.author || r.style != before.style ||
-                   r.comment != before.comment || r.date != before.date;
-    if (changed || keptWritePending(p)) keepDescriptions(p, p.state.currentIndex);
+    if (changed || keptWritePending(p)) keepDescriptions(p);
 }
 
 void runEditMode(Program& p) {
     const ByteSet accepted = printableSet();
     const KeySet exits = editExitSet();
     setPaletteColour(p, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
-    for (;;) {
-        EditField& f = p.editFields[p.currentField];
-        p.console.moveCursor(f.column, f.row);
-        editLine(p, f.text, f.maxLength, f.column, f.row, accepted, exits, p.state.lastKey);
-        actOnEditKey(p);
-        drawSongText(p);
-        drawRealName(p);
-        if (p.state.lastKey == key::tab || p.state.lastKey == key::esc) break;
+    try {
+        for (;;) {
+            EditField& f = p.editFields[p.currentField];
+            p.console.moveCursor(f.column, f.row);
+            editLine(p, f.text, f.maxLength, f.column, f.row, accepted, exits, p.state.lastKey);
+            actOnEditKey(p);
+            drawSongText(p);
+            drawRealName(p);
+            if (p.state.lastKey == key::tab || p.state.lastKey == key::esc) break;
+        }
+    } catch (const ProgramExit&) {
+        // A signal or a lost terminal ends the program: the field being typed is kept as
+        // leaving it would keep it.
+        storeEditFields(p);
+        throw;
     }
     storeEditFields(p);
     p.state.editMode = false;

@@ -33,6 +33,9 @@ struct Program {
     uint8_t currentField = 1;
     ProgramState state;
     std::string notice; // one line on the bottom bar while it is set
+    // Descriptions that could not be saved when the exit screen let the records go, for
+    // standard error once the terminal is given back.
+    std::string unsavedAtExit;
     Playing playing;
 
     // The record of the file under the cursor; follows currentIndex by construction.

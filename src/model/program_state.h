@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/bounded_string.h"
 #include "model/keys.h"
@@ -12,6 +13,7 @@ constexpr int16_t firstSongScroll = 8;
 
 struct EditField {
     BoundedString<255> text;
+    BoundedString<255> loaded; // the record's value when it was put into the field
     uint8_t column = 0;
     uint8_t row = 0;
     uint8_t maxLength = 0;
@@ -24,6 +26,7 @@ struct ProgramState {
     KeyCode lastKey = 0;
     bool editMode = false;
     bool rescanning = false;
+    std::string keptSaveFailure; // why the last save of the descriptions failed; empty if none
     int16_t songScroll = firstSongScroll;
 };
 

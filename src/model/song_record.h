@@ -2,10 +2,20 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "model/bounded_string.h"
 
 namespace bw {
+
+// The four typed fields as this run last read them from the kept descriptions or wrote them
+// there: a save stores only the fields that differ from these.
+struct KeptFields {
+    BoundedString<32> author{" "};
+    BoundedString<32> style{" "};
+    BoundedString<40> comment{" "};
+    BoundedString<8> date{" "};
+};
 
 struct SongRecord {
     BoundedString<8> name;
@@ -17,6 +27,21 @@ struct SongRecord {
     BoundedString<8> date{" "};
     BoundedString<32> style{" "};
     std::string realName;
+    KeptFields kept;
 };
+
+// Whether a typed field holds what was kept of it. Blank is blank whatever its length, so that
+// a field emptied for FILE_ID.DIZ is no change of the user's.
+template <std::size_t Max>
+bool keptAlike(const BoundedString<Max>& field, const BoundedString<Max>& kept) {
+    auto blank = [](std::string_view s) { return s.find_first_not_of(' ') == s.npos; };
+    return field == kept || (blank(field.view()) && blank(kept.view()));
+}
+
+// True when a typed field differs from what the kept descriptions hold for it.
+inline bool hasUnsavedFields(const SongRecord& r) {
+    return !keptAlike(r.author, r.kept.author) || !keptAlike(r.style, r.kept.style) ||
+           !keptAlike(r.comment, r.kept.comment) || !keptAlike(r.date, r.kept.date);
+}
 
 } // namespace bw

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "catalogue/kept_descriptions.h"
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
@@ -89,6 +90,7 @@ void exitArchiverNotFound(Program& p) {
     p.console.restorePalette();
     p.console.attr = attr::textMode;
     p.songText = SongTextBuffer{};
+    p.unsavedAtExit = unsavedDescriptions(p);
     p.records.clear();
     const std::string line = p.settings.archiverProgram.str() + " not found!";
     p.console.write(line);

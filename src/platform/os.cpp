@@ -65,6 +65,7 @@ int OsError::dosCode() const {
     case Kind::dosCode:
         return code_;
     case Kind::notRegularFile:
+    case Kind::notYours:
         break;
     }
     return dos::accessDenied;
@@ -80,6 +81,8 @@ std::string OsError::text() const {
         return "DOS error " + std::to_string(code_);
     case Kind::notRegularFile:
         break;
+    case Kind::notYours:
+        return "not yours";
     }
     return "not a regular file";
 }
@@ -229,7 +232,7 @@ std::optional<FileIdentity> Os::fileIdentity(const std::string& name) {
                         static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
-DirectoryLock::~DirectoryLock() {
+FileLock::~FileLock() {
     if (fd_ >= 0) close(fd_);
 }
 

@@ -46,19 +46,21 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// An exclusive lock on the current directory, given up when this goes.
-class DirectoryLock {
+// An exclusive flock on an open file (the current directory, a lock file), given up when this
+// goes.
+class FileLock {
   public:
-    DirectoryLock() = default;
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
-    ~DirectoryLock();
+    FileLock() = default;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
     bool held() const { return fd_ >= 0; }
 
   private:
     friend class Os;
     int fd_ = -1;
 };
+using DirectoryLock = FileLock;
 
 enum class LockAttempt { held, busy, unavailable };
 
@@ -101,8 +103,15 @@ class Os {
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
 
     // The program's own state files, by absolute path.
-    // Makes the directory and any missing parents, new ones with mode 0700.
-    virtual OsError makeStateDirectory(const std::string& path);
+    // Makes sure the state directory is the user's alone: made with any missing parents (new
+    // ones with mode 0700) when `create`, else ENOENT when missing; group and other
+    // permissions taken away; not yours for a symbolic link or another user's directory.
+    virtual OsError claimStateDirectory(const std::string& path, bool create);
+    // An exclusive flock on a lock file (made when missing), waiting a few seconds at most.
+    virtual OsError lockStateFile(const std::string& path, FileLock& lock);
+    // Renames a state file (of any kind) to the first free PATH.damaged-N, mode 0600 for a
+    // regular file, never replacing anything; `aside` gets the new path.
+    virtual OsError setStateFileAside(const std::string& path, std::string& aside);
     // A regular file of at most `limit` bytes, never through a symbolic link (ELOOP), never
     // waiting on a pipe or device (not regular); EFBIG when it is larger.
     virtual OsError readStateFile(const std::string& path, std::size_t limit, std::string& out);
@@ -112,6 +121,9 @@ class Os {
     virtual OsError removeStateFile(const std::string& path); // ENOENT when there was none
     // The names of every entry of a directory, of any kind; false when it cannot be read.
     virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
+    // The steps of a replace whose order matters, so that a test can watch it.
+    virtual OsError flushFile(int fd, const std::string& path); // fsync
+    virtual OsError renameFile(const std::string& from, const std::string& to);
 
   private:
     // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).

@@ -6,10 +6,10 @@
 namespace bw {
 
 // Why an operating system service failed: nothing (it did not), an errno value, a DOS error
-// code, or a file that is there but is not a regular file.
+// code, a file that is there but is not a regular file, or a directory that is not the user's.
 class OsError {
   public:
-    enum class Kind : uint8_t { none, errnoValue, dosCode, notRegularFile };
+    enum class Kind : uint8_t { none, errnoValue, dosCode, notRegularFile, notYours };
 
     constexpr OsError() = default;
     static constexpr OsError ofErrno(int err) {
@@ -19,6 +19,8 @@ class OsError {
         return code == 0 ? OsError() : OsError(Kind::dosCode, code);
     }
     static constexpr OsError notRegular() { return OsError(Kind::notRegularFile, 0); }
+    // A directory of the program's that another user owns or that is a symbolic link.
+    static constexpr OsError notYours() { return OsError(Kind::notYours, 0); }
 
     constexpr explicit operator bool() const { return kind_ != Kind::none; }
     constexpr Kind kind() const { return kind_; }

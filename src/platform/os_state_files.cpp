@@ -1,7 +1,9 @@
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +21,7 @@ std::string parentOf(const std::string& path) {
 
 // The rename itself is only durable once the directory that holds it is flushed.
 void syncDirectory(const std::string& dir) {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
@@ -27,15 +29,61 @@ void syncDirectory(const std::string& dir) {
 
 } // namespace
 
-OsError Os::makeStateDirectory(const std::string& path) {
-    for (std::size_t at = 1; at <= path.size(); ++at) {
+OsError Os::claimStateDirectory(const std::string& path, bool create) {
+    for (std::size_t at = 1; create && at <= path.size(); ++at) {
         if (at < path.size() && path[at] != '/') continue;
         std::string part = path.substr(0, at);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return OsError::ofErrno(errno);
     }
+    // Looked at through the opened directory, so that nothing can be swapped in between.
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? OsError::notYours() : OsError::ofErrno(errno);
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return OsError::ofErrno(errno);
-    return OsError::ofErrno(S_ISDIR(st.st_mode) ? 0 : ENOTDIR);
+    OsError err;
+    if (fstat(fd, &st) != 0)
+        err = OsError::ofErrno(errno);
+    else if (!S_ISDIR(st.st_mode))
+        err = OsError::ofErrno(ENOTDIR);
+    else if (st.st_uid != geteuid())
+        err = OsError::notYours();
+    else if ((st.st_mode & 077) != 0 && fchmod(fd, st.st_mode & 0700) != 0)
+        err = OsError::ofErrno(errno);
+    close(fd);
+    return err;
+}
+
+OsError Os::lockStateFile(const std::string& path, FileLock& lock) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) return OsError::ofErrno(errno);
+    // Another Blurbwright holds it only while it reads and writes one small file.
+    for (int tries = 0;; ++tries) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        int err = errno;
+        if ((err != EWOULDBLOCK && err != EINTR) || tries == 500) {
+            close(fd);
+            return OsError::ofErrno(err);
+        }
+        pause(10);
+    }
+    lock.fd_ = fd;
+    return {};
+}
+
+OsError Os::setStateFileAside(const std::string& path, std::string& aside) {
+    for (int n = 1; n <= 9999; ++n) {
+        aside = path + ".damaged-" + std::to_string(n);
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) continue;
+            return OsError::ofErrno(errno);
+        }
+        int fd = open(aside.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, 0600);
+        if (fd >= 0) close(fd);
+        syncDirectory(parentOf(path));
+        return {};
+    }
+    return OsError::ofErrno(EEXIST);
 }
 
 OsError Os::readStateFile(const std::string& path, std::size_t limit, std::string& out) {
@@ -69,13 +117,13 @@ OsError Os::replaceStateFile(const std::string& path, std::string_view bytes) {
     std::string temp = path + ".new-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0) return OsError::ofErrno(errno);
-    int err = writeAll(fd, bytes);
-    if (err == 0 && fsync(fd) != 0) err = errno;
-    if (close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
+    OsError err = OsError::ofErrno(writeAll(fd, bytes));
+    if (!err) err = flushFile(fd, temp);
+    if (close(fd) != 0 && !err) err = OsError::ofErrno(errno);
+    if (!err) err = renameFile(temp, path);
+    if (err) {
         unlink(temp.c_str());
-        return OsError::ofErrno(err);
+        return err;
     }
     syncDirectory(parentOf(path));
     return {};
@@ -90,6 +138,14 @@ bool Os::entryNames(const std::string& directory, std::vector<std::string>& name
     bool complete = errno == 0;
     closedir(dir);
     return complete;
+}
+
+OsError Os::flushFile(int fd, const std::string&) {
+    return OsError::ofErrno(fsync(fd) == 0 ? 0 : errno);
+}
+
+OsError Os::renameFile(const std::string& from, const std::string& to) {
+    return OsError::ofErrno(rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
 OsError Os::removeStateFile(const std::string& path) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "browser/browse_keys.h"
 #include "driver/driver.h"
+#include "editor/edit_mode.h"
 #include "platform/program_exit.h"
 #include "support/browse_fixture.h"
 #include "support/program_end.h"
@@ -66,6 +70,33 @@ TEST_F(QuestionTest, EscThenEscEndsTheProgramWithTheExitScreen) {
     EXPECT_EQ(e->code, 0);
     ASSERT_FALSE(e->lines.empty());
     EXPECT_EQ(e->lines[0].text, "Blurbwright v1.1b");
+}
+
+// After a save that failed, the quit question says so and only Y throws the work away.
+TEST_F(QuestionTest, QuittingWithUnsavedDescriptionsTakesAY) {
+    // A file where the state directory should be: the store of the field fails.
+    const std::filesystem::path blocker = h.configDir / "blocked";
+    std::ofstream(blocker) << "x";
+    h.os.env["XDG_STATE_HOME"] = blocker.string();
+    p.state.currentIndex = 2;
+    p.editFields[1].text = "Typed";
+    storeEditFields(p);
+    ASSERT_EQ(p.notice, "Descriptions not saved: Not a directory");
+
+    t.type("Y");
+    EXPECT_TRUE(confirmQuit(p));
+    expectCells(t.shown, 1, 12, "Not saved! Are You Sure?(Y/n)" + std::string(13, ' '), 94);
+    for (uint8_t answer : {uint8_t(key::esc), uint8_t(key::enter), uint8_t('n')}) {
+        SCOPED_TRACE(int(answer));
+        t.strokes = {{answer}};
+        EXPECT_FALSE(confirmQuit(p));
+    }
+    // Esc asks, and a second Esc does not end the program.
+    t.strokes = {{key::esc}};
+    p.state.lastKey = key::esc;
+    EXPECT_FALSE(test::endOf(p, [&] { handleBrowseKey(p); }).has_value());
+    t.type("y");
+    EXPECT_TRUE(test::endOf(p, [&] { handleBrowseKey(p); }).has_value());
 }
 
 TEST_F(QuestionTest, EscThenNoChangesNothing) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,87 +13,54 @@
 
 #include "browser/main_screen.h"
 #include "browser/panels.h"
-#include "catalogue/kept_descriptions.h"
-#include "editor/edit_mode.h"
+#include "catalogue/kept_fixture.h"
 #include "support/harness.h"
 
 namespace bw::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Typed {
-    std::string author, style = " ", comment = " ", date = " ";
-};
-
-// A directory of modules with a table entry and a blank record per file, and the state
-// directory of the harness.
-class KeptDescriptions : public ::testing::Test {
-  protected:
-    // Writes the files into the current directory (a name twice gives two entries of one
-    // file, as two patterns do).
-    void addFiles(const std::vector<std::string>& names) { addFiles(h.p(), names); }
-    void addFiles(Program& p, const std::vector<std::string>& names) {
-        for (const auto& name : names) {
-            if (!fs::exists(name)) std::ofstream(name) << "module bytes";
-            int k = ++p.state.fileCount;
-            p.table[k] = FileEntry{};
-            p.table[k].realName = name;
-            SongRecord r;
-            r.realName = name;
-            p.records.push_back(r);
-        }
-        p.state.currentIndex = 1;
-    }
-    // Types the four fields of file k and stores them, as edit mode does.
-    void store(int k, const Typed& t) { store(h.p(), k, t); }
-    void store(Program& p, int k, const Typed& t) {
-        p.state.currentIndex = static_cast<int16_t>(k);
-        p.editFields[1].text = t.author;
-        p.editFields[2].text = t.style;
-        p.editFields[3].text = t.comment;
-        p.editFields[4].text = t.date;
-        storeEditFields(p);
-    }
-    // A program started anew in the directory, its records given their kept descriptions.
-    std::unique_ptr<Program> restarted(const std::vector<std::string>& names) {
-        auto p = std::make_unique<Program>(h.os, h.terminal);
-        addFiles(*p, names);
-        restoreKeptDescriptions(*p);
-        return p;
-    }
-    std::string keptPath() { return keptFilePath(h.os, h.modules.path().string()); }
-    std::string kept() {
-        std::ifstream in(keptPath(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    void writeKept(const std::string& bytes) {
-        fs::create_directories(fs::path(keptPath()).parent_path());
-        std::ofstream(keptPath(), std::ios::binary) << bytes;
-    }
-    std::string header() {
-        return "Blurbwright descriptions of " + h.modules.path().string() + "\n";
-    }
-
-    Harness h;
-};
-
 TEST_F(KeptDescriptions, EveryByteOfTheFieldsComesBackExactly) {
-    // A tab, a backslash, a line feed and code page 437 bytes in the fields; a name that is
-    // UTF-8 with a blank in it.
+    // A tab, a backslash, a line feed, a zero and code page 437 letters in the fields; a name
+    // that is UTF-8 with a blank in it and one that is not UTF-8 at all.
     const std::string name = "D\xC3\xA9j\xC3\xA0 vu.s3m";
-    addFiles({name, "plain.mod"});
-    store(1, {"A\tB\\C\nD", "\x80\xFF", "", "12/31/99"});
-    EXPECT_EQ(kept(), header() + "D\\xC3\\xA9j\\xC3\\xA0 vu.s3m\t1\tA\\x09B\\\\C\\x0AD\t"
-                                 "\\x80\\xFF\t\t12/31/99\n");
-    auto p = restarted({name, "plain.mod"});
+    const std::string latin1 = "caf\xE9\t.mod";
+    addFiles({name, latin1, "plain.mod"});
+    store(1, {"A\tB\\C\nD", "\x80\xFF", std::string("x\0y", 3), "12/31/99"});
+    store(2, {"\x84\xE1"});
+    // The fields read as their glyphs in any editor; a name keeps its UTF-8.
+    EXPECT_EQ(kept(), header() + name +
+                          "\t1\tA\u25CBB\\\\C\u25D9D\t\u00C7\u00A0\tx\\x00y\t12/31/99\n" +
+                          "caf\\xE9\\x09.mod\t1\t\u00E4\u00DF\t \t \t \n");
+    auto p = restarted({name, latin1, "plain.mod"});
     const SongRecord& r = p->records[0];
     EXPECT_EQ(r.author, "A\tB\\C\nD");
     EXPECT_EQ(r.style, "\x80\xFF");
-    EXPECT_EQ(r.comment, "");
+    EXPECT_EQ(r.comment, std::string("x\0y", 3));
     EXPECT_EQ(r.date, "12/31/99");
-    EXPECT_EQ(p->records[1].author, " ");
+    EXPECT_EQ(p->records[1].author, "\x84\xE1");
+    EXPECT_EQ(p->records[2].author, " ");
     EXPECT_EQ(p->notice, "");
+}
+
+// Files written before the fields were UTF-8, and files edited by hand on any system.
+TEST_F(KeptDescriptions, EscapesLineEndsOfDosAndLettersTypedInUtf8AreRead) {
+    const std::string name = "D\xC3\xA9j\xC3\xA0.s3m";
+    addFiles({name, "b.mod", "c.mod"});
+    writeKept("Blurbwright descriptions of " + h.modules.path().string() + "\r\n" +
+              "D\\xC3\\xA9j\\xC3\\xA0.s3m\t1\tA\\x09B\\\\C\t\\x80\\xFF\t\t12/31/99\r\n" +
+              "b.mod\t1\tJ\u00F6rg M\u00E4dchen\t\u2591\u2592\u2593\t \t \r\n" +
+              "c.mod\t1\tPlain\t \t \t \n");
+    auto p = restarted({name, "b.mod", "c.mod"});
+    EXPECT_EQ(p->notice, "");
+    EXPECT_EQ(p->records[0].author, "A\tB\\C");
+    EXPECT_EQ(p->records[0].style, "\x80\xFF");
+    EXPECT_EQ(p->records[0].date, "12/31/99");
+    EXPECT_EQ(p->records[1].author, "J\x94rg M\x84"
+                                    "dchen");
+    EXPECT_EQ(p->records[1].style, "\xB0\xB1\xB2");
+    EXPECT_EQ(p->records[1].date, " ");
+    EXPECT_EQ(p->records[2].author, "Plain");
+    EXPECT_FALSE(fs::exists(keptPath() + ".damaged-1"));
 }
 
 TEST_F(KeptDescriptions, TheStateFilesArePrivateAndTheModuleDirectoryGetsNothing) {
@@ -107,11 +75,14 @@ TEST_F(KeptDescriptions, TheStateFilesArePrivateAndTheModuleDirectoryGetsNothing
     for (const auto& e : fs::directory_iterator(h.modules.path()))
         inModules.push_back(e.path().filename().string());
     EXPECT_EQ(inModules, std::vector<std::string>{"song.mod"});
-    // Only the state directory holds it: no temporary file is left beside it.
-    std::vector<std::string> inState;
-    for (const auto& e : fs::directory_iterator(fs::path(keptPath()).parent_path()))
-        inState.push_back(e.path().string());
-    EXPECT_EQ(inState, std::vector<std::string>{keptPath()});
+    // Only the state directory holds it and the lock of its saves: no temporary file is left.
+    std::set<std::string> inState;
+    for (const auto& e : fs::directory_iterator(stateDir())) {
+        inState.insert(e.path().string());
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
+    }
+    EXPECT_EQ(inState, (std::set<std::string>{keptPath(), stateDir() + "/descriptions.lock"}));
 }
 
 TEST_F(KeptDescriptions, TheStateDirectoryFollowsTheEnvironment) {
@@ -249,12 +220,8 @@ TEST_F(KeptDescriptions, AWriteThatFailsHalfWayLeavesTheOldFileWhole) {
     EXPECT_EQ(kept(), old);
     EXPECT_EQ(h.p().notice, "Descriptions not saved: File too large");
     EXPECT_EQ(h.p().records[1].author, std::string(32, 'B'));
-    int files = 0;
-    for (const auto& e : fs::directory_iterator(fs::path(keptPath()).parent_path())) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    for (const auto& e : fs::directory_iterator(stateDir()))
+        EXPECT_EQ(e.path().string().find(".new-"), std::string::npos) << e.path();
 }
 
 TEST_F(KeptDescriptions, AnUnwritableStateDirectoryGivesANoticeAndTheNextStoreTriesAgain) {
@@ -309,78 +276,94 @@ TEST_F(KeptDescriptions, AKeptFileThatCannotBeReadIsNeverReplaced) {
     EXPECT_EQ(kept(), old);
 }
 
-TEST_F(KeptDescriptions, MalformedKeptFilesGiveWhatIsSafeAndANotice) {
-    const std::string damaged = "Kept descriptions damaged: some skipped";
+// A kept file that is not understood in full is never overwritten: it goes aside whole, its
+// readable entries are used and written anew.
+TEST_F(KeptDescriptions, KeptFilesNotReadInFullAreKeptAsideAndWhatIsSafeIsUsed) {
     const std::string good = "a.mod\t1\tA\t \t \t \n";
+    const fs::path target = h.configDir / "target.txt";
     const struct {
         std::string what;
         std::function<void()> make;
-        std::string notice;
-        std::string restored;   // a.mod's author after the start
-        std::string afterStore; // the notice once b.mod is stored
+        std::string restored; // a.mod's author after the start
+        fs::file_type kind = fs::file_type::regular;
     } cases[] = {
-        {"empty", [&] { writeKept(""); }, damaged, " ", ""},
-        {"garbage", [&] { writeKept("hello\nworld\n"); }, damaged, " ", ""},
+        {"empty", [&] { writeKept(""); }, " "},
+        {"garbage", [&] { writeKept("hello\nworld\n"); }, " "},
         {"binary", [&] { writeKept(header() + std::string("\0\x01\xFF\t\t\n\x1B[2J\n", 11)); },
-         damaged, " ", ""},
-        {"truncated", [&] { writeKept(header() + good + "b.mod\t1\tB"); }, damaged, "A", ""},
-        {"a name twice", [&] { writeKept(header() + good + "a.mod\t1\tX\t \t \t \n"); }, damaged,
-         "A", ""},
+         " "},
+        {"truncated", [&] { writeKept(header() + good + "b.mod\t1\tB"); }, "A"},
+        {"a name twice", [&] { writeKept(header() + good + "a.mod\t1\tX\t \t \t \n"); }, "A"},
         {"field too long",
-         [&] { writeKept(header() + "a.mod\t1\t" + std::string(33, 'L') + "\t \t \t \n"); },
-         damaged, " ", ""},
-        {"bad escape", [&] { writeKept(header() + "a.mod\t1\tA\\x4\t \t \t \n"); }, damaged, " ",
-         ""},
-        {"bad occurrence", [&] { writeKept(header() + "a.mod\t0\tA\t \t \t \n"); }, damaged, " ",
-         ""},
-        {"a path for a name", [&] { writeKept(header() + "../a.mod\t1\tA\t \t \t \n"); }, damaged,
-         " ", ""},
-        {"no header", [&] { writeKept(good); }, damaged, "A", ""},
+         [&] { writeKept(header() + "a.mod\t1\t" + std::string(33, 'L') + "\t \t \t \n"); }, " "},
+        {"bad escape", [&] { writeKept(header() + "b.mod\t1\tA\\x4\t \t \t \n" + good); }, "A"},
+        {"bad occurrence", [&] { writeKept(header() + "a.mod\t0\tA\t \t \t \n"); }, " "},
+        {"a path for a name", [&] { writeKept(header() + "../a.mod\t1\tA\t \t \t \n"); }, " "},
+        {"a letter code page 437 lacks",
+         [&] { writeKept(header() + good + "b.mod\t1\t\u20AC uro\t \t \t \n"); }, "A"},
+        {"broken UTF-8", [&] { writeKept(header() + "b.mod\t1\t\xC3(\t \t \t \n" + good); }, "A"},
+        {"no header", [&] { writeKept(good); }, "A"},
+        {"another aside already",
+         [&] {
+             writeKept(header() + good + "broken\n");
+             std::ofstream(keptPath() + ".damaged-1") << "older";
+         },
+         "A"},
         {"huge",
          [&] {
              writeKept(header() + good);
              fs::resize_file(keptPath(), keptFileLimit + 1);
          },
-         "Kept descriptions not read: larger than 16 MB", " ", ""},
+         " "},
         {"a symbolic link",
          [&] {
-             const fs::path target = h.configDir / "target.txt";
              std::ofstream(target) << header() << good;
-             fs::create_directories(fs::path(keptPath()).parent_path());
+             fs::create_directories(stateDir());
              fs::create_symlink(target, keptPath());
          },
-         "Kept descriptions not read: a symbolic link", " ", ""},
-        {"a directory", [&] { fs::create_directories(keptPath()); },
-         "Kept descriptions not read: not a regular file", " ",
-         "Descriptions not saved: Is a directory"},
+         " ", fs::file_type::symlink},
+        {"a directory", [&] { fs::create_directories(keptPath()); }, " ", fs::file_type::directory},
         {"a pipe",
          [&] {
-             fs::create_directories(fs::path(keptPath()).parent_path());
-             mkfifo(keptPath().c_str(), 0600);
+             fs::create_directories(stateDir());
+             mkfifo(keptPath().c_str(), 0644);
          },
-         "Kept descriptions not read: not a regular file", " ", ""},
+         " ", fs::file_type::fifo},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(fs::path(keptPath()).parent_path());
+        fs::remove_all(stateDir());
         c.make();
+        const bool secondAside = fs::exists(keptPath() + ".damaged-1");
+        const std::string aside = keptPath() + (secondAside ? ".damaged-2" : ".damaged-1");
+        const std::string original = c.kind == fs::file_type::regular ? kept() : "";
         std::vector<std::string> names = {"a.mod", "b.mod"};
         auto p = std::make_unique<Program>(h.os, h.terminal);
         addFiles(*p, names);
         restoreKeptDescriptions(*p);
-        EXPECT_EQ(p->notice, c.notice);
+        EXPECT_EQ(p->notice, "Kept descriptions damaged: kept aside as " +
+                                 fs::path(aside).filename().string());
         EXPECT_EQ(p->records[0].author, c.restored);
+        // The whole of it aside, only the owner's; what was safe in a new file at once.
+        ASSERT_EQ(fs::symlink_status(aside).type(), c.kind);
+        if (c.kind == fs::file_type::regular) {
+            EXPECT_EQ(fileText(aside), original);
+            EXPECT_EQ(fs::status(aside).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+        }
+        if (secondAside) {
+            EXPECT_EQ(fileText(keptPath() + ".damaged-1"), "older");
+        }
+        EXPECT_EQ(kept(), c.restored == "A" ? header() + good : "");
+
         store(*p, 2, {"B"});
-        EXPECT_EQ(p->notice, c.afterStore);
-        if (!c.afterStore.empty()) continue;
+        EXPECT_EQ(p->notice, "");
         // The next start reads a clean file with what was safe and what was typed.
         auto again = restarted(names);
         EXPECT_EQ(again->notice, "");
         EXPECT_EQ(again->records[0].author, c.restored);
         EXPECT_EQ(again->records[1].author, "B");
     }
-    std::ifstream target(h.configDir / "target.txt");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), {}), header() + good);
+    EXPECT_EQ(fileText(target.string()), header() + good);
 }
 
 TEST_F(KeptDescriptions, ForgettingRemovesTheFile) {

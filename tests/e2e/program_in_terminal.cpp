@@ -24,6 +24,7 @@ ProgramInTerminal::ProgramInTerminal() {
 
 ProgramInTerminal::~ProgramInTerminal() {
     session_.reset();
+    another_.reset();
     std::error_code ec;
     fs::remove_all(programDir_, ec);
 }
@@ -42,14 +43,23 @@ void ProgramInTerminal::writeDemo() {
     if (status != 0) throw std::runtime_error("mkdemo failed");
 }
 
-TmuxSession& ProgramInTerminal::start(TmuxOptions options) {
+std::unique_ptr<TmuxSession> ProgramInTerminal::makeSession(TmuxOptions options) const {
     options.directory = modules_.path();
     // Keep the user's own settings out of the way.
     options.env.emplace_back("XDG_CONFIG_HOME", (programDir_ / "xdg").string());
     options.env.emplace_back("XDG_STATE_HOME", (programDir_ / "state").string());
-    session_ = std::make_unique<TmuxSession>(
+    return std::make_unique<TmuxSession>(
         std::vector<std::string>{(programDir_ / "blurbwright").string()}, options);
+}
+
+TmuxSession& ProgramInTerminal::start(TmuxOptions options) {
+    session_ = makeSession(std::move(options));
     return *session_;
+}
+
+TmuxSession& ProgramInTerminal::startAnother(TmuxOptions options) {
+    another_ = makeSession(std::move(options));
+    return *another_;
 }
 
 bool ProgramInTerminal::moduleExists(const std::string& name) const {

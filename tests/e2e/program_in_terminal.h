@@ -30,6 +30,8 @@ class ProgramInTerminal {
     void writeDemo();
 
     TmuxSession& start(TmuxOptions options = {});
+    // A second Blurbwright on the same directory, beside the one start() ran.
+    TmuxSession& startAnother(TmuxOptions options = {});
     TmuxSession& session() { return *session_; }
     const std::filesystem::path& modules() const { return modules_.path(); }
     const std::filesystem::path& programDir() const { return programDir_; }
@@ -37,9 +39,11 @@ class ProgramInTerminal {
     std::string readModule(const std::string& name) const;
 
   private:
+    std::unique_ptr<TmuxSession> makeSession(TmuxOptions options) const;
+
     TempDir modules_;
     std::filesystem::path programDir_;
-    std::unique_ptr<TmuxSession> session_;
+    std::unique_ptr<TmuxSession> session_, another_;
 };
 
 // Runs a command with the arguments as they are (no shell) and returns what it printed.

@@ -370,6 +370,9 @@ TEST_F(BatchTest, AModuleTheRunChangedIsKept) {
     } cases[] = {
         {"written into", "echo more >> \"$3\"", "module bytes of song1.modmore\n"},
         {"replaced", "rm \"$3\"; echo new > \"$3\"", "new\n"},
+        // A new file of the same name, size, bytes and time: only the file itself differs.
+        {"replaced by a copy", "cp -p \"$3\" \"$3.new\" && rm \"$3\" && mv \"$3.new\" \"$3\"",
+         "module bytes of song1.mod"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

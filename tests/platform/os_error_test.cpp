@@ -29,6 +29,7 @@ TEST(OsError, EachFailureGivesItsDosCodeAndItsText) {
         {"disk error", OsError::ofErrno(EIO), dos::readError, std::strerror(EIO)},
         {"a DOS code", OsError::ofDos(dos::accessDenied), dos::accessDenied, "DOS error 5"},
         {"a pipe or a device", OsError::notRegular(), dos::accessDenied, "not a regular file"},
+        {"another user's directory", OsError::notYours(), dos::accessDenied, "not yours"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
