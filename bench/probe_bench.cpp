@@ -2,7 +2,8 @@
 // each file, reading the bytes its probe needs and closing it. For every kind but IT that is
 // the first 2,048 bytes; for IT it is those and the packed patterns, which the probe walks
 // for the channel count. The IT and the XM modules alone are measured too, beside their own
-// floors.
+// floors, and a directory where every tenth module is of a format read through libopenmpt
+// (Oktalyzer or PolyTracker, read whole), beside its floor.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "bench_files.h"
 #include "mixed_modules.h"
+#include "modules/module_fixtures.h"
 #include "modules/probe.h"
 #include "platform/scripted_terminal.h"
 
@@ -25,6 +27,7 @@ constexpr std::size_t headBytes = 2048;
 struct Module {
     SongRecord record;
     std::size_t patternsAt = 0, patternBytes = 0;
+    bool whole = false; // read through libopenmpt: the floor reads it all
 };
 
 uint32_t u32At(const std::string& b, std::size_t at) {
@@ -55,6 +58,25 @@ std::vector<Module> writeModules(const bench::BenchDir& dir) {
     return modules;
 }
 
+// The same directory with every tenth module replaced by an Oktalyzer or PolyTracker one.
+std::vector<Module> writeMixedWithLibopenmpt(const bench::BenchDir& dir,
+                                             const std::vector<Module>& ours) {
+    std::vector<Module> modules = ours;
+    const std::vector<std::string> names = {"kick", "snare", "hihat", "bass",
+                                            "lead", "pad",   "fx",    "vox"};
+    for (std::size_t i = 0; i < modules.size(); i += 10) {
+        const bool okt = i % 20 == 0;
+        const std::string bytes =
+            okt ? test::oktModule(names).str() : test::ptmModule("Benchmark song", 8, names).str();
+        Module m;
+        m.record.ext = okt ? "OKT" : "PTM";
+        m.record.realName = dir.write("other" + std::to_string(i) + (okt ? ".okt" : ".ptm"), bytes);
+        m.whole = true;
+        modules[i] = m;
+    }
+    return modules;
+}
+
 void probeAll(benchmark::State& state, std::vector<Module>& modules) {
     Os os;
     ScriptedTerminal terminal;
@@ -69,7 +91,7 @@ void readWhatTheProbeReads(benchmark::State& state, const std::vector<Module>& m
     for (auto _ : state)
         for (const auto& m : modules) {
             int fd = open(m.record.realName.c_str(), O_RDONLY | O_CLOEXEC);
-            benchmark::DoNotOptimize(read(fd, buffer.data(), headBytes));
+            benchmark::DoNotOptimize(read(fd, buffer.data(), m.whole ? buffer.size() : headBytes));
             if (m.patternBytes)
                 benchmark::DoNotOptimize(
                     pread(fd, buffer.data(), m.patternBytes, static_cast<off_t>(m.patternsAt)));
@@ -83,6 +105,7 @@ void readWhatTheProbeReads(benchmark::State& state, const std::vector<Module>& m
 int main(int argc, char** argv) {
     bench::BenchDir dir;
     std::vector<Module> modules = writeModules(dir);
+    std::vector<Module> withOthers = writeMixedWithLibopenmpt(dir, modules);
     std::vector<Module> itModules, xmModules;
     for (const auto& m : modules) {
         if (m.record.ext.view() == "IT") itModules.push_back(m);
@@ -103,6 +126,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("io_floor_1024_modules", readWhatTheProbeReads, std::cref(modules))
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("probe_1024_a_tenth_libopenmpt", probeAll, std::ref(withOthers))
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("io_floor_1024_a_tenth_libopenmpt", readWhatTheProbeReads,
+                                 std::cref(withOthers))
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("probe_it_modules", probeAll, std::ref(itModules))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("io_floor_it_modules", readWhatTheProbeReads, std::cref(itModules))
@@ -112,9 +140,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("io_floor_xm_modules", readWhatTheProbeReads, std::cref(xmModules))
         ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter({{"probe_1024_modules", "io_floor_1024_modules", 1.5},
-                                   {"probe_it_modules", "io_floor_it_modules", 0},
-                                   {"probe_xm_modules", "io_floor_xm_modules", 0}});
+    bench::RatioReporter reporter(
+        {{"probe_1024_modules", "io_floor_1024_modules", 1.5},
+         {"probe_1024_a_tenth_libopenmpt", "io_floor_1024_a_tenth_libopenmpt", 0},
+         {"probe_it_modules", "io_floor_it_modules", 0},
+         {"probe_xm_modules", "io_floor_xm_modules", 0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

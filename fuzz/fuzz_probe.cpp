@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (input.ext.empty()) return 0;
     bw::SongRecord r;
     r.ext = input.ext;
+    r.realName = input.realName;
     r.channels = 77;
     bw::probeHeader(input.bytes, r);
     if (r.title.size() != 32) std::abort();

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto input = bw::fuzz::moduleInput(data, size);
     if (input.ext.empty()) return 0;
     bw::SongTextBuffer buf;
-    bw::readSongText(input.ext, input.bytes, buf);
+    bw::readSongText(input.kind, input.bytes, buf);
     int line = 1;
     for (; line <= bw::songTextLines && !buf.endsAt(line); ++line) {
         if (input.ext != "FAR" && buf[line].size() != 32) std::abort();

@@ -11,16 +11,22 @@
 namespace bw::fuzz {
 
 // A fuzz input for the module readers: the first byte picks the kind, in the order of the
-// kind table, and the rest is the file.
+// kind table and then the formats libopenmpt reads (as an Oktalyzer file), and the rest is
+// the file.
 struct ModuleInput {
     std::string_view ext;
+    std::string_view realName;
+    const KindInfo* kind = nullptr;
     ByteView bytes;
 };
 
 inline ModuleInput moduleInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return {};
     auto kinds = moduleKinds();
-    return {kinds[data[0] % kinds.size()].ext, ByteView(std::span(data + 1, size - 1))};
+    ByteView bytes(std::span(data + 1, size - 1));
+    const std::size_t pick = data[0] % (kinds.size() + 1);
+    if (pick == kinds.size()) return {"OKT", "fuzz.okt", &openmptKind(), bytes};
+    return {kinds[pick].ext, "", &kinds[pick], bytes};
 }
 
 } // namespace bw::fuzz

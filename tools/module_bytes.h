@@ -51,6 +51,10 @@ class ModuleBytes {
         return put(at, {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                         static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)});
     }
+    ModuleBytes& u32be(std::size_t at, uint32_t v) {
+        return put(at, {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                        static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    }
     // `n` bytes of a quiet triangle wave, as 8-bit sample data.
     ModuleBytes& wave(std::size_t at, std::size_t n) {
         reach(at + n);

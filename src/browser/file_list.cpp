@@ -50,7 +50,9 @@ std::string tagMarkText(const Program& p, int file) {
 }
 
 void kindColour(Program& p, int file) {
-    if (const KindInfo* kind = findKind(p.table[file].ext.view())) p.console.attr = kind->listAttr;
+    const FileEntry& entry = p.table[file];
+    if (const KindInfo* kind = findKind(entry.ext.view(), entry.realName))
+        p.console.attr = kind->listAttr;
 }
 
 std::string dateText(const FileEntry& entry) {

@@ -41,13 +41,14 @@ struct ModuleRead {
 void readModule(Os& os, const FileEntry& entry, ModuleRead& read) {
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
-    if (findKind(entry.ext.view())) {
+    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
+    if (kind) {
         // One open serves the probe and the song text.
         auto module = os.openModule(entry.realName);
         if (module->ok()) probeHeader(module->view(), record);
-        readModuleSongText(entry.ext.view(), *module, read.songText);
+        readModuleSongText(kind, *module, read.songText);
     } else {
-        readModuleSongText(entry.ext.view(), ModuleFile{}, read.songText);
+        readModuleSongText(kind, ModuleFile{}, read.songText);
     }
     read.channels = record.channels;
     read.title = record.title;

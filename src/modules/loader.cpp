@@ -5,41 +5,22 @@
 
 namespace bw {
 
-namespace {
-
-// "(cannot open: Permission denied)" on line 1; a longer reason goes on in the next line,
-// broken at its last blank that fits, so no word of it is lost. The line after the text.
-int writeCannotOpen(SongTextBuffer& buf, const std::string& reason) {
-    constexpr std::size_t width = BoundedString<32>::maxLength;
-    const std::string text = "(cannot open: " + reason + ")";
-    std::string_view rest = text;
-    int line = 1;
-    while (rest.size() > width && line < mostNames) {
-        std::size_t cut = rest.rfind(' ', width);
-        if (cut == std::string_view::npos || cut == 0) cut = width;
-        writeText(buf, line++, rest.substr(0, cut));
-        rest.remove_prefix(cut);
-        if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    }
-    writeText(buf, line++, rest.substr(0, width));
-    return line;
+void readSongText(const KindInfo* kind, ByteView bytes, SongTextBuffer& buf) {
+    blankSongText(buf);
+    if (kind) kind->readText(bytes, buf);
 }
-
-} // namespace
 
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf) {
-    blankSongText(buf);
-    if (const KindInfo* kind = findKind(ext)) kind->readText(bytes, buf);
+    readSongText(findKind(ext), bytes, buf);
 }
 
-void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBuffer& buf) {
+void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBuffer& buf) {
     blankSongText(buf);
-    const KindInfo* kind = findKind(ext);
     if (!kind) return;
     ByteView bytes;
     if (!kind->textNeedsFile) return kind->readText(bytes, buf);
     if (!file.ok()) {
-        const int next = writeCannotOpen(buf, file.error().text());
+        const int next = writeWrapped(buf, "(cannot open: " + file.error().text() + ")");
         putEndMarks(buf, next, next);
         return;
     }
@@ -49,11 +30,11 @@ void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBu
 
 void loadSongText(Program& p) {
     p.state.songScroll = firstSongScroll;
-    std::string_view ext = p.current().ext.view();
-    const KindInfo* kind = findKind(ext);
-    if (!kind || !kind->textNeedsFile) return readModuleSongText(ext, ModuleFile{}, p.songText);
+    const SongRecord& record = p.current();
+    const KindInfo* kind = findKind(record.ext.view(), record.realName);
+    if (!kind || !kind->textNeedsFile) return readModuleSongText(kind, ModuleFile{}, p.songText);
     auto file = p.os.openModule(p.currentEntry().realName);
-    readModuleSongText(ext, *file, p.songText);
+    readModuleSongText(kind, *file, p.songText);
 }
 
 } // namespace bw

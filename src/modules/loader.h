@@ -4,17 +4,20 @@
 #include <string_view>
 
 #include "model/program.h"
+#include "modules/module_kind.h"
 #include "platform/byte_view.h"
 
 namespace bw {
 
-// Blanks the buffer and fills it with the names of a module of kind `ext` held in `bytes`.
-// An extension of no known kind leaves it blank, without an end mark.
+// Blanks the buffer and fills it with the names of a module of `kind` held in `bytes`. No kind
+// leaves it blank, without an end mark.
+void readSongText(const KindInfo* kind, ByteView bytes, SongTextBuffer& buf);
+// The same for the kind whose extension is `ext`.
 void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf);
 
-// The song text of a module of kind `ext` as the program shows it, from the opened file: a
-// file that could not be opened gives one line saying why.
-void readModuleSongText(std::string_view ext, const ModuleFile& file, SongTextBuffer& buf);
+// The song text of a module of `kind` as the program shows it, from the opened file: a file
+// that could not be opened gives one line saying why.
+void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBuffer& buf);
 
 // Refills the song text buffer for the current file and sets songScroll to 8. A module that
 // cannot be opened shows one line saying why.

@@ -1,9 +1,13 @@
 #include "modules/module_kind.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "modules/far.h"
 #include "modules/it.h"
 #include "modules/mod.h"
 #include "modules/mtm.h"
+#include "modules/openmpt_formats.h"
 #include "modules/s3m.h"
 #include "modules/six69.h"
 #include "modules/stm.h"
@@ -67,7 +71,37 @@ constexpr KindInfo kinds[] = {
      .reach = {.head = ProbeReach::wholeFile}},
 };
 
+// Every other format libopenmpt reads, one row for them all: light grey, a colour no other
+// kind has. libopenmpt decides the title and channels, so the row's own probe does.
+constexpr KindInfo openmptFormats{.ext = "",
+                                  .listAttr = 7,
+                                  .title = {},
+                                  .readText = readOpenmptText,
+                                  .reach = {.head = openmptReach},
+                                  .probe = probeOpenmpt};
+
+// The extension of a real name: what follows its last point, as for its short name.
+std::string_view realExtension(std::string_view realName) {
+    std::size_t dot = realName.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : realName.substr(dot + 1);
+}
+
 } // namespace
+
+const KindInfo& openmptKind() {
+    return openmptFormats;
+}
+
+const KindInfo* findKind(std::string_view ext, std::string_view realName) {
+    if (const KindInfo* kind = findKind(ext)) return kind;
+    const std::string_view real = realExtension(realName);
+    for (const auto& kind : kinds) // one of ours under a short name of no kind stays ours
+        if (std::equal(
+                real.begin(), real.end(), kind.ext.begin(), kind.ext.end(),
+                [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+            return nullptr;
+    return openmptReadsExtension(real) ? &openmptFormats : nullptr;
+}
 
 std::span<const KindInfo> moduleKinds() {
     return kinds;

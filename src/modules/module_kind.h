@@ -65,4 +65,12 @@ std::span<const KindInfo> moduleKinds();
 // included.
 const KindInfo* findKind(std::string_view ext);
 
+// The row of every other format libopenmpt reads; its `ext` is empty, as a file's kind is the
+// extension of its short name.
+const KindInfo& openmptKind();
+
+// The kind of a file: the row whose extension is its short name's `ext`, else the libopenmpt
+// row when libopenmpt reads the extension of its real name; nullptr when neither.
+const KindInfo* findKind(std::string_view ext, std::string_view realName);
+
 } // namespace bw

@@ -37,7 +37,7 @@ bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record) {
 }
 
 bool probeHeader(ByteView bytes, SongRecord& record) {
-    const KindInfo* kind = findKind(record.ext.view());
+    const KindInfo* kind = findKind(record.ext.view(), record.realName);
     if (!kind) {
         record.title = std::string(titleWidth, ' ');
         return true;
@@ -46,7 +46,7 @@ bool probeHeader(ByteView bytes, SongRecord& record) {
 }
 
 void probeModuleHeader(Program& p, SongRecord& record) {
-    const KindInfo* kind = findKind(record.ext.view());
+    const KindInfo* kind = findKind(record.ext.view(), record.realName);
     record.title = std::string(titleWidth, ' ');
     if (!kind) return;
     const std::string& name = record.realName;

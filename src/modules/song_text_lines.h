@@ -24,6 +24,10 @@ void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name);
 // The end mark on lines `from` to `to` (a `from` past 256 marks nothing).
 void putEndMarks(SongTextBuffer& buf, int from, int to = songTextLines);
 
+// Text from line 1 on: a text longer than a line goes on in the next, broken at its last blank
+// that fits, so no word of it is lost. Returns the line after the text.
+int writeWrapped(SongTextBuffer& buf, std::string_view text);
+
 // A line of plain text, the rest of its 32 characters left as they are.
 void writeText(SongTextBuffer& buf, int line, std::string_view text);
 

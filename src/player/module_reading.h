@@ -1,20 +1,34 @@
 #pragma once
 
-#include <cstddef>
+#include <atomic>
 #include <functional>
+#include <libopenmpt/libopenmpt.h>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace bw {
 
-struct ModuleReading {
-    enum Outcome { read, cancelled, failed } outcome = read;
+struct ModuleRelease {
+    void operator()(openmpt_module* m) const { openmpt_module_destroy(m); }
+};
+using OpenModule = std::unique_ptr<openmpt_module, ModuleRelease>;
+
+struct ModuleLoad {
+    enum Outcome { loaded, cancelled, failed } outcome = loaded;
     std::string reason; // when failed
+    OpenModule module;  // when loaded
 };
 
-// Reads a whole module in pieces, asking `cancelled` between them, so a move away from a big
-// or slow file is not kept waiting for it.
-ModuleReading readModuleBytes(const std::string& path, std::vector<std::byte>& out,
-                              const std::function<bool()>& cancelled);
+// Loads a module for playing on a thread of its own, returning when it is loaded or as soon as
+// `cancelled` holds. libopenmpt can spend many seconds over a huge file without a read, so a
+// cancelled load is left to end on its own (at its next read, or when libopenmpt is done);
+// `running` counts such loads until they have let go of everything.
+ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>& cancelled,
+                           const std::shared_ptr<std::atomic<int>>& running);
+
+// Loads a module for playing. libopenmpt reads the parts it needs through its stream
+// callbacks, so a huge file is never held whole; every read asks `cancelled` first, so a move
+// away ends the load at the decoder's next read, however long the decoder would go on.
+ModuleLoad loadModule(const std::string& path, const std::function<bool()>& cancelled);
 
 } // namespace bw

@@ -1,23 +1,11 @@
 #include "player/player.h"
 
-#include <libopenmpt/libopenmpt.hpp>
 #include <new>
-#include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "player/module_reading.h"
 
 namespace bw {
-namespace {
-
-// The decoder's log goes nowhere: a line on standard error would garble the screen.
-class NullBuffer : public std::streambuf {
-  protected:
-    int overflow(int c) override { return c; }
-};
-
-} // namespace
 
 Player::Player(OutputMaker makeOutput)
     : makeOutput_(std::move(makeOutput)), thread_([this] { run(); }) {}
@@ -62,7 +50,7 @@ void Player::stopAndWait() {
 bool Player::stopWithin(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     const uint64_t number = askStop();
-    return answered_.wait_for(lock, limit, [&] { return done_ >= number; });
+    return answered_.wait_for(lock, limit, [&] { return done_ >= number; }) && *loadsLeft_ == 0;
 }
 
 PlayerStatus Player::status() const {
@@ -113,21 +101,11 @@ void Player::playFile(const Ask& ask) {
     };
     report({PlayerStatus::loading, number, {}, 0, 0});
     try {
-        std::unique_ptr<openmpt::module> module;
-        {
-            std::vector<std::byte> bytes;
-            ModuleReading reading =
-                readModuleBytes(ask.path, bytes, [&] { return superseded(number); });
-            if (reading.outcome == ModuleReading::cancelled) return;
-            if (reading.outcome == ModuleReading::failed) return fail(reading.reason);
-            NullBuffer nothing;
-            std::ostream log(&nothing);
-            try {
-                module = std::make_unique<openmpt::module>(bytes, log);
-            } catch (const openmpt::exception&) {
-                return fail("cannot decode this file");
-            }
-        } // the file's bytes go before the first sample plays
+        ModuleLoad load = loadModuleAside(
+            ask.path, [&] { return superseded(number); }, loadsLeft_);
+        if (load.outcome == ModuleLoad::cancelled) return;
+        if (load.outcome == ModuleLoad::failed) return fail(load.reason);
+        openmpt_module* module = load.module.get();
         if (superseded(number)) return;
 
         if (!output_) output_ = makeOutput_();
@@ -138,13 +116,13 @@ void Player::playFile(const Ask& ask) {
             if (!reason.empty()) return fail(reason);
             outputOpen_ = true;
         }
-        const double duration = module->get_duration_seconds();
+        const double duration = openmpt_module_get_duration_seconds(module);
         report({PlayerStatus::playing, number, {}, 0, duration});
         std::vector<int16_t> frames(2 * output_->periodFrames());
         const int rate = output_->rate();
         while (!superseded(number)) {
-            std::size_t n =
-                module->read_interleaved_stereo(rate, output_->periodFrames(), frames.data());
+            std::size_t n = openmpt_module_read_interleaved_stereo(
+                module, rate, output_->periodFrames(), frames.data());
             if (n == 0) {
                 output_->drain();
                 report({PlayerStatus::ended, number, {}, duration, duration});
@@ -155,12 +133,14 @@ void Player::playFile(const Ask& ask) {
                 closeOutput();
                 return fail(reason);
             }
-            report({PlayerStatus::playing, number, {}, module->get_position_seconds(), duration});
+            report({PlayerStatus::playing,
+                    number,
+                    {},
+                    openmpt_module_get_position_seconds(module),
+                    duration});
         }
     } catch (const std::bad_alloc&) {
         fail("not enough memory");
-    } catch (const openmpt::exception&) {
-        fail("cannot decode this file");
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -38,7 +39,8 @@ class Player {
     void stop();
     // Stops, and returns once the device is closed and the module released.
     void stopAndWait();
-    // The same, waiting no longer than `limit`; false when the thread did not answer in time.
+    // The same, waiting no longer than `limit`; false when the thread did not answer in time or
+    // a cancelled load still runs inside the decoder.
     bool stopWithin(std::chrono::milliseconds limit);
     PlayerStatus status() const;
 
@@ -59,7 +61,8 @@ class Player {
 
     OutputMaker makeOutput_;
     std::unique_ptr<AudioOutput> output_; // audio thread only
-    bool outputOpen_ = false;             // audio thread only
+    std::shared_ptr<std::atomic<int>> loadsLeft_ = std::make_shared<std::atomic<int>>(0);
+    bool outputOpen_ = false; // audio thread only
 
     mutable std::mutex mutex_;
     std::condition_variable asked_, answered_;

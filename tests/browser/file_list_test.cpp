@@ -99,6 +99,18 @@ TEST_F(FileListTest, MarksNamesAndKindColours) {
         expectCells(s(), 1, 11, c.text.substr(0, 4), 42);
         expectCells(s(), 5, 11, c.text.substr(4), c.attr);
     }
+    // A format libopenmpt reads, by its real name; one of ours under another name is not one.
+    for (const auto& [realName, attr] : {std::pair{"l.mptm", 7}, std::pair{"l.mod", 42}}) {
+        SCOPED_TRACE(realName);
+        test::fillFiles(p, 2);
+        FileEntry& e = p.table[1];
+        e.name = "L";
+        e.ext = "MPT";
+        e.realName = realName;
+        p.state.currentIndex = 2;
+        drawFileList(p);
+        expectCells(s(), 5, 11, "L        MPT", attr);
+    }
 }
 
 TEST_F(FileListTest, TheCurrentRowIsAWhiteOnBlueBarWithTheMarker) {

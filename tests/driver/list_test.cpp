@@ -82,6 +82,58 @@ TEST(List, EveryKindFieldByFieldInBothForms) {
     }
 }
 
+TEST(List, FormatsLibopenmptReadsAreListedByTheirShortNamesExtension) {
+    test::ProgramRun program;
+    const test::Bytes okt = test::oktModule({"bass drum", "snare"});
+    const test::Bytes ptm = test::ptmModule("Lagoon Breeze", 5, {"pad"});
+    program.modules.write("groove.okt", okt.str());
+    program.modules.write("Lagoon.PTM", ptm.str());
+    program.modules.write("nebula.mptm", test::itFixture().bytes.str());
+    program.modules.write("noise.med", std::string(3000, '\x55'));
+    program.writeSettings(settingsFor("*.OKT,*.PTM,*MPTM,*.MED"));
+    test::RunResult json = program.run({"--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::vector<std::string> lines = test::linesOf(json.out);
+    ASSERT_EQ(lines.size(), 4u) << json.out;
+    using List = std::vector<std::string>;
+    const test::JsonObject expected[] = {
+        {{"name", "noise.med"},
+         {"kind", "MED"},
+         {"size", 3000ll},
+         {"channels", 0ll},
+         {"title", ""},
+         {"songText", List{"(not a module libopenmpt can", "read)"}}},
+        {{"name", "nebula.mptm"},
+         {"kind", "MPT"},
+         {"size", static_cast<long long>(test::itFixture().bytes.size())},
+         {"channels", 6ll},
+         {"title", "Nebula Drift-------------|"},
+         {"songText", List{"line one", "line two", "a line longer than one screen li", "", "last",
+                           "it sample 1--------------|", "it sample 2--------------|",
+                           "it sample 3--------------|", "it instrument 1----------|",
+                           "it instrument 2----------|"}}},
+        {{"name", "groove.okt"},
+         {"kind", "OKT"},
+         {"size", static_cast<long long>(okt.size())},
+         {"channels", 6ll},
+         {"title", ""},
+         {"songText", List{"bass drum", "snare"}}},
+        {{"name", "Lagoon.PTM"},
+         {"kind", "PTM"},
+         {"size", static_cast<long long>(ptm.size())},
+         {"channels", 5ll},
+         {"title", "Lagoon Breeze"},
+         {"songText", List{"pad"}}},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(test::parseJsonObject(lines[i]) == expected[i]) << lines[i];
+
+    test::RunResult tsv = program.run({"--list"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    EXPECT_EQ(test::linesOf(tsv.out).at(2),
+              "groove.okt\tOKT\t" + std::to_string(okt.size()) + "\t6\t\tbass drum | snare");
+}
+
 TEST(List, HostileNamesAndTitlesCannotBreakALine) {
     test::ProgramRun program;
     program.writeSettings(settingsFor("*.MOD"));

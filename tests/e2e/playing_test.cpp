@@ -124,6 +124,28 @@ TEST_F(PlayingInTerminal, TheFileUnderTheCursorIsHeardUntilPlayingStops) {
     EXPECT_FALSE(contains(fds, device.path().string())) << fds;
 }
 
+TEST_F(PlayingInTerminal, QuittingWhileAHugeModuleLoadsEndsAtOnce) {
+    PcmFifo device(program.programDir() / "pcm");
+    std::ofstream(home / ".asoundrc") << device.asoundrc();
+    program.writeSettings(settingsText());
+    // A real XM with a 2 GiB hole after it: libopenmpt walks the hole for many seconds.
+    program.writeModule("A.MOD", playableXm("huge", 8));
+    fs::resize_file(program.modules() / "A.MOD", std::uintmax_t{2} << 30);
+    auto& s = start({});
+    s.sendKey("M-p");
+    ASSERT_TRUE(statusReads("Loading")) << s.screenText();
+    s.sendKey("Escape");
+    ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+    auto asked = std::chrono::steady_clock::now();
+    s.type("y");
+    ASSERT_TRUE(s.waitForText("Thank you for using Blurbwright")) << s.screenText();
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - asked);
+    std::cout << "quit during the huge load: " << took.count() << " ms\n";
+    EXPECT_LT(took, 1500ms); // the program's own wait for the sound to end is 2 s
+    EXPECT_EQ(s.exitCode(), 0);
+}
+
 TEST_F(PlayingInTerminal, WithoutADeviceAltPSaysSoAndNothingElseChanges) {
     fs::path empty = program.programDir() / "empty.conf";
     std::ofstream{empty};

@@ -94,4 +94,16 @@ struct ItModule {
     Bytes bytes;
 };
 
+// Formats read through libopenmpt.
+// An IFF chunk of `length` zeros at the end of `b`; returns where its data starts.
+std::size_t addChunk(Bytes& b, std::string_view id, std::size_t length);
+// Oktalyzer's start: "OKTASONG" and a CMOD chunk for 6 voices.
+Bytes oktStart();
+// A SAMP chunk: 32-byte sample records, their names first.
+Bytes& addOktSamples(Bytes& b, const std::vector<std::string>& samples);
+// A whole Oktalyzer module of 6 channels (it has no title) with these samples.
+Bytes oktModule(const std::vector<std::string>& samples);
+// A PolyTracker module with one empty pattern.
+Bytes ptmModule(std::string_view title, uint16_t channels, const std::vector<std::string>& samples);
+
 } // namespace bw::test

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/dos_names.h"
 #include "settings/settings_parser.h"
 #include "settings/settings_reader.h"
 
@@ -12,16 +13,24 @@ std::string defaultSettings() {
     return fileBytes(std::filesystem::path(BW_SOURCE_DIR) / "config" / "BLURBWRT.CFG");
 }
 
-TEST(DefaultSettings, NameZipWithQuietOptionTheNineKindsAndNoTail) {
+TEST(DefaultSettings, NameZipWithQuietOptionTheCommonKindsAndNoTail) {
     Settings s;
     ASSERT_TRUE(parseSettings(defaultSettings(), s));
     EXPECT_EQ(s.archiverProgram, "zip");
     EXPECT_EQ(s.archiverOptions, "-q");
     EXPECT_EQ(s.archiverTail, "");
-    const char* patterns[] = {"*.MOD", "*.S3M", "*.STM", "*.669", "*.MTM",
-                              "*.XM",  "*.ULT", "*.FAR", "*.IT"};
-    ASSERT_EQ(s.patternCount, 9);
-    for (int i = 1; i <= 9; ++i) EXPECT_EQ(s.patterns[i], patterns[i - 1]) << i;
+    auto admitted = [&](std::string_view name) {
+        for (int i = 1; i <= s.patternCount; ++i)
+            if (matchesPattern(s.patterns[i].view(), name)) return true;
+        return false;
+    };
+    // Our nine, the commonest formats libopenmpt reads, and packed modules.
+    for (const char* name :
+         {"a.mod", "a.S3M", "a.stm", "a.669", "a.mtm", "a.xm", "a.ult", "a.far", "a.it", "a.mptm",
+          "A.MPTM", "a.med", "a.okt", "a.ptm", "a.amf", "a.dbm", "a.mdl", "a.umx", "a.zip"})
+        EXPECT_TRUE(admitted(name)) << name;
+    for (const char* name : {"a.txt", "a.mp3", "a.psm", "FILE_ID.DIZ"})
+        EXPECT_FALSE(admitted(name)) << name;
 }
 
 TEST_F(BatchTest, TheDefaultSettingsPackAModuleWithZip) {

@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "player/module_reading.h"
 #include "player/player.h"
 #include "support/playable_module.h"
 #include "support/render_check.h"
+#include "support/run_command.h"
 #include "support/scripted_output.h"
 #include "support/temp_dir.h"
 
@@ -18,6 +22,18 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t oneSecond = 48000;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
 
 bool waitForStatus(const Player& player, const std::function<bool(const PlayerStatus&)>& ready) {
     auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -162,6 +178,94 @@ TEST_F(PlayerTest, WhatCannotPlaySaysWhyAndWritesNothing) {
         EXPECT_EQ(player.status().reason, c.reason);
         EXPECT_EQ(log->size(), 0u);
     }
+}
+
+// What this process has held at most since the last reset, in KiB.
+long peakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+bool resetPeakResident() {
+    return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+}
+
+// A real XM followed by nothing: the file is 2 GiB, almost all of it a hole on the disk.
+void writeHugeXm(const TempDir& dir, const std::string& name) {
+    dir.write(name, playableXm("huge", 8));
+    ASSERT_EQ(truncate(name.c_str(), off_t{2} << 30), 0);
+}
+
+// Bytes this process has read from files so far.
+long long bytesRead() {
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0) return std::stoll(line.substr(6));
+    return -1;
+}
+
+TEST_F(PlayerTest, AHugeModuleIsReadPieceByPieceAndAMoveEndsItsLoadAtOnce) {
+    writeHugeXm(dir, "HUGE.XM");
+    ASSERT_TRUE(resetPeakResident());
+    const long peakBefore = peakResidentKb();
+    const long long readBefore = bytesRead();
+    // libopenmpt walks the whole 2 GiB tail before the song can start (some seconds); well
+    // into that walk, the program holds no more than a few pieces of it.
+    uint64_t huge = player.play("HUGE.XM");
+    const long long walked = (addressSanitizer ? 16ll : 256ll) << 20; // the sanitizer is slow
+    auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (bytesRead() - readBefore < walked && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GE(bytesRead() - readBefore, walked);
+    PlayerStatus s = player.status();
+    ASSERT_EQ(s.request, huge);
+    ASSERT_EQ(s.state, PlayerStatus::loading);
+    const long growthKb = peakResidentKb() - peakBefore;
+    std::printf("after reading %lld MiB of a 2 GiB XM the peak grew by %ld KiB\n",
+                (bytesRead() - readBefore) >> 20, growthKb);
+    // AddressSanitizer keeps libopenmpt's freed memory back, so there the peak says nothing.
+    if (!addressSanitizer) {
+        EXPECT_LT(growthKb, 32 * 1024);
+    }
+
+    auto moved = std::chrono::steady_clock::now();
+    uint64_t next = player.play("B.MOD");
+    ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
+        return s.request == next && s.state == PlayerStatus::playing;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s); // the walk would take seconds more
+    const long long readThen = bytesRead();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(bytesRead() - readThen, 1 << 20) << "the huge file is still being read";
+}
+
+TEST(PlayerMemory, AModuleTheDecoderCannotHoldSaysNotEnoughMemory) {
+    if (addressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+    if (std::getenv("BW_TIGHT_ADDRESS_SPACE") != nullptr) {
+        // Run afresh (no heap left over from other tests): the address space ends just past
+        // what the process holds now, short of what libopenmpt needs for a module.
+        std::ifstream status("/proc/self/status");
+        long sizeKb = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0) sizeKb = std::stol(line.substr(7));
+        rlim_t bytes = static_cast<rlim_t>(sizeKb + 512) * 1024;
+        rlimit limit{bytes, bytes};
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+        std::string reason =
+            loadModule(std::getenv("BW_TIGHT_ADDRESS_SPACE"), [] { return false; }).reason;
+        std::printf("\nreason: %s\n", reason.c_str());
+        return;
+    }
+    TempDir dir;
+    dir.write("A.XM", playableXm("tight", 8));
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    CommandOutput run =
+        runCommand({"env", "BW_TIGHT_ADDRESS_SPACE=" + (dir.path() / "A.XM").string(), self,
+                    "--gtest_filter=PlayerMemory.AModuleTheDecoderCannotHoldSaysNotEnoughMemory"});
+    EXPECT_NE(run.output.find("\nreason: not enough memory\n"), std::string::npos) << run.output;
 }
 
 } // namespace
