@@ -121,6 +121,8 @@ constexpr std::size_t readAhead = 64;
 // Small directories of a tree are read together, so that the threads are not woken and
 // waited for directory by directory.
 constexpr std::size_t batchFiles = 1024;
+// Lines are written out in pieces of about this size, or one by one to a terminal.
+constexpr std::size_t outputPiece = 64 * 1024;
 
 // The admitted files of one directory, each real name its path from the top.
 struct DirectoryFiles {
@@ -142,7 +144,13 @@ struct ListRun {
     std::size_t batched = 0;
     std::size_t listed = 0;
     int status = 0;
+    std::string pending{}; // lines not yet written
 };
+
+void writePending(ListRun& run) {
+    std::fwrite(run.pending.data(), 1, run.pending.size(), run.out);
+    run.pending.clear();
+}
 
 // Reads and prints the files of the directories gathered so far, in their order.
 void printBatch(ListRun& run) {
@@ -169,10 +177,16 @@ void printBatch(ListRun& run) {
                 if (description != names->second.end()) addKept(m, description->second);
             }
         }
-        std::string line = run.form == ListForm::json ? jsonLine(m) : tsvLine(m, run.onTerminal);
-        std::fwrite(line.data(), 1, line.size(), run.out);
+        run.pending += run.form == ListForm::json ? jsonLine(m) : tsvLine(m, run.onTerminal);
+        if (run.onTerminal || run.pending.size() >= outputPiece) writePending(run);
     };
-    if (!places.empty()) run.pool.run(places.size(), slots.size(), read, print);
+    try {
+        if (!places.empty()) run.pool.run(places.size(), slots.size(), read, print);
+    } catch (...) {
+        writePending(run); // the lines before the fault
+        throw;
+    }
+    writePending(run);
     run.listed += places.size();
     run.batch.clear();
     run.batched = 0;

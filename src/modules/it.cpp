@@ -163,6 +163,10 @@ class PatternSource {
             if (at != 0) starts_.push_back(at); // 0: an empty pattern
         std::sort(starts_.begin(), starts_.end());
         starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
+        // Trackers write the patterns one after the other: their headers and data up to
+        // the last one's header come in one read.
+        if (!starts_.empty())
+            bytes.willRead(starts_.front(), starts_.back() + itPatternHeader - starts_.front());
     }
 
     std::optional<std::span<const uint8_t>> next() {
@@ -263,6 +267,24 @@ bool readNames(ByteView& bytes, SongTextBuffer& buf, int& line, std::size_t tabl
     return true;
 }
 
+// Trackers write the sample and instrument headers together: when they lie close, they
+// come in one read from the first one to the end of the last name.
+constexpr std::size_t itNamesAnnounced = 64 * 1024;
+void announceNames(ByteView& bytes, const Counts& c, bool instrumentMode) {
+    std::size_t first = SIZE_MAX, end = 0;
+    auto cover = [&](std::size_t table, uint16_t count, std::size_t nameAt) {
+        bytes.seek(table);
+        uint32_t at;
+        for (uint16_t i = 0; i < count && bytes.readU32(at); ++i) {
+            first = std::min<std::size_t>(first, at);
+            end = std::max(end, std::size_t{at} + nameAt + itNameLength);
+        }
+    };
+    cover(sampleOffsets(c), c.samples, itSampleName);
+    if (instrumentMode) cover(instrumentOffsets(c), c.instruments, itInstrumentName);
+    if (first < end && end - first <= itNamesAnnounced) bytes.willRead(first, end - first);
+}
+
 // Writes one message line from `line` on, 32 characters to a screen line.
 void writeMessageLine(SongTextBuffer& buf, int& line, std::span<const uint8_t> text) {
     constexpr std::size_t width = BoundedString<32>::maxLength;
@@ -317,6 +339,7 @@ void readItText(ByteView& bytes, SongTextBuffer& buf) {
     if (auto counts = readCounts(bytes)) {
         readMessage(bytes, buf, line);
         bool instrumentMode = u16At(bytes, itFlags) & itInstrumentMode;
+        announceNames(bytes, *counts, instrumentMode);
         if (readNames(bytes, buf, line, sampleOffsets(*counts), counts->samples, itSampleTag,
                       itSampleName) &&
             instrumentMode)

@@ -1,6 +1,7 @@
 #include "modules/song_text_lines.h"
 
 #include <algorithm>
+#include <string>
 
 namespace bw {
 
@@ -18,10 +19,9 @@ uint8_t filterNameByte(uint8_t b) {
 }
 
 void blankSongText(SongTextBuffer& buf) {
-    for (int i = 1; i <= songTextLines; ++i) {
-        for (std::size_t j = 0; j < BoundedString<32>::maxLength; ++j) buf[i].raw(j) = ' ';
-        buf[i].setLength(BoundedString<32>::maxLength);
-    }
+    // Whole lines copied, which the compiler does in a few wide stores each.
+    static const BoundedString<32> blank(std::string(BoundedString<32>::maxLength, ' '));
+    std::fill(buf.lines.begin() + 1, buf.lines.end(), blank);
 }
 
 void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name) {

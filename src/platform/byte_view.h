@@ -16,6 +16,8 @@ class ByteSource {
   public:
     virtual std::span<const uint8_t> bytesAt(std::size_t pos, std::size_t n) const = 0;
     virtual void releaseBefore(std::size_t pos) const = 0;
+    // A hint that the next reads lie in [pos, pos + n), so that one read may bring them in.
+    virtual void willRead(std::size_t /*pos*/, std::size_t /*n*/) const {}
 
   protected:
     ~ByteSource() = default;
@@ -85,6 +87,11 @@ class ByteView {
     // Reading them again still works.
     void releaseBehind() const {
         if (source_) source_->releaseBefore(std::min(pos_, size_));
+    }
+
+    // A hint for walks that know where they go: the next reads lie in the n bytes from `at`.
+    void willRead(std::size_t at, std::size_t n) const {
+        if (source_ && at < size_) source_->willRead(at, std::min(n, size_ - at));
     }
 
   private:

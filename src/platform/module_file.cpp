@@ -17,6 +17,8 @@ namespace {
 // much as that piece did, up to the largest piece.
 constexpr std::size_t pieceBytes = 4096;
 constexpr std::size_t largestPiece = 256 * 1024;
+// A stretch announced ahead (an IT module's patterns) comes in one read up to this size.
+constexpr std::size_t largestHint = 1024 * 1024;
 
 int openForReading(const std::string& name) {
     // O_NONBLOCK: a pipe put in place of a module after the scan must not hang the program.
@@ -78,11 +80,24 @@ std::span<const uint8_t> ModuleFile::bytesAt(std::size_t pos, std::size_t n) con
     const bool goesOn = !pieces_.empty() && pos >= pieces_.back().start &&
                         pos <= pieces_.back().start + pieces_.back().length;
     nextPiece_ = goesOn ? std::min(nextPiece_ * 2, largestPiece) : pieceBytes;
-    const std::size_t length = std::min(std::max(n, nextPiece_), size_ - pos);
+    const Piece& piece = readPiece(pos, std::min(std::max(n, nextPiece_), size_ - pos));
+    return {piece.bytes.get() + 0, std::min(n, piece.length)};
+}
+
+const ModuleFile::Piece& ModuleFile::readPiece(std::size_t pos, std::size_t length) const {
     Piece piece{pos, 0, std::make_unique_for_overwrite<uint8_t[]>(length)};
     piece.length = readAt(piece.bytes.get(), pos, length);
     pieces_.push_back(std::move(piece));
-    return {pieces_.back().bytes.get() + 0, std::min(n, pieces_.back().length)};
+    return pieces_.back();
+}
+
+void ModuleFile::willRead(std::size_t pos, std::size_t n) const {
+    if (pos + n <= headBytes || pos >= size_) return;
+    for (const Piece& p : pieces_)
+        if (pos >= p.start && pos + n <= p.start + p.length) return;
+    readPiece(pos, std::min({n, largestHint, size_ - pos}));
+    // A read that goes on past the stretch brings in no more than a usual piece.
+    nextPiece_ = pieceBytes / 2;
 }
 
 void ModuleFile::releaseBefore(std::size_t pos) const {

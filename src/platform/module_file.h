@@ -39,6 +39,7 @@ class ModuleFile final : private ByteSource {
   private:
     std::span<const uint8_t> bytesAt(std::size_t pos, std::size_t n) const override;
     void releaseBefore(std::size_t pos) const override;
+    void willRead(std::size_t pos, std::size_t n) const override;
     // Reads [pos, pos + n) into `dst` as far as the file holds it; the count read.
     std::size_t readAt(uint8_t* dst, std::size_t pos, std::size_t n) const;
 
@@ -46,6 +47,8 @@ class ModuleFile final : private ByteSource {
         std::size_t start = 0, length = 0;
         std::unique_ptr<uint8_t[]> bytes;
     };
+    // Reads [pos, pos + length) into a new piece, as far as the file holds it.
+    const Piece& readPiece(std::size_t pos, std::size_t length) const;
     int fd_ = -1;
     OsError error_;
     std::size_t size_ = 0;

@@ -81,8 +81,12 @@ void WorkPool::workOn(std::size_t i, std::unique_lock<std::mutex>& lock) {
                 }
             }
             ++delivered_;
-            // The window moved by one: one more item may start.
-            if (waiting_ > 0) workReady_.notify_one();
+            // The window moved: the waiting threads are woken together once it moved by a
+            // step, not one by one, so that a full window costs few switches.
+            if (waiting_ > 0 && delivered_ - lastWake_ >= wakeStep_) {
+                workReady_.notify_all();
+                lastWake_ = delivered_;
+            }
         }
         delivering_ = false;
     }
@@ -109,7 +113,8 @@ void WorkPool::run(std::size_t count, std::size_t window,
     deliver_ = deliver ? &deliver : nullptr;
     count_ = count;
     window_ = std::max<std::size_t>(window, 1);
-    next_ = delivered_ = 0;
+    next_ = delivered_ = lastWake_ = 0;
+    wakeStep_ = std::max<std::size_t>(window_ / 4, 1);
     done_.assign(count, 0);
     error_ = nullptr;
     if (waiting_ > 0) workReady_.notify_all();

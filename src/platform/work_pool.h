@@ -57,6 +57,7 @@ class WorkPool {
     const std::function<void(std::size_t)>* work_ = nullptr;
     const std::function<void(std::size_t)>* deliver_ = nullptr;
     std::size_t count_ = 0, window_ = 0, next_ = 0, delivered_ = 0, busy_ = 0;
+    std::size_t lastWake_ = 0, wakeStep_ = 1; // where the window was when the waiting woke
     std::vector<char> done_;
     std::exception_ptr error_;
 };

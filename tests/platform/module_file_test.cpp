@@ -20,7 +20,8 @@ std::string patterned(std::size_t size) {
 }
 
 // Reads of every reach in any order, as the readers make them, see the file's own bytes,
-// and a stretch handed out earlier still holds them after the reads that came since.
+// and a stretch handed out earlier still holds them after the reads that came since; a
+// stretch announced ahead, of any size and anywhere, changes none of that.
 TEST(ModuleFile, ReadsAnywhereGiveTheFilesBytesAndEarlierStretchesStay) {
     test::TempDir dir;
     constexpr std::size_t size = 700 * 1024 + 13;
@@ -39,6 +40,7 @@ TEST(ModuleFile, ReadsAnywhereGiveTheFilesBytesAndEarlierStretchesStay) {
     for (int step = 0; step < 3000; ++step) {
         std::size_t at = random() % (size + 100);
         std::size_t n = step % 3 == 0 ? random() % 70000 : random() % 300;
+        if (step % 50 == 0) view.willRead(at, random() % (2 << 20));
         view.seek(at);
         if (step % 2 == 0) {
             std::span<const uint8_t> got = view.rest(n);
