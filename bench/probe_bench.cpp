@@ -15,6 +15,7 @@
 #include "modules/module_fixtures.h"
 #include "modules/probe.h"
 #include "platform/scripted_terminal.h"
+#include "probe_each.h"
 
 namespace {
 
@@ -77,15 +78,6 @@ std::vector<Module> writeMixedWithLibopenmpt(const bench::BenchDir& dir,
     return modules;
 }
 
-void probeAll(benchmark::State& state, std::vector<Module>& modules) {
-    Os os;
-    ScriptedTerminal terminal;
-    Program p(os, terminal);
-    for (auto _ : state)
-        for (auto& m : modules) probeModuleHeader(p, m.record);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(modules.size()));
-}
-
 void readWhatTheProbeReads(benchmark::State& state, const std::vector<Module>& modules) {
     std::vector<char> buffer(1 << 20);
     for (auto _ : state)
@@ -122,20 +114,21 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    benchmark::RegisterBenchmark("probe_1024_modules", probeAll, std::ref(modules))
+    benchmark::RegisterBenchmark("probe_1024_modules", bench::probeEach<Module>, std::ref(modules))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("io_floor_1024_modules", readWhatTheProbeReads, std::cref(modules))
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("probe_1024_a_tenth_libopenmpt", probeAll, std::ref(withOthers))
+    benchmark::RegisterBenchmark("probe_1024_a_tenth_libopenmpt", bench::probeEach<Module>,
+                                 std::ref(withOthers))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("io_floor_1024_a_tenth_libopenmpt", readWhatTheProbeReads,
                                  std::cref(withOthers))
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("probe_it_modules", probeAll, std::ref(itModules))
+    benchmark::RegisterBenchmark("probe_it_modules", bench::probeEach<Module>, std::ref(itModules))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("io_floor_it_modules", readWhatTheProbeReads, std::cref(itModules))
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("probe_xm_modules", probeAll, std::ref(xmModules))
+    benchmark::RegisterBenchmark("probe_xm_modules", bench::probeEach<Module>, std::ref(xmModules))
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("io_floor_xm_modules", readWhatTheProbeReads, std::cref(xmModules))
         ->Unit(benchmark::kMicrosecond);

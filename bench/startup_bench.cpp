@@ -1,6 +1,7 @@
 // From program start to the first presented frame on a directory of 1024 modules of mixed
 // kinds (settings, scan, sort, probe, first song text, first frame through the real terminal
 // back end into /dev/null), beside the I/O floor: open each file, read 2,048 bytes, close.
+// The same for the 1024 modules zipped, each with a FILE_ID.DIZ.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -8,10 +9,12 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "bench_archives.h"
 #include "bench_files.h"
 #include "driver/driver.h"
 #include "list_runs.h"
 #include "platform/curses/curses_terminal.h"
+#include "platform/dos_time.h"
 #include "platform/program_exit.h"
 #include "platform/scripted_terminal.h"
 
@@ -27,19 +30,41 @@ struct Directory {
 
     bw::bench::BenchDir root;
 
-    Directory() {
+    explicit Directory(bool packed) {
+        bw::settleLocalTimeZone(); // as main does first
         modules = root.path() / "mods";
         program = root.path() / "prog";
         fs::create_directories(modules);
         fs::create_directories(program);
-        std::ofstream(program / "BLURBWRT.CFG") << bw::bench::allKindsSettings;
+        std::ofstream(program / "BLURBWRT.CFG")
+            << "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT,*.ZIP\n\n\n";
         names = bw::bench::writeDemoModules(modules, fileCount);
+        if (packed)
+            for (auto& name : names) name = zipInPlace(name);
+    }
+
+    // The module replaced by a zip of it and a FILE_ID.DIZ; answers the zip's name.
+    std::string zipInPlace(const std::string& name) const {
+        std::ifstream in(modules / name, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const std::string diz = "MOD<04>: \"" + std::string(32, ' ') + "\"\r\n";
+        const std::string zip = name.substr(0, name.rfind('.')) + ".zip";
+        std::ofstream(modules / zip, std::ios::binary) << bw::bench::zipOfModule(name, bytes, diz);
+        fs::remove(modules / name);
+        return zip;
     }
 };
 
+Directory* current = nullptr;
+
 Directory& directory() {
-    static Directory d;
-    return d;
+    return *current;
+}
+
+Directory& directory(bool packed) {
+    static Directory plain(false), zipped(true);
+    current = packed ? &zipped : &plain;
+    return *current;
 }
 
 class BenchOs : public bw::Os {
@@ -64,7 +89,7 @@ class FirstFrame : public bw::Terminal {
 };
 
 void BM_StartToFirstFrame(benchmark::State& state) {
-    auto& dir = directory();
+    auto& dir = directory(state.range(0) != 0);
     fs::current_path(dir.modules);
     std::FILE* out = std::fopen("/dev/null", "w");
     std::FILE* in = std::fopen("/dev/null", "r");
@@ -86,10 +111,10 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         fileCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstFrame)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_IoFloor(benchmark::State& state) {
-    auto& dir = directory();
+    auto& dir = directory(state.range(0) != 0);
     char buf[2048];
     for (auto _ : state) {
         for (const auto& name : dir.names) {
@@ -102,7 +127,7 @@ void BM_IoFloor(benchmark::State& state) {
         fileCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_IoFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IoFloor)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

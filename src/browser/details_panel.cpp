@@ -1,5 +1,6 @@
 #include "browser/panels.h"
 #include "browser/text_out.h"
+#include "modules/packed.h"
 #include "modules/song_text_lines.h"
 #include "platform/screen_layout.h"
 
@@ -35,7 +36,7 @@ void drawProbedFields(Program& p, const SongRecord& record) {
     for (char ch : record.title.view()) c.writeChar(filterNameByte(static_cast<uint8_t>(ch)));
     c.endLine();
     c.moveCursor(formatField.column, formatField.row);
-    writeRight(c, record.ext.view(), formatField.width);
+    writeRight(c, readKind(record).substr(0, formatField.width), formatField.width);
     c.endLine();
     c.moveCursor(channelsField.column, channelsField.row);
     c.writeNumber(record.channels, channelsField.width);

@@ -3,6 +3,7 @@
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
+#include "modules/archive_members.h"
 #include "modules/module_kind.h"
 #include "platform/console_layer.h"
 #include "platform/dos_time.h"
@@ -50,9 +51,12 @@ std::string tagMarkText(const Program& p, int file) {
 }
 
 void kindColour(Program& p, int file) {
+    // A packed module is listed in the colour of the module inside.
     const FileEntry& entry = p.table[file];
-    if (const KindInfo* kind = findKind(entry.ext.view(), entry.realName))
-        p.console.attr = kind->listAttr;
+    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
+    if (static_cast<std::size_t>(file) <= p.records.size() && !p.records[file - 1].member.empty())
+        kind = memberKind(p.records[file - 1].member);
+    if (kind) p.console.attr = kind->listAttr;
 }
 
 std::string dateText(const FileEntry& entry) {

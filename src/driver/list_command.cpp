@@ -9,6 +9,7 @@
 #include "driver/list_line.h"
 #include "modules/loader.h"
 #include "modules/module_kind.h"
+#include "modules/packed.h"
 #include "modules/probe.h"
 #include "platform/program_exit.h"
 #include "platform/work_pool.h"
@@ -30,17 +31,38 @@ KeptByName keptByName(Os& os, const std::string& directory) {
     return byName;
 }
 
+// The lines of a FILE_ID.DIZ as UTF-8, its line ends and DOS end-of-file mark dropped.
+std::vector<std::string> dizLines(std::string_view diz) {
+    std::vector<std::string> lines;
+    while (!diz.empty()) {
+        std::size_t end = diz.find('\n');
+        std::string_view line = diz.substr(0, end);
+        diz.remove_prefix(end == diz.npos ? diz.size() : end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line == "\x1a" && diz.empty()) break;
+        lines.push_back(cp437Text(line));
+    }
+    return lines;
+}
+
 // What a module gave, read on whichever thread took it: fixed records only, so that the
-// threads allocate next to nothing and the text is made where it is printed.
+// threads allocate next to nothing and the text is made where it is printed; a packed
+// module adds its member's kind and name, its FILE_ID.DIZ and the description from it.
 struct ModuleRead {
     uint8_t channels = 0;
     BoundedString<32> title;
     SongTextBuffer songText;
+    std::string kind, member;
+    std::optional<std::string> diz;
+    BoundedString<32> author, style;
+    BoundedString<40> comment;
+    BoundedString<8> date;
 };
 
 void readModule(Os& os, const FileEntry& entry, ModuleRead& read) {
     SongRecord record = makeRecord(entry);
     record.title = std::string(BoundedString<32>::maxLength, ' ');
+    read.diz.reset(); // the slot held another file before
     const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
     if (kind) {
         // One open serves the probe and the song text.
@@ -48,16 +70,32 @@ void readModule(Os& os, const FileEntry& entry, ModuleRead& read) {
         if (module->ok()) probeHeader(module->view(), record);
         readModuleSongText(kind, *module, read.songText);
     } else {
-        readModuleSongText(kind, ModuleFile{}, read.songText);
+        // One look serves the probe and the song text of a packed module.
+        const ArchiveLook look = lookForText(os, entry.realName);
+        takePackedLook(look, record);
+        readPackedSongText(look, read.songText);
+        read.diz = look.packed() ? look.diz : std::nullopt;
     }
     read.channels = record.channels;
     read.title = record.title;
+    read.kind = readKind(record);
+    read.member = record.member;
+    read.author = record.author;
+    read.style = record.style;
+    read.comment = record.comment;
+    read.date = record.date;
 }
 
 ListedModule listed(const ListedFile& file, const ModuleRead& read) {
     ListedModule m;
     m.realName = file.entry.realName;
-    m.kind = cp437Text(file.entry.ext.view());
+    m.kind = cp437Text(read.kind);
+    m.member = read.member;
+    if (read.diz) m.diz = dizLines(*read.diz);
+    m.author = cp437Text(read.author.view());
+    m.style = cp437Text(read.style.view());
+    m.comment = cp437Text(read.comment.view());
+    m.date = cp437Text(read.date.view());
     m.size = file.size;
     m.channels = read.channels;
     m.title = cp437Text(read.title.view());

@@ -153,6 +153,19 @@ std::string jsonLine(const ListedModule& m) {
         appendJsonKey(out, key);
         appendJsonString(out, *value);
     }
+    if (!m.member.empty()) {
+        appendJsonKey(out, "member");
+        appendJsonString(out, m.member);
+    }
+    if (m.diz) {
+        appendJsonKey(out, "diz");
+        out += '[';
+        for (std::size_t i = 0; i < m.diz->size(); ++i) {
+            if (i > 0) out += ',';
+            appendJsonString(out, (*m.diz)[i]);
+        }
+        out += ']';
+    }
     out += "}\n";
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ struct ListedModule {
     int channels = 0;
     std::string title;
     std::vector<std::string> songText;
-    // From a kept description; an empty one is left out.
+    // From a kept description, or a packed module's FILE_ID.DIZ; an empty one is left out.
     std::string author, style, comment, date;
+    // A packed module's member; the archive's FILE_ID.DIZ lines, where it has one.
+    std::string member;
+    std::optional<std::vector<std::string>> diz;
 };
 
 // Tab-separated fields: real name, kind, size, channels, title, song text joined by " | ".
@@ -25,7 +29,8 @@ struct ListedModule {
 // characters are written as \xHH.
 std::string tsvLine(const ListedModule& m, bool onTerminal = false);
 
-// One JSON object; a byte of the real name that is not part of valid UTF-8 becomes U+FFFD.
+// One JSON object, with "member" and "diz" for a packed module; a byte of the real name that is not
+// part of valid UTF-8 becomes U+FFFD.
 std::string jsonLine(const ListedModule& m);
 
 // Code page 437 text as UTF-8, each byte as its glyph, trailing blanks dropped.

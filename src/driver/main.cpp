@@ -10,11 +10,13 @@
 #include "driver/driver.h"
 #include "driver/exit_report.h"
 #include "platform/curses/curses_terminal.h"
+#include "platform/dos_time.h"
 #include "platform/program_exit.h"
 #include "player/alsa_output.h"
 #include "player/player.h"
 
 int main(int argc, char** argv) {
+    bw::settleLocalTimeZone();
     bw::Os os;
     if (auto code = bw::runWithoutTerminal(bw::parseCommandLine(argc, argv), os, stdout, stderr))
         return *code;

@@ -27,6 +27,10 @@ struct SongRecord {
     BoundedString<8> date{" "};
     BoundedString<32> style{" "};
     std::string realName;
+    // A packed module (an archive holding one module): the module member's name and its kind's
+    // extension, as the last probe found them; both empty for any other file.
+    std::string member;
+    std::string memberKind;
     KeptFields kept;
 };
 

@@ -19,6 +19,9 @@ void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf);
 // that could not be opened gives one line saying why.
 void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBuffer& buf);
 
+// "(cannot open: REASON)" from line 1, a long reason broken at blanks, then the end mark.
+void writeCannotOpenText(SongTextBuffer& buf, const std::string& reason);
+
 // Refills the song text buffer for the current file and sets songScroll to 8. A module that
 // cannot be opened shows one line saying why.
 void loadSongText(Program& p);

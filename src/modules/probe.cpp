@@ -1,8 +1,10 @@
 #include "modules/probe.h"
 
+#include <algorithm>
 #include <array>
 
 #include "modules/module_kind.h"
+#include "modules/packed.h"
 
 namespace bw {
 
@@ -36,6 +38,11 @@ bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record) {
     return titleHeld && (channels || bytes.size() >= kind.channelsSettledAt);
 }
 
+std::size_t probeReach(const KindInfo& kind) {
+    // A packed member has no second look: it gets the longer reach at once.
+    return std::max(kind.reach.head, kind.reach.retry);
+}
+
 bool probeHeader(ByteView bytes, SongRecord& record) {
     const KindInfo* kind = findKind(record.ext.view(), record.realName);
     if (!kind) {
@@ -48,7 +55,10 @@ bool probeHeader(ByteView bytes, SongRecord& record) {
 void probeModuleHeader(Program& p, SongRecord& record) {
     const KindInfo* kind = findKind(record.ext.view(), record.realName);
     record.title = std::string(titleWidth, ' ');
-    if (!kind) return;
+    // A file of no known kind may be an archive holding one: a packed module.
+    if (!kind) return takePackedLook(lookForProbe(p.os, record.realName), record);
+    record.member.clear();
+    record.memberKind.clear();
     const std::string& name = record.realName;
     const ProbeReach& reach = kind->reach;
     auto file = reach.head == ProbeReach::wholeFile ? p.os.openModule(name)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/program.h"
+#include "modules/module_kind.h"
 #include "platform/byte_view.h"
 
 namespace bw {
@@ -12,9 +13,12 @@ namespace bw {
 // Answers false when the bytes end before all that the probe looks for, so that more of the
 // same file could probe otherwise.
 bool probeHeader(ByteView bytes, SongRecord& record);
+// How many bytes from its start the probe of a module of a kind reads at most, in one look.
+std::size_t probeReach(const KindInfo& kind);
 
 // Opens the module by its real name and probes it. A module that cannot be opened gets a
-// blank title and keeps its channel count.
+// blank title and keeps its channel count. A file of no known kind is looked into as an
+// archive: a packed module is probed from its member.
 void probeModuleHeader(Program& p, SongRecord& record);
 
 } // namespace bw

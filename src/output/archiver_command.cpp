@@ -76,6 +76,15 @@ std::vector<std::string> archiverArguments(std::string_view program, std::string
     return args;
 }
 
+std::vector<std::string> dizIntoArchiveArguments(std::string_view options, std::string_view tail,
+                                                 const std::string& archive) {
+    std::vector<std::string> args = splitWords(options);
+    args.push_back(asFileArgument(archive));
+    args.push_back(fileIdDiz);
+    for (auto& word : splitWords(tail)) args.push_back(std::move(word));
+    return args;
+}
+
 FoundProgram findProgram(Os& os, const std::string& program) {
     if (program.empty()) return {"", OsError::ofDos(dos::fileNotFound)};
     if (program.find('/') != std::string::npos) return {program, {}};

@@ -30,6 +30,10 @@ std::string archiveFile(std::string_view program, const std::string& realName);
 std::vector<std::string> archiverArguments(std::string_view program, std::string_view options,
                                            std::string_view tail, const std::string& realName);
 
+// The arguments that put FILE_ID.DIZ alone into the archive of the full name `archive`.
+std::vector<std::string> dizIntoArchiveArguments(std::string_view options, std::string_view tail,
+                                                 const std::string& archive);
+
 struct FoundProgram {
     std::string path; // empty when none was found
     OsError error;    // why not: DOS 2 none of that name, 5 one that may not be run

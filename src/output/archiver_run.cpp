@@ -15,18 +15,12 @@ namespace bw {
 
 namespace {
 
-RunResult startArchiver(Program& p, const std::string& program, std::string_view options,
-                        std::string_view tail, const SongRecord& record) {
+RunResult startArchiver(Program& p, const std::string& program,
+                        const std::vector<std::string>& args) {
     FoundProgram found = findProgram(p.os, program);
     // Never fall back to the bare name: that would run a file of the current directory.
     if (found.path.empty()) return {found.error, 0, 0};
-    return p.os.runProgram(found.path, archiverArguments(program, options, tail, record.realName));
-}
-
-// Says why a run failed on the normal screen, below the archiver's output, and waits there.
-void reportFailure(Program& p, const std::string& line) {
-    beep(p);
-    waitOnNormalScreen(p, line);
+    return p.os.runProgram(found.path, args);
 }
 
 // A module packed by a run that left it as it was is deleted; one the run changed or replaced
@@ -51,16 +45,32 @@ void deleteFileIdDiz(Program& p) {
 
 } // namespace
 
+void reportFailure(Program& p, const std::string& line) {
+    beep(p);
+    waitOnNormalScreen(p, line);
+}
+
 ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view options,
                         std::string_view tail, SongRecord& record, bool deleteModule) {
     const std::optional<FileIdentity> before = p.os.fileIdentity(record.realName);
-    writeFileIdDiz(p, record);
     const std::string name(program);
+    return runWithFileIdDiz(p, name, archiverArguments(program, options, tail, record.realName),
+                            record, [&](ArchiverRun outcome) {
+                                if (outcome == ArchiverRun::packed && deleteModule)
+                                    return deleteIfUnchanged(p, name, record, before);
+                                return outcome;
+                            });
+}
+
+ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
+                             const std::vector<std::string>& args, SongRecord& record,
+                             const std::function<ArchiverRun(ArchiverRun)>& afterRun) {
+    writeFileIdDiz(p, record);
     stopPlaying(p);
     p.console.suspendTerminal();
     ArchiverRun outcome = ArchiverRun::packed;
     try {
-        RunResult run = startArchiver(p, name, options, tail, record);
+        RunResult run = startArchiver(p, name, args);
         if (run.error) {
             reportFailure(p, "Doserror " + std::to_string(run.error.dosCode()));
             outcome = ArchiverRun::notStarted;
@@ -73,8 +83,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
         }
         // Before the module goes: a FILE_ID.DIZ that cannot be deleted ends the program first.
         deleteFileIdDiz(p);
-        if (outcome == ArchiverRun::packed && deleteModule)
-            outcome = deleteIfUnchanged(p, name, record, before);
+        outcome = afterRun(outcome);
     } catch (const ProgramExit&) {
         // Ended by a signal while a message waited for its key: no FILE_ID.DIZ stays behind.
         p.os.deleteFile(fileIdDiz);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/program.h"
 
@@ -18,6 +21,16 @@ enum class ArchiverRun {
 // `deleteModule`, a packed module is deleted too, unless the run changed or replaced it.
 ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view options,
                         std::string_view tail, SongRecord& record, bool deleteModule);
+
+// The run itself: FILE_ID.DIZ written for the record, the archiver run with `args` and the
+// terminal handed back, a failure said below its output, FILE_ID.DIZ deleted again; then
+// `afterRun`, still on the normal screen, decides the outcome from the run's.
+ArchiverRun runWithFileIdDiz(Program& p, const std::string& program,
+                             const std::vector<std::string>& args, SongRecord& record,
+                             const std::function<ArchiverRun(ArchiverRun)>& afterRun);
+
+// Says why a run failed on the normal screen, below the archiver's output, and waits there.
+void reportFailure(Program& p, const std::string& line);
 
 // Ends the program with "PROGRAM not found!", PROGRAM as the settings name it.
 [[noreturn]] void exitArchiverNotFound(Program& p);

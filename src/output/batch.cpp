@@ -9,6 +9,7 @@
 #include "output/diz_backups.h"
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
+#include "output/packed_update.h"
 #include "platform/program_exit.h"
 #include "platform/screen_layout.h"
 #include "player/playing_control.h"
@@ -30,6 +31,12 @@ bool carryOut(Program& p, TagMark tag, SongRecord& record, DizBackups& kept) {
     switch (tag) {
     case tagCompress:
     case tagCompressDelete: {
+        // A packed module's archive takes the new FILE_ID.DIZ; an archive is never deleted.
+        if (!record.member.empty()) {
+            freeFileIdDizName(p, kept);
+            if (putDizIntoArchive(p, record) == ArchiverRun::notStarted) exitArchiverNotFound(p);
+            return false;
+        }
         if (std::string archive = archiveInTheWay(p, record); !archive.empty()) {
             noticeOnNormalScreen(p,
                                  archive + " already exists; " + record.realName + " not packed");

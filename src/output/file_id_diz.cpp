@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modules/packed.h"
 #include "platform/program_exit.h"
 
 namespace bw {
@@ -29,7 +30,8 @@ std::string channelText(uint8_t channels) {
 
 std::string textOf(const SongRecord& r) {
     std::string out;
-    out += r.ext.view();
+    // A packed module's FILE_ID.DIZ names the module's kind, not the archive's extension.
+    out += readKind(r);
     out += '<';
     out += channelText(r.channels);
     out += ">: \"";

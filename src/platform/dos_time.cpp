@@ -1,6 +1,14 @@
 #include "platform/dos_time.h"
 
+#include <cstdlib>
+#include <time.h>
+
 namespace bw {
+
+void settleLocalTimeZone() {
+    if (!std::getenv("TZ")) setenv("TZ", ":/etc/localtime", 0);
+    tzset();
+}
 
 uint32_t packDosTime(std::time_t t) {
     std::tm tm{};

@@ -79,6 +79,14 @@ class Os {
     virtual OsError readDirectory(const std::string& path, DirectoryListing& listing);
     // The whole of a regular file (EISDIR for a directory, not regular for any other kind).
     virtual OsError readRegularFile(const std::string& path, std::string& out);
+    // A descriptor of a regular file opened for reading (`fd`, the caller closes it), or why
+    // not (not regular for a pipe, device or directory).
+    virtual OsError openRegularFile(const std::string& name, int& fd);
+    // A copy of a regular file under a new name (nothing there is written through); after a
+    // failure no part of the copy is left.
+    virtual OsError copyToNewFile(const std::string& from, const std::string& to);
+    // Renames `from` over `to` in one step.
+    virtual OsError replaceFile(const std::string& from, const std::string& to);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
     // Only the first `limit` bytes of a module (all of it when shorter).
     virtual std::unique_ptr<ModuleFile> openModuleHead(const std::string& realName,

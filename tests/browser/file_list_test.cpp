@@ -113,6 +113,20 @@ TEST_F(FileListTest, MarksNamesAndKindColours) {
     }
 }
 
+// A packed module is listed under its archive's name in the colour of the module inside;
+// an archive of no module keeps the colour of a file of no kind.
+TEST_F(FileListTest, APackedModuleTakesItsMembersColour) {
+    test::fillFiles(p, 3);
+    for (int k : {1, 3}) p.table[k].ext = "ZIP";
+    p.records[0].member = "song.xm";
+    p.records[0].memberKind = "XM";
+    p.state.currentIndex = 2;
+    drawFileList(p);
+    EXPECT_EQ(s().at(14, 11).ch, 'Z');
+    EXPECT_EQ(s().at(14, 11).attr, 11);
+    EXPECT_EQ(s().at(14, 13).attr, 42);
+}
+
 TEST_F(FileListTest, TheCurrentRowIsAWhiteOnBlueBarWithTheMarker) {
     test::fillFiles(p, 3);
     p.table[2].tag = tagCompressDelete;

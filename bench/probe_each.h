@@ -1,0 +1,23 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "modules/probe.h"
+#include "platform/scripted_terminal.h"
+
+namespace bw::bench {
+
+// The probe of every item's record, one after the other on one thread, in each iteration.
+template <class Item> void probeEach(benchmark::State& state, std::vector<Item>& items) {
+    Os os;
+    ScriptedTerminal terminal;
+    Program p(os, terminal);
+    for (auto _ : state)
+        for (auto& item : items) probeModuleHeader(p, item.record);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
+}
+
+} // namespace bw::bench

@@ -1,0 +1,226 @@
+#include "modules/archive_members.h"
+
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+#include <unistd.h>
+
+#include "modules/module_kind.h"
+
+namespace bw {
+
+namespace {
+
+using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
+
+// Only readers that work inside this process: no filter that runs an outside program, and no
+// format (mtree) that opens the files an archive names.
+ArchivePtr newReader() {
+    ArchivePtr a(archive_read_new(), archive_read_free);
+    archive* r = a.get();
+    archive_read_support_filter_gzip(r);
+    archive_read_support_filter_bzip2(r);
+    archive_read_support_filter_xz(r);
+    archive_read_support_filter_lzma(r);
+    archive_read_support_filter_lzip(r);
+    archive_read_support_filter_zstd(r);
+    archive_read_support_filter_compress(r);
+    archive_read_support_format_zip(r);
+    archive_read_support_format_7zip(r);
+    archive_read_support_format_rar(r);
+    archive_read_support_format_rar5(r);
+    archive_read_support_format_lha(r);
+    archive_read_support_format_tar(r);
+    archive_read_support_format_cpio(r);
+    archive_read_support_format_cab(r);
+    archive_read_support_format_ar(r);
+    archive_read_support_format_empty(r);
+    archive_read_support_format_raw(r); // a single compressed file
+    return a;
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
+std::string entryName(archive_entry* e) {
+    const char* name = archive_entry_pathname(e);
+    if (!name) name = archive_entry_pathname_utf8(e);
+    return name ? name : "";
+}
+
+// A single compressed file's member is the file's own name without the compression's
+// extension; the name inside the compressed stream, if any, is not trusted.
+std::string rawMemberName(const std::string& realName) {
+    const std::string file = realName.substr(realName.rfind('/') + 1); // the name, no folder
+    auto dot = file.rfind('.');
+    return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
+}
+
+bool isSingleCompressedFile(archive* a) {
+    return archive_format(a) == ARCHIVE_FORMAT_RAW;
+}
+
+// Reads up to `limit` bytes of the current entry; false when the archive broke off first.
+// The buffer grows only by what each read may bring, so a probe's short read stays short.
+bool readEntry(archive* a, std::size_t limit, std::vector<uint8_t>& out, bool& complete) {
+    constexpr std::size_t step = 64 * 1024;
+    out.clear();
+    complete = false;
+    while (out.size() < limit) {
+        const std::size_t at = out.size(), want = std::min(step, limit - at);
+        out.resize(at + want);
+        la_ssize_t n = archive_read_data(a, out.data() + at, want);
+        out.resize(at + static_cast<std::size_t>(std::max<la_ssize_t>(n, 0)));
+        if (n < 0) return false;
+        if (n == 0) {
+            complete = true;
+            return true;
+        }
+    }
+    return true;
+}
+
+ArchiveLook look(archive* a, const std::string& realName, MemberReach reach) {
+    ArchiveLook result;
+    archive_entry* e = nullptr;
+    bool first = true, memberEncrypted = false;
+    for (;;) {
+        int r = archive_read_next_header(a, &e);
+        if (r == ARCHIVE_EOF) break;
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+            // Nothing recognised the bytes: a file, not an archive.
+            result.state =
+                first && archive_format(a) == 0 ? ArchiveLook::notArchive : ArchiveLook::damaged;
+            return result;
+        }
+        if (first && isSingleCompressedFile(a) && archive_filter_count(a) <= 1) {
+            result.state = ArchiveLook::notArchive; // plain bytes, no compression around them
+            return result;
+        }
+        first = false;
+        result.state = ArchiveLook::readable;
+        std::string name = isSingleCompressedFile(a) ? rawMemberName(realName) : entryName(e);
+        bool regular = archive_entry_filetype(e) == AE_IFREG && !archive_entry_hardlink(e) &&
+                       !archive_entry_symlink(e);
+        // macOS adds a "__MACOSX/._NAME" beside each file it zips: never a second module.
+        if (!regular || unsafeMemberName(name) || name.starts_with("__MACOSX/")) continue;
+        if (equalsIgnoringCase(name, "FILE_ID.DIZ") && !result.diz &&
+            !archive_entry_is_data_encrypted(e)) {
+            std::vector<uint8_t> bytes;
+            bool complete;
+            if (!readEntry(a, dizMemberLimit, bytes, complete)) continue;
+            result.diz = std::string(bytes.begin(), bytes.end());
+            continue;
+        }
+        const KindInfo* kind = memberKind(name);
+        if (!kind) continue;
+        result.moduleMembers.push_back(name);
+        if (result.moduleMembers.size() > 1) {
+            // More than one: an archive of several modules, whose bytes no one reads.
+            result.memberBytes = {};
+            continue;
+        }
+        result.memberSize = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
+        memberEncrypted = archive_entry_is_data_encrypted(e);
+        bool complete;
+        if (memberEncrypted || !readEntry(a, std::min(reach(*kind), moduleMemberLimit),
+                                          result.memberBytes, complete)) {
+            result.memberBytes.clear();
+            result.state = memberEncrypted ? ArchiveLook::encrypted : ArchiveLook::damaged;
+            return result;
+        }
+    }
+    if (first) result.state = ArchiveLook::readable; // an empty archive
+    return result;
+}
+
+} // namespace
+
+std::string memberKindExt(std::string_view memberName) {
+    std::string_view file = memberName.substr(memberName.find_last_of("/\\") + 1);
+    auto dot = file.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return "";
+    std::string ext(file.substr(dot + 1));
+    for (char& c : ext) c = upper(c);
+    return ext;
+}
+
+const KindInfo* memberKind(std::string_view memberName) {
+    return findKind(memberKindExt(memberName), memberName);
+}
+
+bool unsafeMemberName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
+        return true;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = name.find('/', start);
+        std::string_view part = name.substr(start, end - start);
+        if (part == "..") return true;
+        if (end == std::string_view::npos) return false;
+        start = end + 1;
+    }
+}
+
+ArchiveLook lookIntoArchive(Os& os, const std::string& realName, MemberReach reach) {
+    ArchiveLook result;
+    int fd = -1;
+    if (OsError err = os.openRegularFile(realName, fd)) {
+        result.state = ArchiveLook::cannotOpen;
+        result.error = err;
+        return result;
+    }
+    ArchivePtr a = newReader();
+    if (archive_read_open_fd(a.get(), fd, 64 * 1024) != ARCHIVE_OK) {
+        close(fd);
+        return result;
+    }
+    result = look(a.get(), realName, reach);
+    a.reset();
+    close(fd);
+    return result;
+}
+
+ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::string& realName,
+                                 MemberReach reach) {
+    ArchivePtr a = newReader();
+    if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return {};
+    return look(a.get(), realName, reach);
+}
+
+std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
+                                                    const std::string& member, std::size_t limit) {
+    int fd = -1;
+    if (os.openRegularFile(realName, fd)) return std::nullopt;
+    std::optional<std::vector<uint8_t>> found;
+    ArchivePtr a = newReader();
+    if (archive_read_open_fd(a.get(), fd, 64 * 1024) == ARCHIVE_OK) {
+        archive_entry* e = nullptr;
+        int r;
+        while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+            std::string name =
+                isSingleCompressedFile(a.get()) ? rawMemberName(realName) : entryName(e);
+            if (name != member || archive_entry_filetype(e) != AE_IFREG) continue;
+            std::vector<uint8_t> bytes;
+            bool complete;
+            // One byte past the limit tells a member that is too large from one that fits.
+            if (readEntry(a.get(), limit + 1, bytes, complete) && complete)
+                found = std::move(bytes);
+            break;
+        }
+    }
+    a.reset();
+    close(fd);
+    return found;
+}
+
+} // namespace bw

@@ -1,0 +1,210 @@
+#include "batch_fixture.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+#include "driver/driver.h"
+#include "modules/archive_members.h"
+#include "modules/module_fixtures.h"
+#include "modules/probe.h"
+#include "output/file_id_diz.h"
+#include "support/archive_builder.h"
+#include "support/run_command.h"
+
+namespace bw::test {
+namespace {
+
+using Words = std::vector<std::string>;
+
+bool haveProgram(const std::string& name) {
+    return runCommand({"sh", "-c", "command -v " + name}).status == 0;
+}
+
+// A packed module as Blurbwright left it, probed as the scan's probe would: its description
+// comes from its FILE_ID.DIZ.
+class PackedBatch : public BatchTest {
+  protected:
+    void SetUp() override {
+        if (!haveProgram("zip")) GTEST_SKIP() << "zip is not installed";
+        h.os.env["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+        useZip("zip", "-q");
+    }
+    void useZip(const std::string& program, const std::string& options) {
+        h.p().settings.archiverProgram = program;
+        h.p().settings.archiverOptions = options;
+        h.p().settings.archiverTail = "";
+    }
+    SongRecord& addPacked(const std::string& archive, const std::string& bytes, TagMark tag) {
+        h.modules.write(archive, bytes);
+        addFile(h.p(), archive, tag);
+        probeModuleHeader(h.p(), h.p().records.back());
+        return h.p().records.back();
+    }
+    std::string oldDiz() const {
+        SongRecord r;
+        r.member = "velvet.xm";
+        r.memberKind = "XM";
+        r.channels = module.channels;
+        r.title = module.title;
+        r.author = "Purpel Motion";
+        r.style = "Techno";
+        return fileIdDizText(r);
+    }
+    std::string zipWithOldDiz() const {
+        return archiveBytes({{"velvet.xm", module.bytes.str()},
+                             {"FILE_ID.DIZ", oldDiz()},
+                             {"readme.txt", "the group's notes"}});
+    }
+    std::string member(const std::string& archive, const std::string& name) {
+        auto bytes = readWholeMember(h.os, archive, name, moduleMemberLimit);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+    }
+    Words directory() const {
+        Words names;
+        for (const auto& e : std::filesystem::directory_iterator(h.modules.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    const ModuleFixture module = xmFixture();
+};
+
+// One mark and Enter: the archive keeps its module byte for byte and holds the corrected
+// FILE_ID.DIZ, which names the module's kind. The delete mark packs only.
+TEST_F(PackedBatch, CorrectingADescriptionReplacesOnlyTheFileIdDiz) {
+    for (TagMark tag : {tagCompress, tagCompressDelete}) {
+        SCOPED_TRACE(int(tag));
+        SongRecord& r = addPacked("song.zip", zipWithOldDiz(), tag);
+        ASSERT_EQ(r.author, "Purpel Motion");
+        r.author = "Purple Motion";
+        r.comment = "Assembly 93";
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(directory(), Words{"song.zip"});
+        EXPECT_EQ(member("song.zip", "velvet.xm"), module.bytes.str());
+        EXPECT_EQ(member("song.zip", "readme.txt"), "the group's notes");
+        const std::string diz = member("song.zip", "FILE_ID.DIZ");
+        EXPECT_EQ(diz, fileIdDizText(h.p().records[0]));
+        EXPECT_EQ(diz.substr(0, 7), "XM<12>:");
+        EXPECT_NE(diz.find("By Purple Motion"), std::string::npos);
+        EXPECT_EQ(recordFiles(), Words{"song.zip"});
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
+}
+
+TEST_F(PackedBatch, SevenZipAndLhaTakeTheNewFileIdDizToo) {
+    for (const auto& [program, options, archive, make] :
+         std::vector<std::tuple<std::string, std::string, std::string, Words>>{
+             {"7z", "a -bd", "song.7z", {"7z", "a", "-bd", "song.7z", "velvet.xm"}},
+             {"lha", "a", "song.lzh", {"lha", "aq", "song.lzh", "velvet.xm"}}}) {
+        SCOPED_TRACE(program);
+        if (!haveProgram(program)) continue;
+        h.modules.write("velvet.xm", module.bytes.str());
+        const bool made = runCommand(make).status == 0; // lhasa's lha only unpacks
+        std::filesystem::remove(h.modules.path() / "velvet.xm");
+        if (!made) continue;
+        useZip(program, options);
+        SongRecord& r = addPacked(archive, h.modules.read(archive), tagCompress);
+        ASSERT_EQ(r.member, "velvet.xm");
+        r.author = "Purple Motion";
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(directory(), Words{archive});
+        EXPECT_EQ(member(archive, "velvet.xm"), module.bytes.str());
+        EXPECT_EQ(member(archive, "FILE_ID.DIZ"), fileIdDizText(h.p().records[0]));
+        std::filesystem::remove(h.modules.path() / archive);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
+}
+
+// The archiver runs on a copy: whatever it does wrong, the archive is byte for byte what it
+// was, the copy is gone, and a line says why.
+TEST_F(PackedBatch, AnArchiverThatFailsOrSpoilsTheCopyLeavesTheArchiveAlone) {
+    struct Case {
+        std::string body, line;
+    };
+    const Case cases[] = {
+        {"exit 3", "fakearc failed with exit code 3"},
+        {"printf 'garbage' > \"$2\"", "song.zip not changed: the new archive cannot be read"},
+        {"printf 'other bytes' > velvet.xm; zip -q \"$2\" velvet.xm FILE_ID.DIZ; rm velvet.xm",
+         "song.zip not changed: the module in the new archive differs"},
+        {"zip -q -d \"$2\" velvet.xm",
+         "song.zip not changed: the new archive does not hold the module alone"},
+        {"true", "song.zip not changed: the new archive does not hold the new FILE_ID.DIZ"},
+        {"kill -9 $$", "fakearc was ended by signal 9"},
+    };
+    const std::string original = zipWithOldDiz();
+    h.os.env["PATH"] = bin.string() + ":/usr/bin:/bin";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        useArchiver("fakearc", c.body, "-q");
+        SongRecord& r = addPacked("song.zip", original, tagCompress);
+        r.author = "Purple Motion";
+        h.terminal.messages.clear();
+        h.terminal.key(' ');
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.modules.read("song.zip"), original);
+        EXPECT_EQ(directory(), Words{"song.zip"});
+        ASSERT_FALSE(h.terminal.messages.empty());
+        EXPECT_EQ(h.terminal.messages[0], c.line);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
+    // The archiver got the copy's full name and FILE_ID.DIZ, without the module.
+    EXPECT_EQ(runs().front(), (Words{"-q", ".~song.zip", "FILE_ID.DIZ"}));
+}
+
+TEST_F(PackedBatch, AnArchiveWhoseModuleCannotBeReadIsNotTouched) {
+    const std::string zip = archiveBytes({{"velvet.xm", module.bytes.str()}});
+    SongRecord& r = addPacked("song.zip", zip, tagCompress);
+    ASSERT_EQ(r.member, "velvet.xm");
+    const std::string cut = zip.substr(0, zip.size() / 2);
+    h.modules.write("song.zip", cut);
+    h.terminal.key(' ');
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.modules.read("song.zip"), cut);
+    EXPECT_EQ(directory(), Words{"song.zip"});
+    ASSERT_FALSE(h.terminal.messages.empty());
+    EXPECT_EQ(h.terminal.messages[0], "song.zip not changed: its module cannot be read");
+}
+
+// A whole cycle with the default settings: the module packed comes back on the rescan as its
+// archive too, with the title, channels, names and description it had.
+TEST_F(PackedBatch, WhatABatchPackedComesBackOnTheRescanAsItWas) {
+    h.writeSettings(fileBytes(std::filesystem::path(BW_SOURCE_DIR) / "config/BLURBWRT.CFG"));
+    h.modules.write("velvet.xm", module.bytes.str());
+    h.terminal.key(key::tab);
+    h.terminal.type("Purple Motion");
+    h.terminal.keys({key::enter, 'T', 'e', 'c', 'h', 'n', 'o', key::enter, 'A', 's', 's', 'y'});
+    h.terminal.keys({key::tab, key::f1, key::enter, 'y', key::down});
+    EXPECT_FALSE(runUntilScriptEnds(h.p()));
+    EXPECT_EQ(directory(), (Words{"velvet.xm", "velvet.zip"}));
+    ASSERT_EQ(program().state.fileCount, 2);
+    const SongRecord& r = program().records[1];
+    EXPECT_EQ(r.realName, "velvet.zip");
+    EXPECT_EQ(r.member, "velvet.xm");
+    EXPECT_EQ(r.title.view(), module.title);
+    EXPECT_EQ(r.channels, module.channels);
+    EXPECT_EQ(r.author, "Purple Motion");
+    EXPECT_EQ(r.style, "Techno");
+    EXPECT_EQ(r.comment, "Assy");
+    EXPECT_EQ(rowText(h.terminal.shown, 12, 5, 16), "VELVET   ZIP");
+    EXPECT_EQ(rowText(h.terminal.shown, 5, 48, 59), module.lines[0].substr(0, 12));
+}
+
+// A description-only mark writes FILE_ID.DIZ beside the archive, naming the module's kind.
+TEST_F(PackedBatch, TheDescriptionOnlyMarkWritesFileIdDizBeside) {
+    SongRecord& r = addPacked("song.zip", zipWithOldDiz(), tagDizOnly);
+    r.author = "Purple Motion";
+    const std::string original = h.modules.read("song.zip");
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.modules.read("song.zip"), original);
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ").substr(0, 7), "XM<12>:");
+    EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), fileIdDizText(h.p().records[0]));
+}
+
+} // namespace
+} // namespace bw::test
