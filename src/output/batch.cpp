@@ -67,7 +67,7 @@ bool anyMarked(const Program& p) {
 } // namespace
 
 bool executeBatch(Program& p) {
-    DirectoryLock lock;
+    FileLock lock;
     if (anyMarked(p) && !waitForBatchLock(p, lock)) return false;
     // The archiver may delete the module that plays.
     stopPlaying(p);

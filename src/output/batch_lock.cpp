@@ -31,7 +31,7 @@ bool escPressed(Program& p) {
 
 } // namespace
 
-bool waitForBatchLock(Program& p, DirectoryLock& lock) {
+bool waitForBatchLock(Program& p, FileLock& lock) {
     if (p.os.tryLockDirectory(lock) != LockAttempt::busy) return true;
     const Screen before = p.console.screen();
     const uint8_t attr = p.console.attr;

@@ -236,7 +236,7 @@ FileLock::~FileLock() {
     if (fd_ >= 0) close(fd_);
 }
 
-LockAttempt Os::tryLockDirectory(DirectoryLock& lock) {
+LockAttempt Os::tryLockDirectory(FileLock& lock) {
     if (lock.fd_ >= 0) return LockAttempt::held;
     // Close-on-exec, so that no archiver keeps the lock alive.
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -60,7 +60,6 @@ class FileLock {
     friend class Os;
     int fd_ = -1;
 };
-using DirectoryLock = FileLock;
 
 enum class LockAttempt { held, busy, unavailable };
 
@@ -101,7 +100,7 @@ class Os {
     // The identity of the file a name leads to, none when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const std::string& name);
     // An exclusive flock on the current directory, never waiting for it.
-    virtual LockAttempt tryLockDirectory(DirectoryLock& lock);
+    virtual LockAttempt tryLockDirectory(FileLock& lock);
     virtual void pause(int milliseconds);
     virtual std::string getEnv(const std::string& name);
     // None for an executable regular file, dos::accessDenied for one that may not be run,

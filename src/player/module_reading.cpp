@@ -46,9 +46,9 @@ struct LoadCancelled {};
 
 // The file as libopenmpt's stream callbacks see it: a regular file is read where the decoder
 // seeks (through a small window), anything else (a FIFO) as it arrives.
-class ModuleFile {
+class DecoderStream {
   public:
-    ModuleFile(int fd, const std::function<bool()>& cancelled) : fd_(fd), cancelled_(cancelled) {
+    DecoderStream(int fd, const std::function<bool()>& cancelled) : fd_(fd), cancelled_(cancelled) {
         struct stat st {};
         if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             seekable_ = true;
@@ -135,13 +135,13 @@ class ModuleFile {
 };
 
 std::size_t readFile(void* stream, void* dst, std::size_t bytes) {
-    return static_cast<ModuleFile*>(stream)->read(static_cast<std::byte*>(dst), bytes);
+    return static_cast<DecoderStream*>(stream)->read(static_cast<std::byte*>(dst), bytes);
 }
 int seekFile(void* stream, int64_t offset, int whence) {
-    return static_cast<ModuleFile*>(stream)->seek(offset, whence);
+    return static_cast<DecoderStream*>(stream)->seek(offset, whence);
 }
 int64_t tellFile(void* stream) {
-    return static_cast<ModuleFile*>(stream)->tell();
+    return static_cast<DecoderStream*>(stream)->tell();
 }
 
 ModuleLoad failure(std::string reason) {
@@ -159,7 +159,7 @@ ModuleLoad openFailure() {
 // Loads from a file this call closes.
 ModuleLoad loadOpenModule(int fd, const std::function<bool()>& cancelled) {
     try {
-        ModuleFile file(fd, cancelled);
+        DecoderStream file(fd, cancelled);
         openmpt_stream_callbacks callbacks{readFile, nullptr, nullptr};
         if (file.seekable()) {
             callbacks.seek = seekFile;

@@ -88,7 +88,7 @@ TEST_F(BatchCycle, AnEmptyQuotedWordAmongTheOptionsReachesTheArchiverAsAnEmptyAr
 // Another session's batch holds the directory: Esc leaves the wait for the browser, where the
 // marks are as they were and nothing was run or rescanned.
 TEST_F(BatchCycle, EscWhileAnotherBatchRunsGoesBackToTheBrowserWithMarksKept) {
-    DirectoryLock other;
+    FileLock other;
     ASSERT_EQ(h.os.tryLockDirectory(other), LockAttempt::held);
     h.terminal.keys({key::f1, key::enter, 'y', key::esc});
     EXPECT_FALSE(run());

@@ -415,7 +415,7 @@ class LockedDirectory : public BatchTest {
             if (terminal) noticeWhilePaused = rowText(terminal->shown, 12, 2, 53);
             if (++pauses == freeAfter) other.reset();
         }
-        std::unique_ptr<DirectoryLock> other = std::make_unique<DirectoryLock>();
+        std::unique_ptr<FileLock> other = std::make_unique<FileLock>();
         int pauses = 0, freeAfter = -1;
         const ScriptedTerminal* terminal = nullptr;
         std::string noticeWhilePaused; // row 12 as the terminal showed it during the wait
@@ -462,7 +462,7 @@ TEST_F(LockedDirectory, TheBatchRunsOnceTheOtherIsDone) {
     EXPECT_EQ(os.noticeWhilePaused, lockNotice);
     EXPECT_EQ(runs().size(), 1u);
     // A session after this batch gets the lock at once.
-    DirectoryLock next;
+    FileLock next;
     EXPECT_EQ(os.tryLockDirectory(next), LockAttempt::held);
 }
 

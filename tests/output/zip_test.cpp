@@ -198,7 +198,7 @@ TEST_F(ZipBatch, ABaseWithAPointPacksIntoItsOwnZip) {
 // An Os that opens the gate for the first session's zip once it has found the directory locked.
 class GateOs : public TestOs {
   public:
-    LockAttempt tryLockDirectory(DirectoryLock& lock) override {
+    LockAttempt tryLockDirectory(FileLock& lock) override {
         LockAttempt attempt = TestOs::tryLockDirectory(lock);
         if (attempt == LockAttempt::busy) std::ofstream(gate) << "open";
         return attempt;
