@@ -1,7 +1,10 @@
 #include "driver/list_line.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -83,91 +86,142 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void appendJsonKey(std::string& out, std::string_view key) {
-    out += out.size() > 1 ? ",\"" : "\"";
-    out += key;
-    out += "\":";
+
+// A code page 437 byte as a line writes it: its glyph in UTF-8, after a backslash where the
+// form escapes the byte. The bytes come first so that one copy of four takes them all.
+struct GlyphBytes {
+    char bytes[3] = {};
+    uint8_t length = 0;
+};
+using GlyphTable = std::array<GlyphBytes, 256>;
+
+GlyphTable glyphTable(std::string_view escaped) {
+    GlyphTable table;
+    for (int b = 0; b < 256; ++b) {
+        std::string utf8;
+        if (escaped.find(static_cast<char>(b)) != escaped.npos) utf8 += '\\';
+        appendUtf8(utf8, cp437Glyph(static_cast<uint8_t>(b)));
+        std::memcpy(table[b].bytes, utf8.data(), utf8.size());
+        table[b].length = static_cast<uint8_t>(utf8.size());
+    }
+    return table;
+}
+
+// Every byte below 0x20 has a glyph outside ASCII, so of the bytes a form escapes only these
+// can reach it.
+const GlyphTable tsvGlyphs = glyphTable("\\");
+const GlyphTable jsonGlyphs = glyphTable("\\\"");
+
+std::string_view withoutTrailingBlanks(std::string_view s) {
+    constexpr uint64_t blanks = 0x2020202020202020;
+    std::size_t n = s.size();
+    for (uint64_t word; n >= 8; n -= 8) {
+        std::memcpy(&word, s.data() + n - 8, 8);
+        if (word != blanks) break;
+    }
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
+
+// Code page 437 text as UTF-8, each byte as its glyph, trailing blanks dropped.
+void appendCp437(std::string& out, std::string_view bytes, const GlyphTable& glyphs) {
+    bytes = withoutTrailingBlanks(bytes);
+    if (bytes.empty()) return;
+    const std::size_t at = out.size();
+    out.resize(at + 3 * bytes.size() + 1); // a glyph takes three bytes at most, copied as four
+    char* to = out.data() + at;
+    for (char c : bytes) {
+        const GlyphBytes& g = glyphs[static_cast<unsigned char>(c)];
+        std::memcpy(to, &g, 4);
+        to += g.length;
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+void appendNumber(std::string& out, int64_t n) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+
+void appendJsonText(std::string& out, std::string_view cp437) {
+    out += '"';
+    appendCp437(out, cp437, jsonGlyphs);
+    out += '"';
 }
 
 } // namespace
 
-std::string cp437Text(std::string_view bytes) {
-    std::size_t end = bytes.find_last_not_of(' ');
-    bytes = end == std::string_view::npos ? std::string_view{} : bytes.substr(0, end + 1);
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        // A run of printable ASCII is its own glyphs.
-        auto plain =
-            std::find_if(bytes.begin(), bytes.end(), [](char c) { return c < 0x20 || c >= 0x7F; });
-        std::size_t n = static_cast<std::size_t>(plain - bytes.begin());
-        out.append(bytes.substr(0, n));
-        if (n == bytes.size()) break;
-        appendUtf8(out, cp437Glyph(static_cast<uint8_t>(bytes[n])));
-        bytes.remove_prefix(n + 1);
-    }
-    return out;
-}
-
-std::string tsvLine(const ListedModule& m, bool onTerminal) {
-    std::string out;
-    out.reserve(128 + 36 * m.songText.size()); // one allocation for most lines
+void appendTsvLine(std::string& out, const ListedModule& m, bool onTerminal) {
     appendTsvName(out, m.realName, onTerminal);
     out += '\t';
-    appendTsv(out, m.kind);
-    out += '\t' + std::to_string(m.size) + '\t' + std::to_string(m.channels) + '\t';
-    appendTsv(out, m.title);
+    appendCp437(out, m.kind, tsvGlyphs);
+    out += '\t';
+    appendNumber(out, m.size);
+    out += '\t';
+    appendNumber(out, m.channels);
+    out += '\t';
+    appendCp437(out, m.title, tsvGlyphs);
     out += '\t';
     for (std::size_t i = 0; i < m.songText.size(); ++i) {
         if (i > 0) out += " | ";
-        appendTsv(out, m.songText[i]);
+        appendCp437(out, m.songText[i].view(), tsvGlyphs);
     }
     out += '\n';
-    return out;
 }
 
-std::string jsonLine(const ListedModule& m) {
-    std::string out = "{";
-    out.reserve(192 + 40 * m.songText.size()); // one allocation for most lines
-    appendJsonKey(out, "name");
+void appendJsonLine(std::string& out, const ListedModule& m) {
+    const std::size_t start = out.size();
+    out += '{';
+    auto key = [&](std::string_view name) {
+        out += out.size() > start + 1 ? ",\"" : "\"";
+        out += name;
+        out += "\":";
+    };
+    key("name");
     appendJsonString(out, m.realName);
-    appendJsonKey(out, "kind");
-    appendJsonString(out, m.kind);
-    appendJsonKey(out, "size");
-    out += std::to_string(m.size);
-    appendJsonKey(out, "channels");
-    out += std::to_string(m.channels);
-    appendJsonKey(out, "title");
-    appendJsonString(out, m.title);
-    appendJsonKey(out, "songText");
+    key("kind");
+    appendJsonText(out, m.kind);
+    key("size");
+    appendNumber(out, m.size);
+    key("channels");
+    appendNumber(out, m.channels);
+    key("title");
+    appendJsonText(out, m.title);
+    key("songText");
     out += '[';
     for (std::size_t i = 0; i < m.songText.size(); ++i) {
         if (i > 0) out += ',';
-        appendJsonString(out, m.songText[i]);
+        appendJsonText(out, m.songText[i].view());
     }
     out += ']';
-    const std::pair<std::string_view, const std::string*> kept[] = {
-        {"author", &m.author}, {"style", &m.style}, {"comment", &m.comment}, {"date", &m.date}};
-    for (const auto& [key, value] : kept) {
-        if (value->empty()) continue;
-        appendJsonKey(out, key);
-        appendJsonString(out, *value);
+    const std::pair<std::string_view, std::string_view> kept[] = {
+        {"author", m.author}, {"style", m.style}, {"comment", m.comment}, {"date", m.date}};
+    for (const auto& [name, value] : kept) {
+        if (withoutTrailingBlanks(value).empty()) continue;
+        key(name);
+        appendJsonText(out, value);
     }
     if (!m.member.empty()) {
-        appendJsonKey(out, "member");
+        key("member");
         appendJsonString(out, m.member);
     }
     if (m.diz) {
-        appendJsonKey(out, "diz");
+        key("diz");
         out += '[';
-        for (std::size_t i = 0; i < m.diz->size(); ++i) {
-            if (i > 0) out += ',';
-            appendJsonString(out, (*m.diz)[i]);
+        std::string_view diz = *m.diz;
+        for (bool first = true; !diz.empty(); first = false) {
+            std::size_t end = diz.find('\n');
+            std::string_view line = diz.substr(0, end);
+            diz.remove_prefix(end == diz.npos ? diz.size() : end + 1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            if (line == "\x1a" && diz.empty()) break;
+            if (!first) out += ',';
+            appendJsonText(out, line);
         }
         out += ']';
     }
     out += "}\n";
-    return out;
 }
 
 } // namespace bw

@@ -1,33 +1,46 @@
 #include "modules/song_text_lines.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace bw {
 
-uint8_t filterNameByte(uint8_t b) {
-    switch (b) {
-    case 0:
-    case 7:
-    case 8:
-    case 10:
-    case 13:
-        return ' ';
-    default:
-        return b;
-    }
-}
-
 void blankSongText(SongTextBuffer& buf) {
     // Whole lines copied, which the compiler does in a few wide stores each.
     static const BoundedString<32> blank(std::string(BoundedString<32>::maxLength, ' '));
-    std::fill(buf.lines.begin() + 1, buf.lines.end(), blank);
+    const int written = std::clamp(buf.written, 0, songTextLines);
+    std::fill(buf.lines.begin() + 1, buf.lines.begin() + 1 + written, blank);
+    buf.written = 0;
 }
 
 void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name) {
-    std::size_t n = std::min(name.size(), BoundedString<32>::maxLength);
-    for (std::size_t j = 0; j < n; ++j)
-        buf[line].raw(j) = static_cast<char>(filterNameByte(name[j]));
+    static constexpr std::array<char, 256> filtered = [] {
+        std::array<char, 256> table{};
+        for (int b = 0; b < 256; ++b) table[b] = static_cast<char>(filterNameByte(b));
+        return table;
+    }();
+    const std::size_t n = std::min(name.size(), BoundedString<32>::maxLength);
+    char* to = &buf[line].raw(0);
+    auto filter = [&](std::size_t from, std::size_t end) {
+        for (std::size_t j = from; j < end; ++j) to[j] = filtered[name[j]];
+    };
+    // Most of a name is text that the filter keeps (it changes only bytes below 14) and the
+    // zeros after it, which eight bytes at a time tell.
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    std::size_t at = 0;
+    for (; at + 8 <= n; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        if (((word - 14 * ones) & ~word & highs) == 0)
+            std::memcpy(to + at, &word, 8);
+        else if (word == 0)
+            std::memset(to + at, ' ', 8);
+        else
+            filter(at, at + 8);
+    }
+    filter(at, n);
 }
 
 void putEndMarks(SongTextBuffer& buf, int from, int to) {

@@ -106,7 +106,7 @@ std::vector<DirHit> Os::listDirectory() {
     return std::move(listing.files);
 }
 
-OsError Os::readDirectory(const std::string& path, DirectoryListing& listing) {
+OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, FileStatus status) {
     listing = DirectoryListing{};
     // A link put in place of a directory of a walk is not followed.
     int fd =
@@ -131,6 +131,10 @@ OsError Os::readDirectory(const std::string& path, DirectoryListing& listing) {
                 listing.directories.emplace_back(e->d_name);
                 continue;
             }
+        }
+        if (type == DT_REG && status == FileStatus::fromEntry) {
+            listing.files.push_back({e->d_name, unknownSize, 0});
+            continue;
         }
         if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         listing.files.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
@@ -222,6 +226,12 @@ OsError Os::deleteFile(const std::string& name) {
 bool Os::fileExists(const std::string& name) {
     struct stat st;
     return lstat(name.c_str(), &st) == 0;
+}
+
+std::optional<int64_t> Os::regularFileSize(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<int64_t>(st.st_size);
 }
 
 std::optional<FileIdentity> Os::fileIdentity(const std::string& name) {
