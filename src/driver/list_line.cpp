@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -115,86 +117,121 @@ const GlyphTable jsonGlyphs = glyphTable("\\\"");
 std::string_view withoutTrailingBlanks(std::string_view s) {
     constexpr uint64_t blanks = 0x2020202020202020;
     std::size_t n = s.size();
-    for (uint64_t word; n >= 8; n -= 8) {
-        std::memcpy(&word, s.data() + n - 8, 8);
-        if (word != blanks) break;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time from the end: the last byte that is no blank is the highest
+        // one of the word that differs from blanks.
+        for (uint64_t word; n >= 8; n -= 8) {
+            std::memcpy(&word, s.data() + n - 8, 8);
+            if (uint64_t differs = word ^ blanks)
+                return s.substr(0, n - 8 + (63 - std::countl_zero(differs)) / 8 + 1);
+        }
     }
     while (n > 0 && s[n - 1] == ' ') --n;
     return s.substr(0, n);
 }
 
-// Code page 437 text as UTF-8, each byte as its glyph, trailing blanks dropped.
-void appendCp437(std::string& out, std::string_view bytes, const GlyphTable& glyphs) {
-    bytes = withoutTrailingBlanks(bytes);
-    if (bytes.empty()) return;
-    const std::size_t at = out.size();
-    out.resize(at + 3 * bytes.size() + 1); // a glyph takes three bytes at most, copied as four
-    char* to = out.data() + at;
-    for (char c : bytes) {
+// A glyph takes three bytes at most, and each is copied as four.
+constexpr std::size_t roomFor(std::size_t bytes) {
+    return 3 * bytes + 1;
+}
+
+// Code page 437 text as UTF-8 at `to`, each byte as its glyph, trailing blanks dropped; the
+// end of what was written. `to` has roomFor(bytes.size()).
+char* putCp437(char* to, std::string_view bytes, const GlyphTable& glyphs) {
+    for (char c : withoutTrailingBlanks(bytes)) {
         const GlyphBytes& g = glyphs[static_cast<unsigned char>(c)];
         std::memcpy(to, &g, 4);
         to += g.length;
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return to;
 }
 
-void appendNumber(std::string& out, int64_t n) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end);
+char* putText(char* to, std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+char* putNumber(char* to, int64_t n) {
+    return std::to_chars(to, to + 20, n).ptr;
+}
+
+// Room for what the fields after the name take at most: the numbers, separators and quotes
+// beside three bytes for each byte of text.
+std::size_t fieldsRoom(const ListedModule& m) {
+    return 2 * 20 + 64 + roomFor(m.kind.size() + m.title.size()) +
+           m.songText.size() * (roomFor(BoundedString<32>::maxLength) + 3);
+}
+
+// Appends the fields that `put` writes, in room that is not filled in first: on the stack
+// for any usual line.
+template <typename Put> void appendFields(std::string& out, std::size_t room, Put put) {
+    char scratch[16 * 1024];
+    if (room <= sizeof scratch) {
+        out.append(scratch, put(scratch));
+        return;
+    }
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    out.append(bytes.get(), put(bytes.get()));
 }
 
 void appendJsonText(std::string& out, std::string_view cp437) {
-    out += '"';
-    appendCp437(out, cp437, jsonGlyphs);
-    out += '"';
+    appendFields(out, roomFor(cp437.size()) + 2, [&](char* to) {
+        *to++ = '"';
+        to = putCp437(to, cp437, jsonGlyphs);
+        *to++ = '"';
+        return to;
+    });
 }
 
 } // namespace
 
 void appendTsvLine(std::string& out, const ListedModule& m, bool onTerminal) {
     appendTsvName(out, m.realName, onTerminal);
-    out += '\t';
-    appendCp437(out, m.kind, tsvGlyphs);
-    out += '\t';
-    appendNumber(out, m.size);
-    out += '\t';
-    appendNumber(out, m.channels);
-    out += '\t';
-    appendCp437(out, m.title, tsvGlyphs);
-    out += '\t';
-    for (std::size_t i = 0; i < m.songText.size(); ++i) {
-        if (i > 0) out += " | ";
-        appendCp437(out, m.songText[i].view(), tsvGlyphs);
-    }
-    out += '\n';
+    appendFields(out, fieldsRoom(m), [&](char* to) {
+        *to++ = '\t';
+        to = putCp437(to, m.kind, tsvGlyphs);
+        *to++ = '\t';
+        to = putNumber(to, m.size);
+        *to++ = '\t';
+        to = putNumber(to, m.channels);
+        *to++ = '\t';
+        to = putCp437(to, m.title, tsvGlyphs);
+        *to++ = '\t';
+        for (std::size_t i = 0; i < m.songText.size(); ++i) {
+            if (i > 0) to = putText(to, " | ");
+            to = putCp437(to, m.songText[i].view(), tsvGlyphs);
+        }
+        *to++ = '\n';
+        return to;
+    });
 }
 
 void appendJsonLine(std::string& out, const ListedModule& m) {
-    const std::size_t start = out.size();
-    out += '{';
+    out += "{\"name\":";
+    appendJsonString(out, m.realName);
+    appendFields(out, fieldsRoom(m) + 3 * m.songText.size(), [&](char* to) {
+        to = putText(to, ",\"kind\":\"");
+        to = putCp437(to, m.kind, jsonGlyphs);
+        to = putText(to, "\",\"size\":");
+        to = putNumber(to, m.size);
+        to = putText(to, ",\"channels\":");
+        to = putNumber(to, m.channels);
+        to = putText(to, ",\"title\":\"");
+        to = putCp437(to, m.title, jsonGlyphs);
+        to = putText(to, "\",\"songText\":[");
+        for (std::size_t i = 0; i < m.songText.size(); ++i) {
+            to = putText(to, i > 0 ? ",\"" : "\"");
+            to = putCp437(to, m.songText[i].view(), jsonGlyphs);
+            *to++ = '"';
+        }
+        *to++ = ']';
+        return to;
+    });
     auto key = [&](std::string_view name) {
-        out += out.size() > start + 1 ? ",\"" : "\"";
+        out += ",\"";
         out += name;
         out += "\":";
     };
-    key("name");
-    appendJsonString(out, m.realName);
-    key("kind");
-    appendJsonText(out, m.kind);
-    key("size");
-    appendNumber(out, m.size);
-    key("channels");
-    appendNumber(out, m.channels);
-    key("title");
-    appendJsonText(out, m.title);
-    key("songText");
-    out += '[';
-    for (std::size_t i = 0; i < m.songText.size(); ++i) {
-        if (i > 0) out += ',';
-        appendJsonText(out, m.songText[i].view());
-    }
-    out += ']';
     const std::pair<std::string_view, std::string_view> kept[] = {
         {"author", m.author}, {"style", m.style}, {"comment", m.comment}, {"date", m.date}};
     for (const auto& [name, value] : kept) {
