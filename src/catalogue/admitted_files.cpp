@@ -55,14 +55,13 @@ std::vector<ListedFile> listedFiles(const std::vector<DirHit>& hits, const Setti
             found[i].size = hits[admitted[i]].size;
         }
     }
-    // Sorted as positions, so that each file moves once.
-    std::vector<uint32_t> order(found.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return listsBefore(found[a].entry, found[b].entry);
-    });
+    // Sorted as numbers that hold each file's place, so that each file moves once.
+    std::vector<ListKey> keys(found.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = listKey(found[i].entry) | i;
+    std::sort(keys.begin(), keys.end());
     std::vector<ListedFile> files(found.size());
-    for (std::size_t i = 0; i < order.size(); ++i) files[i] = std::move(found[order[i]]);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        files[i] = std::move(found[static_cast<uint32_t>(keys[i] & 0xFFFFFFFF)]);
     return files;
 }
 

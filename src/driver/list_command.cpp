@@ -33,9 +33,9 @@ KeptByName keptByName(Os& os, const std::string& directory) {
     return byName;
 }
 
-// Modules read ahead of the one printed: enough to keep every thread busy, few enough that
-// a directory of any size costs little memory.
-constexpr std::size_t readAhead = 64;
+// Modules read ahead of the one printed, for each thread: enough to keep every thread busy,
+// few enough that a directory of any size costs little memory.
+constexpr std::size_t readAheadPerThread = 8;
 // Small directories of a tree are read together, so that the threads are not woken and
 // waited for directory by directory.
 constexpr std::size_t batchFiles = 1024;
@@ -162,7 +162,8 @@ void printBatch(ListRun& run) {
     places.reserve(run.batched);
     for (DirectoryFiles& d : run.batch)
         for (const ListedFile& f : d.files) places.push_back({&f, keptFor(d, f)});
-    std::vector<Slot> slots(std::min(readAhead, places.size()));
+    const std::size_t threads = static_cast<std::size_t>(run.pool.threads());
+    std::vector<Slot> slots(std::min(readAheadPerThread * threads, places.size()));
     std::size_t printed = 0;
     auto read = [&](std::size_t i) {
         listFile(run.p.os, run.form, run.onTerminal, places[i], slots[i % slots.size()]);

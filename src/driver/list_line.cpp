@@ -119,15 +119,23 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
     std::size_t n = s.size();
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time from the end: the last byte that is no blank is the highest
-        // one of the word that differs from blanks.
+        // one of the word that differs from blanks. A line of song text is four words.
+        if (n == BoundedString<32>::maxLength) {
+            uint64_t words[4];
+            std::memcpy(words, s.data(), sizeof words);
+            for (std::size_t k = 4; k-- > 0;)
+                if (uint64_t differs = words[k] ^ blanks)
+                    return {s.data(), 8 * k + (63 - std::countl_zero(differs)) / 8 + 1};
+            return {};
+        }
         for (uint64_t word; n >= 8; n -= 8) {
             std::memcpy(&word, s.data() + n - 8, 8);
             if (uint64_t differs = word ^ blanks)
-                return s.substr(0, n - 8 + (63 - std::countl_zero(differs)) / 8 + 1);
+                return {s.data(), n - 8 + (63 - std::countl_zero(differs)) / 8 + 1};
         }
     }
     while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
+    return {s.data(), n};
 }
 
 // A glyph takes three bytes at most, and each is copied as four.

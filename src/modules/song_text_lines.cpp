@@ -26,21 +26,28 @@ void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name) {
     auto filter = [&](std::size_t from, std::size_t end) {
         for (std::size_t j = from; j < end; ++j) to[j] = filtered[name[j]];
     };
-    // Most of a name is text that the filter keeps (it changes only bytes below 14) and the
-    // zeros after it, which eight bytes at a time tell.
-    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
-    std::size_t at = 0;
-    for (; at + 8 <= n; at += 8) {
+    if (n < 8) return filter(0, n);
+    // Eight bytes at a time, the last word overlapping the one before: most of a name is
+    // text that the filter keeps (it changes only bytes below 14) and the zeros after it,
+    // which become blanks.
+    constexpr uint64_t ones = 0x0101010101010101, lows = 0x7F7F7F7F7F7F7F7F;
+    auto anyBelow14 = [](uint64_t w) { return ((w - 14 * ones) & ~w & ~lows) != 0; };
+    for (std::size_t at = 0; at < n; at += 8) {
+        at = std::min(at, n - 8);
         uint64_t word;
         std::memcpy(&word, name.data() + at, 8);
-        if (((word - 14 * ones) & ~word & highs) == 0)
-            std::memcpy(to + at, &word, 8);
-        else if (word == 0)
-            std::memset(to + at, ' ', 8);
-        else
-            filter(at, at + 8);
+        if (word == 0) {
+            word = ones * ' ';
+        } else if (anyBelow14(word)) {
+            const uint64_t zeros = (~(((word & lows) + lows) | word | lows) >> 7) * 0xFF;
+            if (anyBelow14(word | zeros)) {
+                filter(at, at + 8);
+                continue;
+            }
+            word |= zeros & (ones * ' ');
+        }
+        std::memcpy(to + at, &word, 8);
     }
-    filter(at, n);
 }
 
 void putEndMarks(SongTextBuffer& buf, int from, int to) {

@@ -100,6 +100,32 @@ std::string Os::currentDirectory() {
     return pwd ? pwd : ".";
 }
 
+namespace {
+
+// The first eight bytes of a name as a number that orders as they do.
+uint64_t namePrefix(std::string_view name) {
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return key;
+}
+
+// Byte order of the names, most of it told by their first eight bytes; each hit moves once.
+void sortByName(std::vector<DirHit>& hits) {
+    std::vector<std::pair<uint64_t, uint32_t>> keys(hits.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = {namePrefix(hits[i].realName), i};
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return hits[a.second].realName < hits[b.second].realName;
+    });
+    std::vector<DirHit> sorted;
+    sorted.reserve(hits.size());
+    for (const auto& key : keys) sorted.push_back(std::move(hits[key.second]));
+    hits = std::move(sorted);
+}
+
+} // namespace
+
 std::vector<DirHit> Os::listDirectory() {
     DirectoryListing listing;
     readDirectory("", listing);
@@ -140,8 +166,7 @@ OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, Fi
         listing.files.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
     }
     closedir(dir);
-    std::sort(listing.files.begin(), listing.files.end(),
-              [](const DirHit& a, const DirHit& b) { return a.realName < b.realName; });
+    sortByName(listing.files);
     std::sort(listing.directories.begin(), listing.directories.end());
     return OsError();
 }
