@@ -51,7 +51,10 @@ void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name) {
 }
 
 void putEndMarks(SongTextBuffer& buf, int from, int to) {
-    for (int i = std::max(from, 1); i <= std::min(to, songTextLines); ++i) buf[i].raw(0) = endMark;
+    const int first = std::max(from, 1), last = std::min(to, songTextLines);
+    if (first > last) return;
+    buf.written = std::max(buf.written, last);
+    for (int i = first; i <= last; ++i) buf.lines[i].raw(0) = endMark;
 }
 
 int writeWrapped(SongTextBuffer& buf, std::string_view text) {
