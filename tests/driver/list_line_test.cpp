@@ -148,11 +148,17 @@ TEST(ListLine, Cp437TextIsWrittenAsItsGlyphs) {
     EXPECT_EQ(std::get<std::string>(o["style"]), "\xE2\x86\x92");
 }
 
-// The directory lists a module whose open then fails, as one removed or locked meanwhile.
+// The directory lists a module whose open then fails, as one locked meanwhile, and one that
+// is no regular file any more by the time it is read, as one replaced by a pipe.
 class FailingOpenOs : public test::TestOs {
   public:
     std::unique_ptr<ModuleFile> openModule(const std::string& realName) override {
-        return Os::openModule(realName == "gone.mod" ? "/nonexistent/gone.mod" : realName);
+        const bool fails = realName == "gone.mod" || realName == "replaced.mod";
+        return Os::openModule(fails ? "/nonexistent/" + realName : realName);
+    }
+    std::optional<int64_t> regularFileSize(const std::string& name) override {
+        if (name == "replaced.mod") return std::nullopt;
+        return Os::regularFileSize(name);
     }
 };
 
@@ -162,6 +168,7 @@ TEST(ListLine, AModuleThatCannotBeOpenedSaysWhyAndTheListGoesOn) {
     mod.put(0, "Kept Title").put(20, "kick").put(1080, "M.K.");
     dir.write("gone.mod", mod.str());
     dir.write("kept.mod", mod.str());
+    dir.write("replaced.mod", mod.str());
     dir.write("BLURBWRT.CFG", "zip\n\n-q\n\n*.MOD\n\n\n");
     FailingOpenOs os;
     os.exePath = (dir.path() / "blurbwright").string();
