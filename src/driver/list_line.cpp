@@ -88,7 +88,6 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-
 // A code page 437 byte as a line writes it: its glyph in UTF-8, after a backslash where the
 // form escapes the byte. The bytes come first so that one copy of four takes them all.
 struct GlyphBytes {

@@ -17,15 +17,20 @@ namespace bw {
 // the machine's cores, at most 8.
 int poolThreads(Os& os);
 
+class ItemCall;
+
+// A callable that a run can call with an item's number.
+template <typename F>
+concept CallableForItem =
+    !std::is_same_v<std::remove_cvref_t<F>, ItemCall> && std::is_invocable_v<F&, std::size_t>;
+
 // What a run calls for each item: the caller's own callable, which outlives the run, called
 // through one pointer (no copy of it, no allocation); empty for none.
 class ItemCall {
   public:
     ItemCall() = default;
     ItemCall(std::nullptr_t) {}
-    template <typename F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, ItemCall> &&
-                 std::is_invocable_v<F&, std::size_t>)
+    template <CallableForItem F>
     ItemCall(F&& f)
         : target_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
           call_([](void* target, std::size_t i) {

@@ -142,8 +142,8 @@ TEST(ListLine, Cp437TextIsWrittenAsItsGlyphs) {
     test::JsonObject o = test::parseJsonObject(line);
     EXPECT_EQ(std::get<std::string>(o["title"]), "  T\xC2\xA0");
     EXPECT_EQ(std::get<std::vector<std::string>>(o["songText"]),
-              (std::vector<std::string>{"Caf\xC3\xA9 \xE2\x95\x90\xE2\x95\x90 \xE2\x98\xBA\xE2\x97\x8B", "",
-                                        "a\\b\"c"}));
+              (std::vector<std::string>{
+                  "Caf\xC3\xA9 \xE2\x95\x90\xE2\x95\x90 \xE2\x98\xBA\xE2\x97\x8B", "", "a\\b\"c"}));
     EXPECT_EQ(o.count("comment"), 0u);
     EXPECT_EQ(std::get<std::string>(o["style"]), "\xE2\x86\x92");
 }
