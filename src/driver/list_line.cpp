@@ -94,7 +94,13 @@ struct GlyphBytes {
     char bytes[3] = {};
     uint8_t length = 0;
 };
-using GlyphTable = std::array<GlyphBytes, 256>;
+// The glyphs of one form, and the bytes it escapes, each in all eight bytes of a word.
+struct GlyphTable {
+    std::array<GlyphBytes, 256> glyphs;
+    std::array<uint64_t, 2> escaped{};
+};
+
+constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
 
 GlyphTable glyphTable(std::string_view escaped) {
     GlyphTable table;
@@ -102,9 +108,11 @@ GlyphTable glyphTable(std::string_view escaped) {
         std::string utf8;
         if (escaped.find(static_cast<char>(b)) != escaped.npos) utf8 += '\\';
         appendUtf8(utf8, cp437Glyph(static_cast<uint8_t>(b)));
-        std::memcpy(table[b].bytes, utf8.data(), utf8.size());
-        table[b].length = static_cast<uint8_t>(utf8.size());
+        std::memcpy(table.glyphs[b].bytes, utf8.data(), utf8.size());
+        table.glyphs[b].length = static_cast<uint8_t>(utf8.size());
     }
+    for (std::size_t i = 0; i < table.escaped.size(); ++i)
+        table.escaped[i] = ones * static_cast<uint8_t>(escaped[std::min(i, escaped.size() - 1)]);
     return table;
 }
 
@@ -113,7 +121,8 @@ GlyphTable glyphTable(std::string_view escaped) {
 const GlyphTable tsvGlyphs = glyphTable("\\");
 const GlyphTable jsonGlyphs = glyphTable("\\\"");
 
-std::string_view withoutTrailingBlanks(std::string_view s) {
+// Inlined where a line is made: each is called for every line of song text.
+[[gnu::always_inline]] inline std::string_view withoutTrailingBlanks(std::string_view s) {
     constexpr uint64_t blanks = 0x2020202020202020;
     std::size_t n = s.size();
     if constexpr (std::endian::native == std::endian::little) {
@@ -142,14 +151,37 @@ constexpr std::size_t roomFor(std::size_t bytes) {
     return 3 * bytes + 1;
 }
 
+// Whether each of the eight bytes of a word is its own glyph: printable ASCII that the form
+// does not escape.
+bool plainWord(uint64_t word, const GlyphTable& form) {
+    auto anyZero = [](uint64_t w) { return (w - ones) & ~w & highs; };
+    const uint64_t below = (word - ones * 0x20) & ~word & highs;
+    return ((word & highs) | below | anyZero(word ^ (ones * 0x7F)) |
+            anyZero(word ^ form.escaped[0]) | anyZero(word ^ form.escaped[1])) == 0;
+}
+
 // Code page 437 text as UTF-8 at `to`, each byte as its glyph, trailing blanks dropped; the
 // end of what was written. `to` has roomFor(bytes.size()).
-char* putCp437(char* to, std::string_view bytes, const GlyphTable& glyphs) {
-    for (char c : withoutTrailingBlanks(bytes)) {
-        const GlyphBytes& g = glyphs[static_cast<unsigned char>(c)];
+[[gnu::always_inline]] inline char* putCp437(char* to, std::string_view bytes,
+                                             const GlyphTable& form) {
+    bytes = withoutTrailingBlanks(bytes);
+    auto put = [&](char c) {
+        const GlyphBytes& g = form.glyphs[static_cast<unsigned char>(c)];
         std::memcpy(to, &g, 4);
         to += g.length;
+    };
+    std::size_t i = 0;
+    // Most text is plain ASCII, copied eight bytes at a time.
+    for (uint64_t word; i + 8 <= bytes.size(); i += 8) {
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (plainWord(word, form)) {
+            std::memcpy(to, &word, 8);
+            to += 8;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k) put(bytes[k]);
     }
+    for (; i < bytes.size(); ++i) put(bytes[i]);
     return to;
 }
 
