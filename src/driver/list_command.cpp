@@ -50,6 +50,19 @@ struct DirectoryFiles {
     std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
 };
 
+// One file of a batch, with the kept description that --json adds to its line.
+struct Place {
+    const ListedFile* file;
+    const KeptDescription* kept = nullptr;
+};
+
+// What one file gave: its line, made on whichever thread read it, so that printing is only
+// copying; empty for a file that turned out not to be a regular file after all.
+struct Slot {
+    SongTextBuffer songText;
+    std::string line;
+};
+
 // One listing run over a directory or a tree.
 struct ListRun {
     Program& p;
@@ -63,25 +76,13 @@ struct ListRun {
     std::size_t listed = 0;
     int status = 0;
     std::string pending{}; // lines not yet written
+    std::vector<Slot> slots{}; // kept from batch to batch, with their buffers
 };
 
 void writePending(ListRun& run) {
     std::fwrite(run.pending.data(), 1, run.pending.size(), run.out);
     run.pending.clear();
 }
-
-// One file of a batch, with the kept description that --json adds to its line.
-struct Place {
-    const ListedFile* file;
-    const KeptDescription* kept = nullptr;
-};
-
-// What one file gave: its line, made on whichever thread read it, so that printing is only
-// copying; empty for a file that turned out not to be a regular file after all.
-struct Slot {
-    SongTextBuffer songText;
-    std::string line;
-};
 
 constexpr std::string_view blankTitle = "                                ";
 
@@ -163,20 +164,21 @@ void printBatch(ListRun& run) {
     for (DirectoryFiles& d : run.batch)
         for (const ListedFile& f : d.files) places.push_back({&f, keptFor(d, f)});
     const std::size_t threads = static_cast<std::size_t>(run.pool.threads());
-    std::vector<Slot> slots(std::min(readAheadPerThread * threads, places.size()));
+    const std::size_t window = std::min(readAheadPerThread * threads, places.size());
+    if (run.slots.size() < window) run.slots.resize(window);
     std::size_t printed = 0;
     auto read = [&](std::size_t i) {
-        listFile(run.p.os, run.form, run.onTerminal, places[i], slots[i % slots.size()]);
+        listFile(run.p.os, run.form, run.onTerminal, places[i], run.slots[i % window]);
     };
     auto print = [&](std::size_t i) {
-        const std::string& line = slots[i % slots.size()].line;
+        const std::string& line = run.slots[i % window].line;
         if (line.empty()) return;
         run.pending += line;
         ++printed;
         if (run.onTerminal || run.pending.size() >= outputPiece) writePending(run);
     };
     try {
-        if (!places.empty()) run.pool.run(places.size(), slots.size(), read, print);
+        if (!places.empty()) run.pool.run(places.size(), window, read, print);
     } catch (...) {
         writePending(run); // the lines before the fault
         throw;
