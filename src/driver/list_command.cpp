@@ -75,7 +75,7 @@ struct ListRun {
     std::size_t batched = 0;
     std::size_t listed = 0;
     int status = 0;
-    std::string pending{}; // lines not yet written
+    std::string pending{};     // lines not yet written
     std::vector<Slot> slots{}; // kept from batch to batch, with their buffers
 };
 
