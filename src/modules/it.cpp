@@ -124,8 +124,10 @@ Stretch namesStretch(ByteView& bytes, const Counts& c) {
 constexpr std::size_t lanes = 8;
 // A channel byte, a mask, a note, an instrument, a volume, a command and its value.
 constexpr std::size_t longestEntry = 7;
-// Steps taken between looks at the lanes' ends.
+// Steps taken between looks at the lanes' ends; a lane without a pattern walks this many
+// row ends, which name nothing.
 constexpr std::size_t roundSteps = 256;
+constexpr std::array<uint8_t, roundSteps + 1> idleRowEnds{};
 
 // Per channel, the length of an entry that repeats its last mask: 1 before any mask. A row's
 // end has a slot of its own, which stays 1.
@@ -138,22 +140,19 @@ constexpr RepeatLengths noMasksYet = [] {
 }();
 
 // What a channel byte says, looked up rather than worked out: the slot of its channel and
-// its channel as a bit; and by a mask byte, the length of the entries that repeat it. One
-// table, so that the walk spends one register on it.
-struct EntryTables {
-    std::array<uint64_t, 256> channelBit;
-    std::array<uint8_t, 256> channelSlot, repeatLength;
-};
-constexpr EntryTables entryTables = [] {
-    EntryTables t{};
-    for (unsigned b = 0; b < 256; ++b) {
-        t.channelBit[b] = b == 0 ? uint64_t{0} : uint64_t{1} << ((b - 1) & itChannelMask);
-        t.channelSlot[b] = static_cast<uint8_t>(b == 0 ? rowEndSlot : (b - 1) & itChannelMask);
-        t.repeatLength[b] = static_cast<uint8_t>(1 + itFieldBytes[b & 15]);
-    }
+// its channel as a bit.
+constexpr auto byByte = [](auto f) {
+    std::array<decltype(f(0u)), 256> t{};
+    for (unsigned b = 0; b < 256; ++b) t[b] = f(b);
     return t;
-}();
-constexpr const auto& channelBit = entryTables.channelBit;
+};
+constexpr auto channelSlot = byByte(
+    [](unsigned b) { return static_cast<uint8_t>(b == 0 ? rowEndSlot : (b - 1) & itChannelMask); });
+constexpr auto channelBit = byByte(
+    [](unsigned b) { return b == 0 ? uint64_t{0} : uint64_t{1} << ((b - 1) & itChannelMask); });
+// By a mask byte, the length of the entries that repeat it.
+constexpr auto repeatLength =
+    byByte([](unsigned m) { return static_cast<uint8_t>(1 + itFieldBytes[m & 15]); });
 
 struct Lanes {
     std::array<const uint8_t*, lanes> at{}, end{};
@@ -164,25 +163,23 @@ struct Lanes {
 // One entry at `at`, whose next byte is there: names its channel in `seen`, keeps what a
 // new mask makes a repeat's length, and answers the entry's length. Nothing in it branches
 // on the data, which no predictor could guess.
-inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, uint64_t& seen,
-                         const EntryTables& t) {
+inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, uint64_t& seen) {
     const unsigned b = at[0];
-    uint8_t& repeat = repeats[t.channelSlot[b]];
-    const unsigned fresh = t.repeatLength[at[1]], kept = repeat;
-    const unsigned pick = 0u - (b >> 7);
-    const unsigned length = kept ^ ((kept ^ fresh) & pick);
-    repeat = static_cast<uint8_t>(length);
-    seen |= t.channelBit[b];
-    return length + (b >> 7);
+    const unsigned follows = (b & itMaskFollows) != 0, pick = 0u - follows;
+    uint8_t& repeat = repeats[channelSlot[b]];
+    const unsigned length = ((repeatLength[at[1]] + 1u) & pick) | (repeat & ~pick);
+    repeat = static_cast<uint8_t>(length - follows);
+    seen |= channelBit[b];
+    return length;
 }
 
-// The next pattern's packed data until the patterns or the reach run out. Each distinct
-// offset is walked once, in file order, as patterns that share an offset name the same
-// channels.
 // The read of the patterns takes in the sample and instrument headers when no more than this
 // lies between them; a lone pattern's data is guessed to take no more than this.
 constexpr std::size_t namesGap = 4096, lonePatternGuess = 2048;
 constexpr std::size_t itLongestPattern = itPatternHeader + 0xFFFF;
+// The next pattern's packed data until the patterns or the reach run out. Each distinct
+// offset is walked once, in file order, as patterns that share an offset name the same
+// channels.
 class PatternSource {
   public:
     PatternSource(ByteView& bytes, std::size_t table, uint16_t count, Stretch names)
@@ -234,7 +231,7 @@ bool settle(Lanes& w, std::size_t k, PatternSource& source, uint64_t& seen) {
             const uint8_t*& at = w.at[k];
             if (static_cast<std::size_t>(w.end[k] - at) >= longestEntry) return true;
             while (w.end[k] - at >= 2) {
-                std::size_t length = entry(at, w.repeats[k], seen, entryTables);
+                std::size_t length = entry(at, w.repeats[k], seen);
                 if (length >= static_cast<std::size_t>(w.end[k] - at)) break;
                 at += length;
             }
@@ -251,50 +248,29 @@ bool settle(Lanes& w, std::size_t k, PatternSource& source, uint64_t& seen) {
     }
 }
 
-// `steps` entries of each of the first N lanes. Every lane holds `steps` longest entries, so
-// no step reads past its pattern. A step of every lane is written out, so that each lane's
-// place stays in a register.
-template <std::size_t N> void stepLanes(Lanes& w, std::size_t steps, uint64_t& seen) {
-    std::array<const uint8_t*, N> at;
-    std::copy_n(w.at.begin(), N, at.begin());
-    const EntryTables& t = entryTables;
-    for (std::size_t s = 0; s < steps; ++s) [&]<std::size_t... K>(std::index_sequence<K...>) {
-            ((at[K] += entry(at[K], w.repeats[K], seen, t)), ...);
-        }
-    (std::make_index_sequence<N>{});
-    std::copy_n(at.begin(), N, w.at.begin());
-}
-
-// By the number of busy lanes, the steps of that many.
-constexpr auto stepsOfLanes = []<std::size_t... N>(std::index_sequence<N...>) {
-    return std::array<void (*)(Lanes&, std::size_t, uint64_t&), lanes>{&stepLanes<N + 1>...};
-}
-(std::make_index_sequence<lanes>{});
-
 // The channels that the patterns name, as a set of bits.
 uint64_t channelsNamed(PatternSource& source) {
     uint64_t seen = 0;
     Lanes w;
-    std::size_t n = lanes; // the lanes that may still hold a pattern come first
     for (;;) {
-        std::size_t steps = roundSteps, busy = 0;
-        for (std::size_t k = 0; k < n; ++k)
+        std::size_t steps = roundSteps;
+        bool any = false;
+        for (std::size_t k = 0; k < lanes; ++k)
             if (settle(w, k, source, seen)) {
-                // Once the patterns run out, a lane that has none leaves the walk.
-                if (busy != k) {
-                    w.at[busy] = w.at[k];
-                    w.end[busy] = w.end[k];
-                    w.repeats[busy] = w.repeats[k];
-                    w.busy[busy] = true;
-                    w.busy[k] = false;
-                }
-                steps = std::min(steps,
-                                 static_cast<std::size_t>(w.end[busy] - w.at[busy]) / longestEntry);
-                ++busy;
+                any = true;
+                steps =
+                    std::min(steps, static_cast<std::size_t>(w.end[k] - w.at[k]) / longestEntry);
+            } else
+                w.at[k] = idleRowEnds.data();
+        if (!any || seen >> (itMaxChannels - 1)) return seen;
+        // Every lane holds `steps` longest entries, so no step reads past its pattern. A step
+        // of every lane is written out, so that each lane's place stays in a register.
+        std::array<const uint8_t*, lanes> at = w.at;
+        for (std::size_t s = 0; s < steps; ++s) [&]<std::size_t... K>(std::index_sequence<K...>) {
+                ((at[K] += entry(at[K], w.repeats[K], seen)), ...);
             }
-        n = busy;
-        if (n == 0 || seen >> (itMaxChannels - 1)) return seen;
-        stepsOfLanes[n - 1](w, steps, seen);
+        (std::make_index_sequence<lanes>{});
+        w.at = at;
     }
 }
 
