@@ -21,8 +21,10 @@ constexpr std::size_t largestPiece = 256 * 1024;
 // data; XM patterns) bring the next strides of the same length with them while that stays
 // small. A pread costs about what copying 4 KiB of page cache does, so reading through a
 // short stride beats a read more, a long one does not. On 26 real XMs this takes 18.6 reads
-// and 74 KB a file (pieces of 4 KiB, no strides) to 13.7 and 80 KB; on the benchmark's XMs
-// (samples of 1 to 32 KiB) from 8.6 reads and 33 KB to 8.4 and 25 KB.
+// and 74 KB a file (pieces of 4 KiB, no strides) to 13.7 and 81 KB; on the benchmark's XMs
+// (samples of 1 to 32 KiB) from 8.6 reads and 33 KB to 7.6 and 20 KB. Of 1 to 4 strides
+// within 8 to 64 KiB and fixed pieces of 1 to 64 KiB, three strides within 32 KiB cut the
+// reads of the real files most for the fewest bytes more.
 constexpr std::size_t stridesAhead = 3;
 constexpr std::size_t largestStrideRead = 32 * 1024;
 // A stretch announced ahead (an IT module's patterns) comes in one read up to this size.
