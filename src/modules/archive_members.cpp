@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -69,13 +70,16 @@ bool isSingleCompressedFile(archive* a) {
     return archive_format(a) == ARCHIVE_FORMAT_RAW;
 }
 
-// Reads up to `limit` bytes of the current entry; false when the archive broke off first.
-// The buffer grows only by what each read may bring, so a probe's short read stays short.
-bool readEntry(archive* a, std::size_t limit, std::vector<uint8_t>& out, bool& complete) {
+// Reads up to `limit` bytes of the current entry; false when the archive broke off first, or
+// once `cancelled` holds (asked between pieces). The buffer grows only by what each read may
+// bring, so a probe's short read stays short.
+bool readEntry(archive* a, std::size_t limit, std::vector<uint8_t>& out, bool& complete,
+               const std::function<bool()>& cancelled = {}) {
     constexpr std::size_t step = 64 * 1024;
     out.clear();
     complete = false;
     while (out.size() < limit) {
+        if (cancelled && cancelled()) return false;
         const std::size_t at = out.size(), want = std::min(step, limit - at);
         out.resize(at + want);
         la_ssize_t n = archive_read_data(a, out.data() + at, want);
@@ -197,11 +201,13 @@ ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::stri
     return look(a.get(), realName, reach);
 }
 
-std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
-                                                    const std::string& member, std::size_t limit) {
+std::string readMember(Os& os, const std::string& realName, const std::string& member,
+                       std::size_t limit, std::vector<uint8_t>& bytes,
+                       const std::function<bool()>& cancelled) {
+    bytes.clear();
     int fd = -1;
-    if (os.openRegularFile(realName, fd)) return std::nullopt;
-    std::optional<std::vector<uint8_t>> found;
+    if (OsError err = os.openRegularFile(realName, fd)) return "cannot open: " + err.text();
+    std::string reason = "module not in archive";
     ArchivePtr a = newReader();
     if (archive_read_open_fd(a.get(), fd, 64 * 1024) == ARCHIVE_OK) {
         archive_entry* e = nullptr;
@@ -210,17 +216,30 @@ std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& r
             std::string name =
                 isSingleCompressedFile(a.get()) ? rawMemberName(realName) : entryName(e);
             if (name != member || archive_entry_filetype(e) != AE_IFREG) continue;
-            std::vector<uint8_t> bytes;
-            bool complete;
+            bool complete = false;
             // One byte past the limit tells a member that is too large from one that fits.
-            if (readEntry(a.get(), limit + 1, bytes, complete) && complete)
-                found = std::move(bytes);
+            reason = archive_entry_is_data_encrypted(e) ? "encrypted"
+                     : !readEntry(a.get(), limit + 1, bytes, complete, cancelled)
+                         ? (cancelled && cancelled() ? "cancelled" : "damaged archive")
+                     : !complete ? "module over " + std::to_string(limit >> 20) + " MiB"
+                                 : "";
             break;
         }
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN && r != ARCHIVE_EOF) reason = "damaged archive";
+    } else {
+        reason = "damaged archive";
     }
     a.reset();
     close(fd);
-    return found;
+    if (!reason.empty()) bytes.clear();
+    return reason;
+}
+
+std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
+                                                    const std::string& member, std::size_t limit) {
+    std::vector<uint8_t> bytes;
+    if (!readMember(os, realName, member, limit, bytes).empty()) return std::nullopt;
+    return bytes;
 }
 
 } // namespace bw
