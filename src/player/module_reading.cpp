@@ -157,7 +157,12 @@ ModuleLoad openFailure() {
 }
 
 // Loads from a file this call closes.
-ModuleLoad loadOpenModule(int fd, const std::function<bool()>& cancelled) {
+ModuleLoad loadOpenModule(const DecoderLibrary* lib, int fd,
+                          const std::function<bool()>& cancelled) {
+    if (!lib) {
+        ::close(fd);
+        return failure("libopenmpt not found");
+    }
     try {
         DecoderStream file(fd, cancelled);
         openmpt_stream_callbacks callbacks{readFile, nullptr, nullptr};
@@ -167,9 +172,9 @@ ModuleLoad loadOpenModule(int fd, const std::function<bool()>& cancelled) {
         }
         int error = 0;
         // The decoder's log goes nowhere: a line on standard error would garble the screen.
-        OpenModule module(openmpt_module_create2(callbacks, &file, openmpt_log_func_silent, nullptr,
-                                                 openmpt_error_func_ignore, nullptr, &error,
-                                                 nullptr, nullptr));
+        OpenModule module(lib->openmpt_module_create2(
+            callbacks, &file, lib->openmpt_log_func_silent, nullptr, lib->openmpt_error_func_ignore,
+            nullptr, &error, nullptr, nullptr));
         if (file.wasCancelled()) return {ModuleLoad::cancelled, {}, nullptr};
         if (file.readError() != 0)
             return failure(std::string("cannot read: ") + std::strerror(file.readError()));
@@ -184,8 +189,13 @@ ModuleLoad loadOpenModule(int fd, const std::function<bool()>& cancelled) {
 } // namespace
 
 ModuleLoad loadModule(const std::string& path, const std::function<bool()>& cancelled) {
+    return loadModuleWith(decoderLibrary(), path, cancelled);
+}
+
+ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
+                          const std::function<bool()>& cancelled) {
     int fd = openModule(path);
-    return fd < 0 ? openFailure() : loadOpenModule(fd, cancelled);
+    return fd < 0 ? openFailure() : loadOpenModule(lib, fd, cancelled);
 }
 
 namespace {
@@ -210,7 +220,8 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
     ++*running;
     try {
         std::thread([load, fd, running] {
-            ModuleLoad result = loadOpenModule(fd, [&] { return load->abandoned.load(); });
+            ModuleLoad result =
+                loadOpenModule(decoderLibrary(), fd, [&] { return load->abandoned.load(); });
             {
                 std::lock_guard lock(load->mutex);
                 if (load->abandoned)

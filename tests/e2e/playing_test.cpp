@@ -146,6 +146,29 @@ TEST_F(PlayingInTerminal, QuittingWhileAHugeModuleLoadsEndsAtOnce) {
     EXPECT_EQ(s.exitCode(), 0);
 }
 
+// The cancelled load ends by unwinding through libopenmpt, which the program loads beside its
+// own C++ runtime: the next file plays and the program goes on to a normal end.
+TEST_F(PlayingInTerminal, AMoveAwayFromAHugeLoadPlaysTheNextFile) {
+    PcmFifo device(program.programDir() / "pcm");
+    std::ofstream(home / ".asoundrc") << device.asoundrc();
+    program.writeSettings(settingsText());
+    program.writeModule("A.MOD", playableXm("huge", 8));
+    fs::resize_file(program.modules() / "A.MOD", std::uintmax_t{2} << 30);
+    auto& s = start({});
+    s.sendKey("M-p");
+    ASSERT_TRUE(statusReads("Loading")) << s.screenText();
+    s.sendKey("Down");
+    const auto bStart = referenceRender(b, 48000, 2400);
+    ASSERT_TRUE(device.waitFor([&] { return findRender(device.samples(), bStart, 0).has_value(); }))
+        << s.screenText();
+    ASSERT_TRUE(statusReads("Playing 0:0")) << s.screenText();
+    s.sendKey("Escape");
+    ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    ASSERT_TRUE(s.waitForText("Thank you for using Blurbwright")) << s.screenText();
+    EXPECT_EQ(s.exitCode(), 0);
+}
+
 TEST_F(PlayingInTerminal, WithoutADeviceAltPSaysSoAndNothingElseChanges) {
     fs::path empty = program.programDir() / "empty.conf";
     std::ofstream{empty};

@@ -1,0 +1,25 @@
+#include "player/decoder_library.h"
+
+#include "platform/shared_library.h"
+
+namespace bw {
+
+std::optional<DecoderLibrary> loadDecoderLibrary(const char* soname) {
+    SharedLibrary lib(soname);
+    DecoderLibrary f{};
+    const bool all =
+        BW_BIND(lib, f, openmpt_log_func_silent) && BW_BIND(lib, f, openmpt_error_func_ignore) &&
+        BW_BIND(lib, f, openmpt_module_create2) && BW_BIND(lib, f, openmpt_module_destroy) &&
+        BW_BIND(lib, f, openmpt_module_get_duration_seconds) &&
+        BW_BIND(lib, f, openmpt_module_get_position_seconds) &&
+        BW_BIND(lib, f, openmpt_module_read_interleaved_stereo);
+    if (!all) return std::nullopt;
+    return f;
+}
+
+const DecoderLibrary* decoderLibrary() {
+    static const std::optional<DecoderLibrary> lib = loadDecoderLibrary("libopenmpt.so.0");
+    return lib ? &*lib : nullptr;
+}
+
+} // namespace bw
