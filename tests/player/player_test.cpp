@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "player/alsa_output.h"
 #include "player/module_reading.h"
 #include "player/player.h"
 #include "support/playable_module.h"
@@ -178,6 +179,23 @@ TEST_F(PlayerTest, WhatCannotPlaySaysWhyAndWritesNothing) {
         EXPECT_EQ(player.status().reason, c.reason);
         EXPECT_EQ(log->size(), 0u);
     }
+}
+
+// Without ALSA or without libopenmpt nothing plays, and the reason names the one not found.
+TEST_F(PlayerTest, WithoutItsLibrariesNothingPlaysAndTheReasonNamesTheMissingOne) {
+    Player silent([] { return makeAlsaOutputWith(nullptr); });
+    uint64_t ask = silent.play("A.MOD");
+    ASSERT_TRUE(waitForStatus(silent, [&](const PlayerStatus& s) {
+        return s.request == ask && s.state == PlayerStatus::failed;
+    }));
+    EXPECT_EQ(silent.status().reason, "ALSA not found");
+
+    const auto lib = loadDecoderLibrary("libblurbwright-absent.so.0");
+    EXPECT_FALSE(lib);
+    ModuleLoad load = loadModuleWith(lib ? &*lib : nullptr, "A.MOD", [] { return false; });
+    EXPECT_EQ(load.outcome, ModuleLoad::failed);
+    EXPECT_EQ(load.reason, "libopenmpt not found");
+    EXPECT_EQ(load.module, nullptr);
 }
 
 // What this process has held at most since the last reset, in KiB.
