@@ -5,20 +5,19 @@
 namespace bw {
 
 std::optional<OpenmptLibrary> loadOpenmptLibrary(const char* soname) {
-    SharedLibrary lib(soname);
-    OpenmptLibrary f{};
-    const bool all =
-        BW_BIND(lib, f, openmpt_get_string) && BW_BIND(lib, f, openmpt_get_supported_extensions) &&
-        BW_BIND(lib, f, openmpt_free_string) && BW_BIND(lib, f, openmpt_log_func_silent) &&
-        BW_BIND(lib, f, openmpt_error_func_ignore) && BW_BIND(lib, f, openmpt_module_create2) &&
-        BW_BIND(lib, f, openmpt_module_destroy) && BW_BIND(lib, f, openmpt_module_get_metadata) &&
-        BW_BIND(lib, f, openmpt_module_get_num_channels) &&
-        BW_BIND(lib, f, openmpt_module_get_num_samples) &&
-        BW_BIND(lib, f, openmpt_module_get_sample_name) &&
-        BW_BIND(lib, f, openmpt_module_get_num_instruments) &&
-        BW_BIND(lib, f, openmpt_module_get_instrument_name);
-    if (!all) return std::nullopt;
-    return f;
+    return loadFunctions<OpenmptLibrary>(soname, [](const SharedLibrary& lib, OpenmptLibrary& f) {
+        return BW_BIND(lib, f, openmpt_get_string) &&
+               BW_BIND(lib, f, openmpt_get_supported_extensions) &&
+               BW_BIND(lib, f, openmpt_free_string) && BW_BIND(lib, f, openmpt_log_func_silent) &&
+               BW_BIND(lib, f, openmpt_error_func_ignore) &&
+               BW_BIND(lib, f, openmpt_module_create2) && BW_BIND(lib, f, openmpt_module_destroy) &&
+               BW_BIND(lib, f, openmpt_module_get_metadata) &&
+               BW_BIND(lib, f, openmpt_module_get_num_channels) &&
+               BW_BIND(lib, f, openmpt_module_get_num_samples) &&
+               BW_BIND(lib, f, openmpt_module_get_sample_name) &&
+               BW_BIND(lib, f, openmpt_module_get_num_instruments) &&
+               BW_BIND(lib, f, openmpt_module_get_instrument_name);
+    });
 }
 
 const OpenmptLibrary* openmptLibrary() {

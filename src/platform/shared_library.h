@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace bw {
 
 // A shared library opened by its soname when first needed and never closed, so the functions
@@ -23,6 +25,16 @@ class SharedLibrary {
 
     void* handle_ = nullptr;
 };
+
+// A table of a library's functions, each field bound by `bindAll(library, table)`; nothing
+// when the library or one of the functions is not found.
+template <class Table, class BindAll>
+std::optional<Table> loadFunctions(const char* soname, BindAll bindAll) {
+    SharedLibrary library(soname);
+    Table table{};
+    if (!library.found() || !bindAll(library, table)) return std::nullopt;
+    return table;
+}
 
 } // namespace bw
 

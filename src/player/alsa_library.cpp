@@ -5,17 +5,15 @@
 namespace bw {
 
 std::optional<AlsaLibrary> loadAlsaLibrary(const char* soname) {
-    SharedLibrary lib(soname);
-    AlsaLibrary f{};
-    const bool all = BW_BIND(lib, f, snd_asoundlib_version) && BW_BIND(lib, f, snd_strerror) &&
-                     BW_BIND(lib, f, snd_lib_error_set_handler) && BW_BIND(lib, f, snd_pcm_open) &&
-                     BW_BIND(lib, f, snd_pcm_nonblock) && BW_BIND(lib, f, snd_pcm_set_params) &&
-                     BW_BIND(lib, f, snd_pcm_get_params) && BW_BIND(lib, f, snd_pcm_writei) &&
-                     BW_BIND(lib, f, snd_pcm_recover) && BW_BIND(lib, f, snd_pcm_drop) &&
-                     BW_BIND(lib, f, snd_pcm_prepare) && BW_BIND(lib, f, snd_pcm_drain) &&
-                     BW_BIND(lib, f, snd_pcm_close);
-    if (!all) return std::nullopt;
-    return f;
+    return loadFunctions<AlsaLibrary>(soname, [](const SharedLibrary& lib, AlsaLibrary& f) {
+        return BW_BIND(lib, f, snd_asoundlib_version) && BW_BIND(lib, f, snd_strerror) &&
+               BW_BIND(lib, f, snd_lib_error_set_handler) && BW_BIND(lib, f, snd_pcm_open) &&
+               BW_BIND(lib, f, snd_pcm_nonblock) && BW_BIND(lib, f, snd_pcm_set_params) &&
+               BW_BIND(lib, f, snd_pcm_get_params) && BW_BIND(lib, f, snd_pcm_writei) &&
+               BW_BIND(lib, f, snd_pcm_recover) && BW_BIND(lib, f, snd_pcm_drop) &&
+               BW_BIND(lib, f, snd_pcm_prepare) && BW_BIND(lib, f, snd_pcm_drain) &&
+               BW_BIND(lib, f, snd_pcm_close);
+    });
 }
 
 const AlsaLibrary* alsaLibrary() {

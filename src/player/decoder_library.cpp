@@ -5,16 +5,14 @@
 namespace bw {
 
 std::optional<DecoderLibrary> loadDecoderLibrary(const char* soname) {
-    SharedLibrary lib(soname);
-    DecoderLibrary f{};
-    const bool all =
-        BW_BIND(lib, f, openmpt_log_func_silent) && BW_BIND(lib, f, openmpt_error_func_ignore) &&
-        BW_BIND(lib, f, openmpt_module_create2) && BW_BIND(lib, f, openmpt_module_destroy) &&
-        BW_BIND(lib, f, openmpt_module_get_duration_seconds) &&
-        BW_BIND(lib, f, openmpt_module_get_position_seconds) &&
-        BW_BIND(lib, f, openmpt_module_read_interleaved_stereo);
-    if (!all) return std::nullopt;
-    return f;
+    return loadFunctions<DecoderLibrary>(soname, [](const SharedLibrary& lib, DecoderLibrary& f) {
+        return BW_BIND(lib, f, openmpt_log_func_silent) &&
+               BW_BIND(lib, f, openmpt_error_func_ignore) &&
+               BW_BIND(lib, f, openmpt_module_create2) && BW_BIND(lib, f, openmpt_module_destroy) &&
+               BW_BIND(lib, f, openmpt_module_get_duration_seconds) &&
+               BW_BIND(lib, f, openmpt_module_get_position_seconds) &&
+               BW_BIND(lib, f, openmpt_module_read_interleaved_stereo);
+    });
 }
 
 const DecoderLibrary* decoderLibrary() {
