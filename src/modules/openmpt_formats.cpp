@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -34,22 +35,8 @@ std::set<std::string> supportedExtensions(const OpenmptLibrary* lib) {
     return exts;
 }
 
-// A module with the library that made it, which also lets it go.
-class LoadedModule {
-  public:
-    LoadedModule(const OpenmptLibrary& lib, openmpt_module* m) : lib_(lib), m_(m) {}
-    ~LoadedModule() {
-        if (m_) lib_.openmpt_module_destroy(m_);
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    explicit operator bool() const { return m_ != nullptr; }
-    openmpt_module* get() const { return m_; }
-
-  private:
-    const OpenmptLibrary& lib_;
-    openmpt_module* m_;
-};
+// A module, let go by the library that made it.
+using LoadedModule = std::unique_ptr<openmpt_module, decltype(&::openmpt_module_destroy)>;
 
 // The module's first 64 MiB as libopenmpt's stream callbacks see them: only the pieces it
 // asks for are read, so the sample data it skips is never read at all.
@@ -85,10 +72,11 @@ LoadedModule loadHeaders(const OpenmptLibrary& lib, ByteView bytes) {
     static constexpr openmpt_module_initial_ctl controls[] = {
         {"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     int error = 0;
-    return LoadedModule(lib, lib.openmpt_module_create2({readStart, seekStart, tellStart}, &start,
-                                                        lib.openmpt_log_func_silent, nullptr,
-                                                        lib.openmpt_error_func_ignore, nullptr,
-                                                        &error, nullptr, controls));
+    return LoadedModule(lib.openmpt_module_create2({readStart, seekStart, tellStart}, &start,
+                                                   lib.openmpt_log_func_silent, nullptr,
+                                                   lib.openmpt_error_func_ignore, nullptr, &error,
+                                                   nullptr, controls),
+                        lib.openmpt_module_destroy);
 }
 
 // libopenmpt's UTF-8 text as code page 437 bytes, as a file name is shown.
