@@ -9,6 +9,7 @@
 #include "driver/command_run.h"
 #include "driver/driver.h"
 #include "driver/exit_report.h"
+#include "driver/packed_playing.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/dos_time.h"
 #include "platform/program_exit.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     bw::CursesTerminal terminal;
-    bw::Player player(bw::makeAlsaOutput);
+    // The player reads a packed module through the modules library, which it does not link.
+    bw::Player player(bw::makeAlsaOutput, bw::memberReaderFor(os));
     auto program = std::make_unique<bw::Program>(os, terminal);
     program->playing.player = &player;
     bw::ProgramExit exit;

@@ -1,6 +1,7 @@
 #include "modules/archive_members.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -68,14 +69,16 @@ bool isSingleCompressedFile(const ArchiveLibrary& lib, archive* a) {
     return lib.archive_format(a) == ARCHIVE_FORMAT_RAW;
 }
 
-// Reads up to `limit` bytes of the current entry; false when the archive broke off first.
-// The buffer grows only by what each read may bring, so a probe's short read stays short.
+// Reads up to `limit` bytes of the current entry; false when the archive broke off first, or
+// once `cancelled` holds (asked between pieces). The buffer grows only by what each read may
+// bring, so a probe's short read stays short.
 bool readEntry(const ArchiveLibrary& lib, archive* a, std::size_t limit, std::vector<uint8_t>& out,
-               bool& complete) {
+               bool& complete, const std::function<bool()>& cancelled = {}) {
     constexpr std::size_t step = 64 * 1024;
     out.clear();
     complete = false;
     while (out.size() < limit) {
+        if (cancelled && cancelled()) return false;
         const std::size_t at = out.size(), want = std::min(step, limit - at);
         out.resize(at + want);
         la_ssize_t n = lib.archive_read_data(a, out.data() + at, want);
@@ -211,12 +214,18 @@ ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::stri
     return look(*lib, a.get(), realName, reach);
 }
 
-std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
-                                                    const std::string& member, std::size_t limit) {
+std::string readMember(Os& os, const std::string& realName, const std::string& member,
+                       std::size_t limit, std::vector<uint8_t>& bytes,
+                       const std::function<bool()>& cancelled) {
+    bytes.clear();
     const ArchiveLibrary* lib = archiveLibrary();
     int fd = -1;
-    if (!lib || os.openRegularFile(realName, fd)) return std::nullopt;
-    std::optional<std::vector<uint8_t>> found;
+    if (OsError err = os.openRegularFile(realName, fd)) return "cannot open: " + err.text();
+    if (!lib) {
+        close(fd);
+        return "libarchive not found";
+    }
+    std::string reason = "module not in archive";
     ArchivePtr a = newReader(*lib);
     if (lib->archive_read_open_fd(a.get(), fd, 64 * 1024) == ARCHIVE_OK) {
         archive_entry* e = nullptr;
@@ -226,17 +235,30 @@ std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& r
             std::string name = isSingleCompressedFile(*lib, a.get()) ? rawMemberName(realName)
                                                                      : entryName(*lib, e);
             if (name != member || lib->archive_entry_filetype(e) != AE_IFREG) continue;
-            std::vector<uint8_t> bytes;
-            bool complete;
+            bool complete = false;
             // One byte past the limit tells a member that is too large from one that fits.
-            if (readEntry(*lib, a.get(), limit + 1, bytes, complete) && complete)
-                found = std::move(bytes);
+            reason = lib->archive_entry_is_data_encrypted(e) ? "encrypted"
+                     : !readEntry(*lib, a.get(), limit + 1, bytes, complete, cancelled)
+                         ? (cancelled && cancelled() ? "cancelled" : "damaged archive")
+                     : !complete ? "module over " + std::to_string(limit >> 20) + " MiB"
+                                 : "";
             break;
         }
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN && r != ARCHIVE_EOF) reason = "damaged archive";
+    } else {
+        reason = "damaged archive";
     }
     a.reset();
     close(fd);
-    return found;
+    if (!reason.empty()) bytes.clear();
+    return reason;
+}
+
+std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
+                                                    const std::string& member, std::size_t limit) {
+    std::vector<uint8_t> bytes;
+    if (!readMember(os, realName, member, limit, bytes).empty()) return std::nullopt;
+    return bytes;
 }
 
 } // namespace bw

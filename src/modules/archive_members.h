@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,6 +69,13 @@ ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::st
 // The same over archive bytes in memory; `realName` names a single compressed file's member.
 ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::string& realName,
                                  MemberReach reach);
+
+// Reads a member's whole bytes into `bytes`, stopping between pieces once `cancelled` holds;
+// empty when they are all read, else why not in a few words ("damaged archive", "encrypted",
+// "module over 64 MiB" for a member larger than `limit`).
+std::string readMember(Os& os, const std::string& realName, const std::string& member,
+                       std::size_t limit, std::vector<uint8_t>& bytes,
+                       const std::function<bool()>& cancelled = {});
 
 // A member's whole bytes, or nothing when the archive cannot give them all (also past
 // `limit`): the in-place update compares the module in the archive before and after.

@@ -29,7 +29,9 @@ constexpr int pieceWaitMs = 20;
 class FileDescriptor {
   public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() { ::close(fd_); }
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
@@ -44,13 +46,24 @@ class FileDescriptor {
 // and returns no module, and nothing on the way catches this type.
 struct LoadCancelled {};
 
+// What a decoder stream reads: an open file, or (fd -1) a module's bytes already in memory.
+struct StreamSource {
+    int fd = -1;
+    std::vector<uint8_t> bytes;
+};
+
 // The file as libopenmpt's stream callbacks see it: a regular file is read where the decoder
-// seeks (through a small window), anything else (a FIFO) as it arrives.
+// seeks (through a small window), anything else (a FIFO) as it arrives; bytes in memory are
+// read where the decoder seeks.
 class DecoderStream {
   public:
-    DecoderStream(int fd, const std::function<bool()>& cancelled) : fd_(fd), cancelled_(cancelled) {
+    DecoderStream(StreamSource source, const std::function<bool()>& cancelled)
+        : fd_(source.fd), cancelled_(cancelled), bytes_(std::move(source.bytes)) {
         struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (fd_.get() < 0) {
+            inMemory_ = seekable_ = true;
+            size_ = static_cast<int64_t>(bytes_.size());
+        } else if (fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode)) {
             seekable_ = true;
             size_ = st.st_size;
         }
@@ -83,6 +96,11 @@ class DecoderStream {
     }
     std::size_t readAt(std::byte* dst, std::size_t bytes) {
         bytes = std::min<std::size_t>(bytes, static_cast<std::size_t>(size_ - position_));
+        if (inMemory_) {
+            if (bytes > 0) std::memcpy(dst, bytes_.data() + position_, bytes);
+            position_ += static_cast<int64_t>(bytes);
+            return bytes;
+        }
         if (bytes >= windowBytes) { // a sample's data: straight into place
             ssize_t n = preadAll(dst, std::min(bytes, pieceBytes), position_);
             if (n > 0) position_ += n;
@@ -127,7 +145,8 @@ class DecoderStream {
 
     FileDescriptor fd_; // first: closed however the rest is made
     const std::function<bool()>& cancelled_;
-    bool seekable_ = false, wasCancelled_ = false;
+    std::vector<uint8_t> bytes_; // in memory
+    bool seekable_ = false, inMemory_ = false, wasCancelled_ = false;
     int readError_ = 0;
     int64_t size_ = 0, position_ = 0;
     std::vector<std::byte> window_ = std::vector<std::byte>(windowBytes);
@@ -144,6 +163,8 @@ int64_t tellFile(void* stream) {
     return static_cast<DecoderStream*>(stream)->tell();
 }
 
+constexpr const char* noDecoder = "libopenmpt not found";
+
 ModuleLoad failure(std::string reason) {
     return {ModuleLoad::failed, std::move(reason), nullptr};
 }
@@ -156,15 +177,15 @@ ModuleLoad openFailure() {
     return failure(std::string("cannot open: ") + std::strerror(errno));
 }
 
-// Loads from a file this call closes.
-ModuleLoad loadOpenModule(const DecoderLibrary* lib, int fd,
+// Loads from a file this call closes, or from bytes in memory.
+ModuleLoad loadOpenModule(const DecoderLibrary* lib, StreamSource source,
                           const std::function<bool()>& cancelled) {
     if (!lib) {
-        ::close(fd);
-        return failure("libopenmpt not found");
+        if (source.fd >= 0) ::close(source.fd);
+        return failure(noDecoder);
     }
     try {
-        DecoderStream file(fd, cancelled);
+        DecoderStream file(std::move(source), cancelled);
         openmpt_stream_callbacks callbacks{readFile, nullptr, nullptr};
         if (file.seekable()) {
             callbacks.seek = seekFile;
@@ -195,10 +216,25 @@ ModuleLoad loadModule(const std::string& path, const std::function<bool()>& canc
 ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
                           const std::function<bool()>& cancelled) {
     int fd = openModule(path);
-    return fd < 0 ? openFailure() : loadOpenModule(lib, fd, cancelled);
+    return fd < 0 ? openFailure() : loadOpenModule(lib, {fd, {}}, cancelled);
 }
 
 namespace {
+
+// A module whose bytes come whole from `readBytes`.
+ModuleLoad loadReadBytes(const DecoderLibrary* lib, const ModuleBytesReader& readBytes,
+                         const std::function<bool()>& cancelled) {
+    if (!lib) return failure(noDecoder); // nothing inflated for nothing
+    StreamSource source;
+    try {
+        std::string reason = readBytes(source.bytes, cancelled);
+        if (cancelled()) return {ModuleLoad::cancelled, {}, nullptr};
+        if (!reason.empty()) return failure(reason);
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory");
+    }
+    return loadOpenModule(lib, std::move(source), cancelled);
+}
 
 // What the loading thread and the thread waiting for it share; the last to let go frees it.
 struct AsideLoad {
@@ -212,16 +248,19 @@ struct AsideLoad {
 } // namespace
 
 ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>& cancelled,
-                           const std::shared_ptr<std::atomic<int>>& running) {
+                           const std::shared_ptr<std::atomic<int>>& running,
+                           ModuleBytesReader readBytes) {
     auto load = std::make_shared<AsideLoad>();
-    // Opened here: what cannot be opened says so at once.
-    int fd = openModule(path);
-    if (fd < 0) return openFailure();
+    // A file is opened here: what cannot be opened says so at once.
+    int fd = -1;
+    if (!readBytes && (fd = openModule(path)) < 0) return openFailure();
     ++*running;
     try {
-        std::thread([load, fd, running] {
-            ModuleLoad result =
-                loadOpenModule(decoderLibrary(), fd, [&] { return load->abandoned.load(); });
+        std::thread([load, fd, readBytes = std::move(readBytes), running] {
+            std::function<bool()> abandoned = [&] { return load->abandoned.load(); };
+            const DecoderLibrary* lib = decoderLibrary();
+            ModuleLoad result = readBytes ? loadReadBytes(lib, readBytes, abandoned)
+                                          : loadOpenModule(lib, {fd, {}}, abandoned);
             {
                 std::lock_guard lock(load->mutex);
                 if (load->abandoned)
@@ -234,7 +273,7 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
             --*running;
         }).detach();
     } catch (const std::system_error&) {
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
         --*running;
         return failure("not enough memory");
     }

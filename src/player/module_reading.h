@@ -1,9 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "player/decoder_library.h"
 
@@ -21,12 +23,20 @@ struct ModuleLoad {
     OpenModule module;  // when loaded
 };
 
+// Reads a module's whole bytes into `bytes` from somewhere other than a file of its own (a
+// packed module's member), asking `cancelled` as it goes; empty when read, else why not.
+using ModuleBytesReader =
+    std::function<std::string(std::vector<uint8_t>& bytes, const std::function<bool()>& cancelled)>;
+
 // Loads a module for playing on a thread of its own, returning when it is loaded or as soon as
 // `cancelled` holds. libopenmpt can spend many seconds over a huge file without a read, so a
 // cancelled load is left to end on its own (at its next read, or when libopenmpt is done);
-// `running` counts such loads until they have let go of everything.
+// `running` counts such loads until they have let go of everything. With `readBytes`, that
+// thread reads the module's bytes through it (a big member takes a while to inflate) and the
+// decoder reads them from memory; `path` is then unused.
 ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>& cancelled,
-                           const std::shared_ptr<std::atomic<int>>& running);
+                           const std::shared_ptr<std::atomic<int>>& running,
+                           ModuleBytesReader readBytes = {});
 
 // Loads a module for playing. libopenmpt reads the parts it needs through its stream
 // callbacks, so a huge file is never held whole; every read asks `cancelled` first, so a move

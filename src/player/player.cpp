@@ -7,8 +7,9 @@
 
 namespace bw {
 
-Player::Player(OutputMaker makeOutput)
-    : makeOutput_(std::move(makeOutput)), thread_([this] { run(); }) {}
+Player::Player(OutputMaker makeOutput, MemberReader readMember)
+    : makeOutput_(std::move(makeOutput)), readMember_(std::move(readMember)),
+      thread_([this] { run(); }) {}
 
 Player::~Player() {
     {
@@ -19,19 +20,19 @@ Player::~Player() {
     thread_.join();
 }
 
-uint64_t Player::play(const std::string& path) {
+uint64_t Player::play(const std::string& path, const std::string& member) {
     uint64_t number;
     {
         std::lock_guard lock(mutex_);
         number = ask_.number + 1;
-        ask_ = {number, true, path};
+        ask_ = {number, true, path, member};
     }
     asked_.notify_all();
     return number;
 }
 
 uint64_t Player::askStop() {
-    ask_ = {ask_.number + 1, false, {}};
+    ask_ = {ask_.number + 1, false, {}, {}};
     asked_.notify_all();
     return ask_.number;
 }
@@ -101,8 +102,14 @@ void Player::playFile(const Ask& ask) {
     };
     report({PlayerStatus::loading, number, {}, 0, 0});
     try {
+        ModuleBytesReader readBytes;
+        if (!ask.member.empty())
+            readBytes = [read = readMember_, ask](std::vector<uint8_t>& bytes,
+                                                  const std::function<bool()>& cancelled) {
+                return read ? read(ask.path, ask.member, bytes, cancelled) : "cannot unpack";
+            };
         ModuleLoad load = loadModuleAside(
-            ask.path, [&] { return superseded(number); }, loadsLeft_);
+            ask.path, [&] { return superseded(number); }, loadsLeft_, std::move(readBytes));
         if (load.outcome == ModuleLoad::cancelled) return;
         if (load.outcome == ModuleLoad::failed) return fail(load.reason);
         openmpt_module* module = load.module.get();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "player/audio_output.h"
 
@@ -27,15 +28,21 @@ struct PlayerStatus {
 class Player {
   public:
     using OutputMaker = std::function<std::unique_ptr<AudioOutput>()>;
+    // Reads a packed module's member into `bytes` on the loading thread, stopping once
+    // `cancelled` holds; empty when read, else why not. The player knows nothing of archives.
+    using MemberReader = std::function<std::string(
+        const std::string& archive, const std::string& member, std::vector<uint8_t>& bytes,
+        const std::function<bool()>& cancelled)>;
 
-    explicit Player(OutputMaker makeOutput);
+    explicit Player(OutputMaker makeOutput, MemberReader readMember = {});
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Plays the file from its start in place of whatever plays or loads; answers the ask's
-    // number, which status() names once the thread has taken it up.
-    uint64_t play(const std::string& path);
+    // Plays the file (with `member`, the module packed in it) from its start in place of
+    // whatever plays or loads; answers the ask's number, which status() names once the thread
+    // has taken it up.
+    uint64_t play(const std::string& path, const std::string& member = {});
     void stop();
     // Stops, and returns once the device is closed and the module released.
     void stopAndWait();
@@ -48,7 +55,7 @@ class Player {
     struct Ask {
         uint64_t number = 0;
         bool play = false;
-        std::string path;
+        std::string path, member;
     };
 
     // With the mutex held: a stop in place of the ask, whose number it returns.
@@ -60,6 +67,7 @@ class Player {
     void closeOutput();
 
     OutputMaker makeOutput_;
+    MemberReader readMember_;
     std::unique_ptr<AudioOutput> output_; // audio thread only
     std::shared_ptr<std::atomic<int>> loadsLeft_ = std::make_shared<std::atomic<int>>(0);
     bool outputOpen_ = false; // audio thread only

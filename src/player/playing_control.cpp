@@ -10,7 +10,7 @@ namespace {
 void playCurrent(Program& p) {
     Playing& playing = p.playing;
     playing.file = p.state.currentIndex;
-    playing.request = playing.player->play(p.current().realName);
+    playing.request = playing.player->play(p.current().realName, p.current().member);
     playing.status.clear();
 }
 

@@ -52,10 +52,6 @@ struct OneArchive {
     Program p{os, terminal};
 };
 
-bool haveProgram(const char* name) {
-    return runCommand({"sh", "-c", std::string("command -v ") + name}).status == 0;
-}
-
 SongRecord described(std::string_view author, std::string_view style, std::string_view comment,
                      std::string_view date, uint8_t channels = 12) {
     SongRecord r;

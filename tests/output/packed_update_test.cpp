@@ -16,10 +16,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-bool haveProgram(const std::string& name) {
-    return runCommand({"sh", "-c", "command -v " + name}).status == 0;
-}
-
 // A packed module as Blurbwright left it, probed as the scan's probe would: its description
 // comes from its FILE_ID.DIZ.
 class PackedBatch : public BatchTest {

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "driver/packed_playing.h"
+#include "modules/archive_members.h"
 #include "player/alsa_output.h"
 #include "player/module_reading.h"
 #include "player/player.h"
+#include "support/archive_builder.h"
 #include "support/playable_module.h"
 #include "support/render_check.h"
 #include "support/run_command.h"
@@ -61,24 +64,32 @@ class PlayerTest : public ::testing::Test {
     const std::string a = playableMod("square", 428, 0), b = playableMod("saw", 214, 1);
     TempDir dir;
     std::shared_ptr<OutputLog> log = std::make_shared<OutputLog>();
-    Player player{scriptedOutputs(log)};
+    Os os;
+    Player player{scriptedOutputs(log), memberReaderFor(os)};
 };
 
 TEST_F(PlayerTest, PlaysTheWholeSongAsTheDecoderRendersItAndSaysWhenItEnds) {
     log->speed = 0;
+    const std::string xm = playableXm("xm", 8);
+    // A packed module plays the module inside, read into memory.
     const struct {
-        const char* file;
-        std::string bytes;
-    } songs[] = {{"A.MOD", a}, {"SONG.XM", playableXm("xm", 8)}};
+        const char *file, *member;
+        std::string bytes, module;
+    } songs[] = {
+        {"A.MOD", "", a, a},
+        {"SONG.XM", "", xm, xm},
+        {"SONG.ZIP", "song.xm", archiveBytes({{"FILE_ID.DIZ", "a song\r\n"}, {"song.xm", xm}}), xm},
+        {"A.7Z", "tunes/A.MOD", archiveBytes({{"tunes/A.MOD", a}}, "7zip"), a},
+    };
     for (const auto& song : songs) {
         SCOPED_TRACE(song.file);
         dir.write(song.file, song.bytes);
         std::size_t from = log->size();
-        uint64_t ask = player.play(song.file);
+        uint64_t ask = player.play(song.file, song.member);
         ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
             return s.request == ask && s.state == PlayerStatus::ended;
         }));
-        const std::vector<int16_t> expected = referenceRender(song.bytes, 48000, 60 * oneSecond);
+        const std::vector<int16_t> expected = referenceRender(song.module, 48000, 60 * oneSecond);
         EXPECT_GT(expected.size(), 2 * 30 * oneSecond); // a song of about half a minute
         std::lock_guard lock(log->mutex);
         EXPECT_TRUE(sameRender(
@@ -87,7 +98,7 @@ TEST_F(PlayerTest, PlaysTheWholeSongAsTheDecoderRendersItAndSaysWhenItEnds) {
         EXPECT_NEAR(player.status().duration, 30.72, 0.01);
     }
     std::lock_guard lock(log->mutex);
-    EXPECT_EQ(log->drains, 2);
+    EXPECT_EQ(log->drains, 4);
 }
 
 TEST_F(PlayerTest, TheClockRunsWhilePlaying) {
@@ -156,23 +167,68 @@ TEST_F(PlayerTest, AMoveDuringALongLoadCancelsIt) {
     close(writer);
 }
 
+TEST_F(PlayerTest, AMoveWhileAPackedModuleIsReadEndsTheRead) {
+    dir.write("BIG.ZIP", zipOfZeros("big.mod", moduleMemberLimit));
+    // The member as a slow machine would inflate it: 20 ms a piece, some 20 s in all.
+    auto pieces = std::make_shared<std::atomic<int>>(0);
+    const auto keyThread = std::this_thread::get_id();
+    Player slow{scriptedOutputs(log),
+                [real = memberReaderFor(os), pieces,
+                 keyThread](const std::string& archive, const std::string& member,
+                            std::vector<uint8_t>& bytes, const std::function<bool()>& cancelled) {
+                    EXPECT_NE(std::this_thread::get_id(), keyThread);
+                    return real(archive, member, bytes, [&] {
+                        ++*pieces;
+                        std::this_thread::sleep_for(20ms);
+                        return cancelled();
+                    });
+                }};
+    uint64_t packed = slow.play("BIG.ZIP", "big.mod");
+    ASSERT_TRUE(waitForStatus(slow, [&](const PlayerStatus& s) {
+        return s.request == packed && s.state == PlayerStatus::loading && *pieces > 2;
+    }));
+    auto moved = std::chrono::steady_clock::now();
+    uint64_t next = slow.play("B.MOD");
+    ASSERT_TRUE(waitForStatus(slow, [&](const PlayerStatus& s) {
+        return s.request == next && s.state == PlayerStatus::playing;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s);
+    EXPECT_TRUE(slow.stopWithin(2s)) << "the member is still being read";
+    EXPECT_LT(*pieces, 200);
+}
+
 TEST_F(PlayerTest, WhatCannotPlaySaysWhyAndWritesNothing) {
-    dir.write("NOISE.MOD", std::string(4000, '\x55'));
-    const struct {
-        const char* file;
+    const std::string noise(4000, '\x55'), zip = archiveBytes({{"a.mod", a}});
+    dir.write("NOISE.MOD", noise);
+    dir.write("NOISE.ZIP", archiveBytes({{"noise.mod", noise}}));
+    dir.write("A.ZIP", zip);
+    dir.write("CUT.ZIP", zip.substr(0, zip.size() / 2));
+    dir.write("BIG.ZIP", zipOfZeros("big.mod", moduleMemberLimit + 1));
+    struct Case {
+        const char *file, *member;
         std::string openFailure, reason;
-    } cases[] = {
-        {"NOISE.MOD", "", "cannot decode this file"},
-        {"GONE.MOD", "", "cannot open: No such file or directory"},
-        {"A.MOD", "no device", "no device"},
     };
+    std::vector<Case> cases = {
+        {"NOISE.MOD", "", "", "cannot decode this file"},
+        {"GONE.MOD", "", "", "cannot open: No such file or directory"},
+        {"A.MOD", "", "no device", "no device"},
+        {"NOISE.ZIP", "noise.mod", "", "cannot decode this file"},
+        {"GONE.ZIP", "a.mod", "", "cannot open: No such file or directory"},
+        {"CUT.ZIP", "a.mod", "", "damaged archive"},
+        {"A.ZIP", "b.mod", "", "module not in archive"},
+        {"BIG.ZIP", "big.mod", "", "module over 64 MiB"},
+    };
+    if (haveProgram("zip")) {
+        ASSERT_EQ(runCommand({"zip", "-q", "-P", "password", "SECRET.ZIP", "A.MOD"}).status, 0);
+        cases.push_back({"SECRET.ZIP", "A.MOD", "", "encrypted"});
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         {
             std::lock_guard lock(log->mutex);
             log->openFailure = c.openFailure;
         }
-        uint64_t ask = player.play(c.file);
+        uint64_t ask = player.play(c.file, c.member);
         ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
             return s.request == ask && s.state == PlayerStatus::failed;
         }));

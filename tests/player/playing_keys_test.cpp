@@ -3,7 +3,9 @@
 #include <fstream>
 
 #include "driver/driver.h"
+#include "driver/packed_playing.h"
 #include "platform/program_exit.h"
+#include "support/archive_builder.h"
 #include "support/harness.h"
 #include "support/playable_module.h"
 #include "support/program_end.h"
@@ -55,7 +57,7 @@ class PlayingKeys : public ::testing::Test {
         os.env["XDG_STATE_HOME"] = config + "/state";
         os.log = log;
         // Archiver, options, patterns and tail, each followed by its separator line.
-        std::ofstream(config + "/BLURBWRT.CFG") << "zip\r\n\r\n-q\r\n\r\n*.MOD\r\n\r\n\r\n";
+        std::ofstream(config + "/BLURBWRT.CFG") << "zip\r\n\r\n-q\r\n\r\n*.MOD,*.ZIP\r\n\r\n\r\n";
         p.playing.player = &player;
     }
     ~PlayingKeys() override {
@@ -71,8 +73,8 @@ class PlayingKeys : public ::testing::Test {
     const std::string b = playableMod("saw", 214, 1);
     TempDir modules;
     std::shared_ptr<OutputLog> log = std::make_shared<OutputLog>();
-    Player player{scriptedOutputs(log)};
     ArchiverOs os;
+    Player player{scriptedOutputs(log), memberReaderFor(os)};
     PacedTerminal t;
     Program p{os, t};
 };
@@ -97,6 +99,20 @@ TEST_F(PlayingKeys, AltPShowsTheClockAndTheCursorTakesThePlayerAlong) {
     EXPECT_TRUE(sameRender({log->samples.begin() + static_cast<std::ptrdiff_t>(from),
                             log->samples.begin() + static_cast<std::ptrdiff_t>(from + 2 * 4800)},
                            referenceRender(b, 48000, 4800)));
+}
+
+TEST_F(PlayingKeys, APackedModulePlaysTheModuleInside) {
+    const std::string c = playableMod("packed", 320, 1);
+    modules.write("C.ZIP", archiveBytes({{"FILE_ID.DIZ", "packed\r\n"}, {"c.mod", c}}));
+    t.keys({key::down, key::down, key::altP});
+    t.pauses(3);
+    run();
+    ASSERT_EQ(p.current().member, "c.mod");
+    EXPECT_TRUE(status().starts_with("Playing 0:0")) << status();
+    std::lock_guard lock(log->mutex);
+    ASSERT_GE(log->samples.size(), 2u * 4800);
+    EXPECT_TRUE(sameRender({log->samples.begin(), log->samples.begin() + 2 * 4800},
+                           referenceRender(c, 48000, 4800)));
 }
 
 TEST_F(PlayingKeys, InEditModeAltPNeitherEndsNorClearsTheFieldAndAMoveIsFollowed) {

@@ -48,4 +48,8 @@ CommandOutput runCommand(const std::vector<std::string>& args) {
     return result;
 }
 
+bool haveProgram(const std::string& name) {
+    return runCommand({"sh", "-c", "command -v " + name}).status == 0;
+}
+
 } // namespace bw::test

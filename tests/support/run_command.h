@@ -13,4 +13,7 @@ struct CommandOutput {
 // Runs a program found along PATH with its arguments as they are (no shell), with no input.
 CommandOutput runCommand(const std::vector<std::string>& args);
 
+// Whether a program is found along PATH, for the tests that need a real archiver.
+bool haveProgram(const std::string& name);
+
 } // namespace bw::test

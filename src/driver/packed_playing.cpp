@@ -1,0 +1,14 @@
+#include "driver/packed_playing.h"
+
+#include "modules/archive_members.h"
+
+namespace bw {
+
+Player::MemberReader memberReaderFor(Os& os) {
+    return [&os](const std::string& archive, const std::string& member,
+                 std::vector<uint8_t>& bytes, const std::function<bool()>& cancelled) {
+        return readMember(os, archive, member, moduleMemberLimit, bytes, cancelled);
+    };
+}
+
+} // namespace bw
