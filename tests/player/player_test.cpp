@@ -193,7 +193,11 @@ TEST_F(PlayerTest, AMoveWhileAPackedModuleIsReadEndsTheRead) {
         return s.request == next && s.state == PlayerStatus::playing;
     }));
     EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s);
-    EXPECT_TRUE(slow.stopWithin(2s)) << "the member is still being read";
+    // The abandoned read ends at its next piece, which may come after B.MOD plays.
+    bool stopped = false;
+    while (!(stopped = slow.stopWithin(0ms)) && std::chrono::steady_clock::now() - moved < 2s)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(stopped) << "the member is still being read";
     EXPECT_LT(*pieces, 200);
 }
 
