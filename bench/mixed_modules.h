@@ -52,12 +52,15 @@ inline std::vector<MixedModule> mixedModules(int count) {
     return modules;
 }
 
-// Where an IT module's packed patterns lie, which its channel count needs: from the first
-// pattern to the end of the last, by the header's offsets. Empty for any other module.
+// A stretch of a module past its head that its listing needs.
 struct Stretch {
     std::size_t at = 0, length = 0;
 };
-inline Stretch itPatterns(const std::string& b) {
+
+// What an IT module's listing needs past its head, by the header's offsets: its sample and
+// instrument headers up to the end of the last name, and its packed patterns from the first
+// to the end of the last. Nothing for any other module.
+inline std::vector<Stretch> itNeeds(const std::string& b) {
     auto u16 = [&](std::size_t at) {
         return std::size_t{static_cast<uint8_t>(b[at])} |
                std::size_t{static_cast<uint8_t>(b[at + 1])} << 8;
@@ -66,15 +69,34 @@ inline Stretch itPatterns(const std::string& b) {
     if (b.size() < 0xC0 || b.compare(0, 4, "IMPM") != 0) return {};
     const std::size_t orders = u16(0x20), instruments = u16(0x22), samples = u16(0x24),
                       patterns = u16(0x26);
-    const std::size_t table = 0xC0 + orders + 4 * (instruments + samples);
-    std::size_t first = SIZE_MAX, end = 0;
-    for (std::size_t i = 0; i < patterns; ++i) {
-        std::size_t at = u32(table + 4 * i);
-        if (at == 0) continue;
-        first = std::min(first, at);
-        end = std::max(end, at + 8 + u16(at));
-    }
-    return first < end ? Stretch{first, end - first} : Stretch{};
+    const std::size_t instrumentTable = 0xC0 + orders,
+                      sampleTable = instrumentTable + 4 * instruments;
+    const std::size_t patternTable = sampleTable + 4 * samples;
+    std::vector<Stretch> needs;
+    auto span = [&](std::size_t table, std::size_t count, auto end) {
+        std::size_t first = SIZE_MAX, last = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t at = u32(table + 4 * i);
+            if (at == 0) continue;
+            first = std::min(first, at);
+            last = std::max(last, end(at));
+        }
+        return std::pair{first, last};
+    };
+    // The names: 26 bytes at 0x20 of an instrument header, at 0x14 of a sample header.
+    auto [firstInstrument, instrumentsEnd] =
+        span(instrumentTable, instruments, [](std::size_t at) { return at + 0x20 + 26; });
+    auto [firstSample, samplesEnd] =
+        span(sampleTable, samples, [](std::size_t at) { return at + 0x14 + 26; });
+    const std::size_t namesAt = std::min(firstInstrument, firstSample),
+                      namesEnd = std::max(instrumentsEnd, samplesEnd);
+    if (namesAt < namesEnd && namesEnd > 2048)
+        needs.push_back({std::max<std::size_t>(namesAt, 2048),
+                         namesEnd - std::max<std::size_t>(namesAt, 2048)});
+    auto [first, end] =
+        span(patternTable, patterns, [&](std::size_t at) { return at + 8 + u16(at); });
+    if (first < end) needs.push_back({first, end - first});
+    return needs;
 }
 
 } // namespace bw::bench

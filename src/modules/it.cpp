@@ -94,6 +94,29 @@ std::span<const uint8_t> patternData(ByteView& bytes, std::size_t at) {
     return bytes.rest(length);
 }
 
+// Where the sample headers and, in instrument mode, the instrument headers lie, from the
+// first one to the end of the last name; empty when they lie far apart.
+struct Stretch {
+    std::size_t at = 0, end = 0;
+};
+constexpr std::size_t itNamesAnnounced = 64 * 1024;
+Stretch namesStretch(ByteView& bytes, const Counts& c) {
+    const bool instrumentMode = u16At(bytes, itFlags) & itInstrumentMode;
+    std::size_t first = SIZE_MAX, end = 0;
+    auto cover = [&](std::size_t table, uint16_t count, std::size_t nameAt) {
+        bytes.seek(table);
+        uint32_t at;
+        for (uint16_t i = 0; i < count && bytes.readU32(at); ++i) {
+            first = std::min<std::size_t>(first, at);
+            end = std::max(end, std::size_t{at} + nameAt + itNameLength);
+        }
+    };
+    cover(sampleOffsets(c), c.samples, itSampleName);
+    if (instrumentMode) cover(instrumentOffsets(c), c.instruments, itInstrumentName);
+    if (first < end && end - first <= itNamesAnnounced) return {first, end};
+    return {};
+}
+
 // A walk goes forward an entry at a time, and each entry's length depends on the one before,
 // so a lone walk waits on every load. Eight walks over different patterns go side by side;
 // the processor overlaps their chains. A lane holds one pattern's walk and, per channel, the
@@ -150,12 +173,17 @@ inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, uint64_t& se
     return length;
 }
 
+// The read of the patterns takes in the sample and instrument headers when no more than this
+// lies between them; a lone pattern's data is guessed to take no more than this.
+constexpr std::size_t namesGap = 4096, lonePatternGuess = 2048;
+constexpr std::size_t itLongestPattern = itPatternHeader + 0xFFFF;
 // The next pattern's packed data until the patterns or the reach run out. Each distinct
 // offset is walked once, in file order, as patterns that share an offset name the same
 // channels.
 class PatternSource {
   public:
-    PatternSource(ByteView& bytes, std::size_t table, uint16_t count) : bytes_(bytes) {
+    PatternSource(ByteView& bytes, std::size_t table, uint16_t count, Stretch names)
+        : bytes_(bytes) {
         starts_.reserve(count);
         bytes.seek(table);
         uint32_t at;
@@ -163,10 +191,18 @@ class PatternSource {
             if (at != 0) starts_.push_back(at); // 0: an empty pattern
         std::sort(starts_.begin(), starts_.end());
         starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
-        // Trackers write the patterns one after the other: their headers and data up to
-        // the last one's header come in one read.
-        if (!starts_.empty())
-            bytes.willRead(starts_.front(), starts_.back() + itPatternHeader - starts_.front());
+        if (starts_.empty()) return;
+        // Trackers write the patterns one after the other, and the sample and instrument
+        // headers just before them: all of them come in one read, which runs on past the
+        // last pattern's header by twice the patterns' mean length so that its data comes
+        // too.
+        std::size_t first = starts_.front();
+        const std::size_t last = starts_.back() + itPatternHeader;
+        const std::size_t mean =
+            starts_.size() > 1 ? (starts_.back() - first) / (starts_.size() - 1) : lonePatternGuess;
+        if (names.at < names.end && names.at < first && first - names.end <= namesGap)
+            first = names.at;
+        bytes.willRead(first, last + 2 * std::min(mean, itLongestPattern) - first);
     }
 
     std::optional<std::span<const uint8_t>> next() {
@@ -267,24 +303,6 @@ bool readNames(ByteView& bytes, SongTextBuffer& buf, int& line, std::size_t tabl
     return true;
 }
 
-// Trackers write the sample and instrument headers together: when they lie close, they
-// come in one read from the first one to the end of the last name.
-constexpr std::size_t itNamesAnnounced = 64 * 1024;
-void announceNames(ByteView& bytes, const Counts& c, bool instrumentMode) {
-    std::size_t first = SIZE_MAX, end = 0;
-    auto cover = [&](std::size_t table, uint16_t count, std::size_t nameAt) {
-        bytes.seek(table);
-        uint32_t at;
-        for (uint16_t i = 0; i < count && bytes.readU32(at); ++i) {
-            first = std::min<std::size_t>(first, at);
-            end = std::max(end, std::size_t{at} + nameAt + itNameLength);
-        }
-    };
-    cover(sampleOffsets(c), c.samples, itSampleName);
-    if (instrumentMode) cover(instrumentOffsets(c), c.instruments, itInstrumentName);
-    if (first < end && end - first <= itNamesAnnounced) bytes.willRead(first, end - first);
-}
-
 // Writes one message line from `line` on, 32 characters to a screen line.
 void writeMessageLine(SongTextBuffer& buf, int& line, std::span<const uint8_t> text) {
     constexpr std::size_t width = BoundedString<32>::maxLength;
@@ -327,7 +345,8 @@ std::optional<uint8_t> itChannels(ByteView& bytes) {
     if (bytes.size() < itChannelPan + itMaxChannels) return std::nullopt;
     auto counts = readCounts(bytes);
     if (!counts) return std::nullopt;
-    PatternSource source(bytes, patternOffsets(*counts), counts->patterns);
+    PatternSource source(bytes, patternOffsets(*counts), counts->patterns,
+                         namesStretch(bytes, *counts));
     const uint64_t seen = channelsNamed(source);
     const int highest = std::bit_width(seen) - 1;
     if (highest >= 0) return static_cast<uint8_t>(highest + 1);
@@ -339,7 +358,8 @@ void readItText(ByteView& bytes, SongTextBuffer& buf) {
     if (auto counts = readCounts(bytes)) {
         readMessage(bytes, buf, line);
         bool instrumentMode = u16At(bytes, itFlags) & itInstrumentMode;
-        announceNames(bytes, *counts, instrumentMode);
+        if (Stretch names = namesStretch(bytes, *counts); names.at < names.end)
+            bytes.willRead(names.at, names.end - names.at);
         if (readNames(bytes, buf, line, sampleOffsets(*counts), counts->samples, itSampleTag,
                       itSampleName) &&
             instrumentMode)

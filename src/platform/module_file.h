@@ -44,7 +44,7 @@ class ModuleFile final : private ByteSource {
     std::size_t readAt(uint8_t* dst, std::size_t pos, std::size_t n) const;
 
     struct Piece {
-        std::size_t start = 0, length = 0;
+        std::size_t start = 0, length = 0, capacity = 0;
         std::unique_ptr<uint8_t[]> bytes;
     };
     // Reads [pos, pos + length) into a new piece, as far as the file holds it.
@@ -56,7 +56,9 @@ class ModuleFile final : private ByteSource {
     mutable std::size_t headLength_ = 0;
     mutable bool headRead_ = false;
     mutable std::vector<Piece> pieces_;
+    mutable Piece spare_; // the largest piece let go, whose bytes the next read may reuse
     mutable std::size_t nextPiece_ = 0; // grows while the reads go on where the last one ended
+    mutable std::size_t lastStart_ = headBytes; // where the last read outside the head began
 };
 
 } // namespace bw

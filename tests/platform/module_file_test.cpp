@@ -59,6 +59,35 @@ TEST(ModuleFile, ReadsAnywhereGiveTheFilesBytesAndEarlierStretchesStay) {
             ASSERT_EQ(h.bytes[i], byteOf(h.at + i)) << h.at + i;
 }
 
+// A walk that hops forward and lets the bytes behind it go, as the XM reader does, with hops
+// short and long: every read sees the file's bytes, and a stretch handed out since the last
+// letting go still holds them after the reads ahead of it.
+TEST(ModuleFile, AForwardWalkThatLetsBytesGoKeepsWhatItStillHolds) {
+    test::TempDir dir;
+    constexpr std::size_t size = 900 * 1024;
+    dir.write("walk.xm", patterned(size));
+    Os os;
+    auto file = os.openModule("walk.xm");
+    ASSERT_TRUE(file->ok());
+    ByteView view = file->view();
+    std::mt19937 random(11);
+    for (std::size_t at = 2048; at < size;) {
+        view.seek(at);
+        view.releaseBehind();
+        const std::size_t n = 1 + random() % 1500;
+        std::span<const uint8_t> held = view.rest(n);
+        ASSERT_EQ(held.size(), std::min(n, size - at));
+        const std::size_t next = at + n + (random() % 4 == 0 ? random() % 60000 : random() % 3000);
+        uint8_t ahead[64];
+        view.seek(next);
+        if (view.readExact(ahead, sizeof ahead)) {
+            for (std::size_t i = 0; i < sizeof ahead; ++i) ASSERT_EQ(ahead[i], byteOf(next + i));
+        }
+        for (std::size_t i = 0; i < held.size(); ++i) ASSERT_EQ(held[i], byteOf(at + i)) << at + i;
+        at = next;
+    }
+}
+
 TEST(ModuleFile, AHeadEndsWhereItsLimitDoesAndAFileThatCannotBeReadSaysWhy) {
     test::TempDir dir;
     dir.write("song.mod", patterned(10000));
