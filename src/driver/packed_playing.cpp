@@ -5,8 +5,8 @@
 namespace bw {
 
 Player::MemberReader memberReaderFor(Os& os) {
-    return [&os](const std::string& archive, const std::string& member,
-                 std::vector<uint8_t>& bytes, const std::function<bool()>& cancelled) {
+    return [&os](const std::string& archive, const std::string& member, std::vector<uint8_t>& bytes,
+                 const std::function<bool()>& cancelled) {
         return readMember(os, archive, member, moduleMemberLimit, bytes, cancelled);
     };
 }
