@@ -1,9 +1,13 @@
 // From program start to the first presented frame on a directory of 1024 modules of mixed
 // kinds (settings, scan, sort, probe, first song text, first frame through the real terminal
 // back end into /dev/null), beside the I/O floor: open each file, read 2,048 bytes, close.
-// The same for the 1024 modules zipped, each with a FILE_ID.DIZ.
+// The same for the 1024 modules zipped, each with a FILE_ID.DIZ. And a whole process of the
+// program, --list on an empty directory and --version, beside a C program that does nothing,
+// run in turns so that both see the same machine.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +132,40 @@ void BM_IoFloor(benchmark::State& state) {
         benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_IoFloor)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The program's process start and end, each run followed by one of the floor's; the floor's
+// mean and the ratio to it stand beside the program's time.
+void BM_ProcessStart(benchmark::State& state, std::vector<std::string> args) {
+    namespace chrono = std::chrono;
+    bw::bench::BenchDir root;
+    const fs::path program = root.path() / "prog", empty = root.path() / "empty";
+    bw::bench::copyProgram(program);
+    fs::create_directories(empty);
+    const fs::path built = fs::read_symlink("/proc/self/exe").parent_path();
+    const std::vector<std::string> floor{(built / "start_floor").string()};
+    args.insert(args.begin(), (program / "blurbwright").string());
+    chrono::nanoseconds floorTime{0}, programTime{0};
+    for (auto _ : state) {
+        auto start = chrono::steady_clock::now();
+        if (!bw::bench::runQuietly(args, empty)) state.SkipWithError("the program failed");
+        auto middle = chrono::steady_clock::now();
+        if (!bw::bench::runQuietly(floor, empty)) state.SkipWithError("the floor failed");
+        floorTime += chrono::steady_clock::now() - middle;
+        programTime += middle - start;
+        state.SetIterationTime(chrono::duration<double>(middle - start).count());
+    }
+    const double floorMs = chrono::duration<double, std::milli>(floorTime).count() /
+                           static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorMs;
+    state.counters["vs_floor"] = static_cast<double>(programTime.count()) /
+                                 static_cast<double>(std::max(floorTime.count(), 1L));
+}
+BENCHMARK_CAPTURE(BM_ProcessStart, list_empty_dir, std::vector<std::string>{"--list"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProcessStart, version, std::vector<std::string>{"--version"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

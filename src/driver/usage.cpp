@@ -1,6 +1,9 @@
 #include "driver/usage.h"
 
+#include "modules/archive_library.h"
+#include "modules/openmpt_library.h"
 #include "platform/curses/curses_version.h"
+#include "player/alsa_library.h"
 #include "settings/settings_places.h"
 
 #if __has_include(<libopenmpt/libopenmpt_version.h>)
@@ -43,7 +46,9 @@ std::string versionText() {
 #ifdef SND_LIB_VERSION_STR
     text += ", ALSA " SND_LIB_VERSION_STR;
 #endif
-    return text + "\n";
+    // The libraries loaded when needed, loaded here to say which are there.
+    return text + "\nLoaded when needed: " + openmptLibraryText() + ", " + archiveLibraryText() +
+           ", " + alsaLibraryText() + "\n";
 }
 
 } // namespace bw

@@ -1,43 +1,42 @@
 #include "modules/archive_members.h"
 
 #include <algorithm>
-#include <archive.h>
-#include <archive_entry.h>
 #include <functional>
 #include <memory>
 #include <unistd.h>
 
+#include "modules/archive_library.h"
 #include "modules/module_kind.h"
 
 namespace bw {
 
 namespace {
 
-using ArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
+using ArchivePtr = std::unique_ptr<archive, decltype(&::archive_read_free)>;
 
 // Only readers that work inside this process: no filter that runs an outside program, and no
 // format (mtree) that opens the files an archive names.
-ArchivePtr newReader() {
-    ArchivePtr a(archive_read_new(), archive_read_free);
+ArchivePtr newReader(const ArchiveLibrary& lib) {
+    ArchivePtr a(lib.archive_read_new(), lib.archive_read_free);
     archive* r = a.get();
-    archive_read_support_filter_gzip(r);
-    archive_read_support_filter_bzip2(r);
-    archive_read_support_filter_xz(r);
-    archive_read_support_filter_lzma(r);
-    archive_read_support_filter_lzip(r);
-    archive_read_support_filter_zstd(r);
-    archive_read_support_filter_compress(r);
-    archive_read_support_format_zip(r);
-    archive_read_support_format_7zip(r);
-    archive_read_support_format_rar(r);
-    archive_read_support_format_rar5(r);
-    archive_read_support_format_lha(r);
-    archive_read_support_format_tar(r);
-    archive_read_support_format_cpio(r);
-    archive_read_support_format_cab(r);
-    archive_read_support_format_ar(r);
-    archive_read_support_format_empty(r);
-    archive_read_support_format_raw(r); // a single compressed file
+    lib.archive_read_support_filter_gzip(r);
+    lib.archive_read_support_filter_bzip2(r);
+    lib.archive_read_support_filter_xz(r);
+    lib.archive_read_support_filter_lzma(r);
+    lib.archive_read_support_filter_lzip(r);
+    lib.archive_read_support_filter_zstd(r);
+    lib.archive_read_support_filter_compress(r);
+    lib.archive_read_support_format_zip(r);
+    lib.archive_read_support_format_7zip(r);
+    lib.archive_read_support_format_rar(r);
+    lib.archive_read_support_format_rar5(r);
+    lib.archive_read_support_format_lha(r);
+    lib.archive_read_support_format_tar(r);
+    lib.archive_read_support_format_cpio(r);
+    lib.archive_read_support_format_cab(r);
+    lib.archive_read_support_format_ar(r);
+    lib.archive_read_support_format_empty(r);
+    lib.archive_read_support_format_raw(r); // a single compressed file
     return a;
 }
 
@@ -52,9 +51,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string entryName(archive_entry* e) {
-    const char* name = archive_entry_pathname(e);
-    if (!name) name = archive_entry_pathname_utf8(e);
+std::string entryName(const ArchiveLibrary& lib, archive_entry* e) {
+    const char* name = lib.archive_entry_pathname(e);
+    if (!name) name = lib.archive_entry_pathname_utf8(e);
     return name ? name : "";
 }
 
@@ -66,15 +65,15 @@ std::string rawMemberName(const std::string& realName) {
     return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
 
-bool isSingleCompressedFile(archive* a) {
-    return archive_format(a) == ARCHIVE_FORMAT_RAW;
+bool isSingleCompressedFile(const ArchiveLibrary& lib, archive* a) {
+    return lib.archive_format(a) == ARCHIVE_FORMAT_RAW;
 }
 
 // Reads up to `limit` bytes of the current entry; false when the archive broke off first, or
 // once `cancelled` holds (asked between pieces). The buffer grows only by what each read may
 // bring, so a probe's short read stays short.
-bool readEntry(archive* a, std::size_t limit, std::vector<uint8_t>& out, bool& complete,
-               const std::function<bool()>& cancelled = {}) {
+bool readEntry(const ArchiveLibrary& lib, archive* a, std::size_t limit, std::vector<uint8_t>& out,
+               bool& complete, const std::function<bool()>& cancelled = {}) {
     constexpr std::size_t step = 64 * 1024;
     out.clear();
     complete = false;
@@ -82,7 +81,7 @@ bool readEntry(archive* a, std::size_t limit, std::vector<uint8_t>& out, bool& c
         if (cancelled && cancelled()) return false;
         const std::size_t at = out.size(), want = std::min(step, limit - at);
         out.resize(at + want);
-        la_ssize_t n = archive_read_data(a, out.data() + at, want);
+        la_ssize_t n = lib.archive_read_data(a, out.data() + at, want);
         out.resize(at + static_cast<std::size_t>(std::max<la_ssize_t>(n, 0)));
         if (n < 0) return false;
         if (n == 0) {
@@ -93,35 +92,37 @@ bool readEntry(archive* a, std::size_t limit, std::vector<uint8_t>& out, bool& c
     return true;
 }
 
-ArchiveLook look(archive* a, const std::string& realName, MemberReach reach) {
+ArchiveLook look(const ArchiveLibrary& lib, archive* a, const std::string& realName,
+                 MemberReach reach) {
     ArchiveLook result;
     archive_entry* e = nullptr;
     bool first = true, memberEncrypted = false;
     for (;;) {
-        int r = archive_read_next_header(a, &e);
+        int r = lib.archive_read_next_header(a, &e);
         if (r == ARCHIVE_EOF) break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
             // Nothing recognised the bytes: a file, not an archive.
-            result.state =
-                first && archive_format(a) == 0 ? ArchiveLook::notArchive : ArchiveLook::damaged;
+            result.state = first && lib.archive_format(a) == 0 ? ArchiveLook::notArchive
+                                                               : ArchiveLook::damaged;
             return result;
         }
-        if (first && isSingleCompressedFile(a) && archive_filter_count(a) <= 1) {
+        if (first && isSingleCompressedFile(lib, a) && lib.archive_filter_count(a) <= 1) {
             result.state = ArchiveLook::notArchive; // plain bytes, no compression around them
             return result;
         }
         first = false;
         result.state = ArchiveLook::readable;
-        std::string name = isSingleCompressedFile(a) ? rawMemberName(realName) : entryName(e);
-        bool regular = archive_entry_filetype(e) == AE_IFREG && !archive_entry_hardlink(e) &&
-                       !archive_entry_symlink(e);
+        std::string name =
+            isSingleCompressedFile(lib, a) ? rawMemberName(realName) : entryName(lib, e);
+        bool regular = lib.archive_entry_filetype(e) == AE_IFREG &&
+                       !lib.archive_entry_hardlink(e) && !lib.archive_entry_symlink(e);
         // macOS adds a "__MACOSX/._NAME" beside each file it zips: never a second module.
         if (!regular || unsafeMemberName(name) || name.starts_with("__MACOSX/")) continue;
         if (equalsIgnoringCase(name, "FILE_ID.DIZ") && !result.diz &&
-            !archive_entry_is_data_encrypted(e)) {
+            !lib.archive_entry_is_data_encrypted(e)) {
             std::vector<uint8_t> bytes;
             bool complete;
-            if (!readEntry(a, dizMemberLimit, bytes, complete)) continue;
+            if (!readEntry(lib, a, dizMemberLimit, bytes, complete)) continue;
             result.diz = std::string(bytes.begin(), bytes.end());
             continue;
         }
@@ -133,10 +134,10 @@ ArchiveLook look(archive* a, const std::string& realName, MemberReach reach) {
             result.memberBytes = {};
             continue;
         }
-        result.memberSize = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
-        memberEncrypted = archive_entry_is_data_encrypted(e);
+        result.memberSize = lib.archive_entry_size_is_set(e) ? lib.archive_entry_size(e) : -1;
+        memberEncrypted = lib.archive_entry_is_data_encrypted(e);
         bool complete;
-        if (memberEncrypted || !readEntry(a, std::min(reach(*kind), moduleMemberLimit),
+        if (memberEncrypted || !readEntry(lib, a, std::min(reach(*kind), moduleMemberLimit),
                                           result.memberBytes, complete)) {
             result.memberBytes.clear();
             result.state = memberEncrypted ? ArchiveLook::encrypted : ArchiveLook::damaged;
@@ -176,6 +177,11 @@ bool unsafeMemberName(std::string_view name) {
 }
 
 ArchiveLook lookIntoArchive(Os& os, const std::string& realName, MemberReach reach) {
+    return lookIntoArchiveWith(archiveLibrary(), os, realName, reach);
+}
+
+ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::string& realName,
+                                MemberReach reach) {
     ArchiveLook result;
     int fd = -1;
     if (OsError err = os.openRegularFile(realName, fd)) {
@@ -183,12 +189,17 @@ ArchiveLook lookIntoArchive(Os& os, const std::string& realName, MemberReach rea
         result.error = err;
         return result;
     }
-    ArchivePtr a = newReader();
-    if (archive_read_open_fd(a.get(), fd, 64 * 1024) != ARCHIVE_OK) {
+    // Without libarchive, as an archive that cannot be opened: a file of no known kind.
+    if (!lib) {
         close(fd);
         return result;
     }
-    result = look(a.get(), realName, reach);
+    ArchivePtr a = newReader(*lib);
+    if (lib->archive_read_open_fd(a.get(), fd, 64 * 1024) != ARCHIVE_OK) {
+        close(fd);
+        return result;
+    }
+    result = look(*lib, a.get(), realName, reach);
     a.reset();
     close(fd);
     return result;
@@ -196,30 +207,38 @@ ArchiveLook lookIntoArchive(Os& os, const std::string& realName, MemberReach rea
 
 ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::string& realName,
                                  MemberReach reach) {
-    ArchivePtr a = newReader();
-    if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return {};
-    return look(a.get(), realName, reach);
+    const ArchiveLibrary* lib = archiveLibrary();
+    if (!lib) return {};
+    ArchivePtr a = newReader(*lib);
+    if (lib->archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return {};
+    return look(*lib, a.get(), realName, reach);
 }
 
 std::string readMember(Os& os, const std::string& realName, const std::string& member,
                        std::size_t limit, std::vector<uint8_t>& bytes,
                        const std::function<bool()>& cancelled) {
     bytes.clear();
+    const ArchiveLibrary* lib = archiveLibrary();
     int fd = -1;
     if (OsError err = os.openRegularFile(realName, fd)) return "cannot open: " + err.text();
+    if (!lib) {
+        close(fd);
+        return "libarchive not found";
+    }
     std::string reason = "module not in archive";
-    ArchivePtr a = newReader();
-    if (archive_read_open_fd(a.get(), fd, 64 * 1024) == ARCHIVE_OK) {
+    ArchivePtr a = newReader(*lib);
+    if (lib->archive_read_open_fd(a.get(), fd, 64 * 1024) == ARCHIVE_OK) {
         archive_entry* e = nullptr;
         int r;
-        while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
-            std::string name =
-                isSingleCompressedFile(a.get()) ? rawMemberName(realName) : entryName(e);
-            if (name != member || archive_entry_filetype(e) != AE_IFREG) continue;
+        while ((r = lib->archive_read_next_header(a.get(), &e)) == ARCHIVE_OK ||
+               r == ARCHIVE_WARN) {
+            std::string name = isSingleCompressedFile(*lib, a.get()) ? rawMemberName(realName)
+                                                                     : entryName(*lib, e);
+            if (name != member || lib->archive_entry_filetype(e) != AE_IFREG) continue;
             bool complete = false;
             // One byte past the limit tells a member that is too large from one that fits.
-            reason = archive_entry_is_data_encrypted(e) ? "encrypted"
-                     : !readEntry(a.get(), limit + 1, bytes, complete, cancelled)
+            reason = lib->archive_entry_is_data_encrypted(e) ? "encrypted"
+                     : !readEntry(*lib, a.get(), limit + 1, bytes, complete, cancelled)
                          ? (cancelled && cancelled() ? "cancelled" : "damaged archive")
                      : !complete ? "module over " + std::to_string(limit >> 20) + " MiB"
                                  : "";

@@ -60,6 +60,12 @@ bool unsafeMemberName(std::string_view name);
 // Looks into an archive of the current directory by its real name.
 ArchiveLook lookIntoArchive(Os& os, const std::string& realName, MemberReach reach);
 
+// The same with the library given; nullptr (none found) looks as into a file no format
+// reads.
+struct ArchiveLibrary;
+ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::string& realName,
+                                MemberReach reach);
+
 // The same over archive bytes in memory; `realName` names a single compressed file's member.
 ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::string& realName,
                                  MemberReach reach);

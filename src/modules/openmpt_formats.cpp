@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <libopenmpt/libopenmpt.h>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "modules/openmpt_library.h"
 #include "modules/song_text_lines.h"
 #include "platform/cp437.h"
 
@@ -20,23 +20,23 @@ std::string lowerCase(std::string_view text) {
     return s;
 }
 
-std::set<std::string> supportedExtensions() {
+// None where libopenmpt is not found: then no file is taken for one of its formats.
+std::set<std::string> supportedExtensions(const OpenmptLibrary* lib) {
     std::set<std::string> exts;
-    const char* list = openmpt_get_supported_extensions();
+    if (!lib) return exts;
+    const char* list = lib->openmpt_get_supported_extensions();
     std::string_view rest = list ? list : "";
     while (!rest.empty()) {
         std::size_t cut = std::min(rest.find(';'), rest.size());
         if (cut > 0) exts.insert(lowerCase(rest.substr(0, cut)));
         rest.remove_prefix(std::min(cut + 1, rest.size()));
     }
-    if (list) openmpt_free_string(list);
+    if (list) lib->openmpt_free_string(list);
     return exts;
 }
 
-struct ModuleRelease {
-    void operator()(openmpt_module* m) const { openmpt_module_destroy(m); }
-};
-using LoadedModule = std::unique_ptr<openmpt_module, ModuleRelease>;
+// A module, let go by the library that made it.
+using LoadedModule = std::unique_ptr<openmpt_module, decltype(&::openmpt_module_destroy)>;
 
 // The module's first 64 MiB as libopenmpt's stream callbacks see them: only the pieces it
 // asks for are read, so the sample data it skips is never read at all.
@@ -66,21 +66,23 @@ int64_t tellStart(void* stream) {
 }
 
 // The song's header, names and patterns; no sample data, no walk through its subsongs.
-LoadedModule loadHeaders(ByteView bytes) {
+LoadedModule loadHeaders(const OpenmptLibrary& lib, ByteView bytes) {
     bytes.seek(0);
     ModuleStart start{bytes, static_cast<int64_t>(std::min(bytes.size(), openmptReach))};
     static constexpr openmpt_module_initial_ctl controls[] = {
         {"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     int error = 0;
-    return LoadedModule(openmpt_module_create2(
-        {readStart, seekStart, tellStart}, &start, openmpt_log_func_silent, nullptr,
-        openmpt_error_func_ignore, nullptr, &error, nullptr, controls));
+    return LoadedModule(lib.openmpt_module_create2({readStart, seekStart, tellStart}, &start,
+                                                   lib.openmpt_log_func_silent, nullptr,
+                                                   lib.openmpt_error_func_ignore, nullptr, &error,
+                                                   nullptr, controls),
+                        lib.openmpt_module_destroy);
 }
 
 // libopenmpt's UTF-8 text as code page 437 bytes, as a file name is shown.
-std::string shownText(const char* utf8) {
+std::string shownText(const OpenmptLibrary& lib, const char* utf8) {
     std::string text = utf8 ? cp437FromUtf8(utf8, '?') : std::string();
-    if (utf8) openmpt_free_string(utf8);
+    if (utf8) lib.openmpt_free_string(utf8);
     return text;
 }
 
@@ -92,35 +94,47 @@ bool addLine(SongTextBuffer& buf, int& line, std::string_view text) {
     return true;
 }
 
+constexpr std::string_view cannotReadText = "(not a module libopenmpt can read)";
+
 } // namespace
 
 bool openmptReadsExtension(std::string_view ext) {
-    static const std::set<std::string> exts = supportedExtensions();
-    return !ext.empty() && exts.count(lowerCase(ext)) != 0;
+    if (ext.empty()) return false;
+    static const std::set<std::string> exts = supportedExtensions(openmptLibrary());
+    return exts.count(lowerCase(ext)) != 0;
 }
 
 bool probeOpenmpt(ByteView bytes, const KindInfo&, SongRecord& record) {
-    std::string title(titleWidth, ' ');
-    if (LoadedModule module = loadHeaders(bytes)) {
-        std::string shown = shownText(openmpt_module_get_metadata(module.get(), "title"));
-        std::copy_n(shown.begin(), std::min(shown.size(), titleWidth), title.begin());
-        record.channels =
-            static_cast<uint8_t>(std::clamp(openmpt_module_get_num_channels(module.get()), 0, 255));
-    }
-    record.title = title;
+    probeOpenmptWith(openmptLibrary(), bytes, record);
     return true;
 }
 
 void readOpenmptText(ByteView& bytes, SongTextBuffer& buf) {
-    LoadedModule module = loadHeaders(bytes);
-    if (!module) {
-        putEndMarks(buf, writeWrapped(buf, "(not a module libopenmpt can read)"));
-        return;
+    readOpenmptTextWith(openmptLibrary(), bytes, buf);
+}
+
+void probeOpenmptWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record) {
+    std::string title(titleWidth, ' ');
+    if (lib) {
+        if (LoadedModule module = loadHeaders(*lib, bytes)) {
+            std::string shown =
+                shownText(*lib, lib->openmpt_module_get_metadata(module.get(), "title"));
+            std::copy_n(shown.begin(), std::min(shown.size(), titleWidth), title.begin());
+            record.channels = static_cast<uint8_t>(
+                std::clamp(lib->openmpt_module_get_num_channels(module.get()), 0, 255));
+        }
     }
+    record.title = title;
+}
+
+void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuffer& buf) {
+    if (!lib) return putEndMarks(buf, writeWrapped(buf, cannotReadText));
+    LoadedModule module = loadHeaders(*lib, bytes);
+    if (!module) return putEndMarks(buf, writeWrapped(buf, cannotReadText));
     int line = 1;
     openmpt_module* m = module.get();
     bool room = true;
-    if (const char* raw = openmpt_module_get_metadata(m, "message_raw")) {
+    if (const char* raw = lib->openmpt_module_get_metadata(m, "message_raw")) {
         // Split before the text becomes code page 437, where a line break has no place.
         std::string_view rest = raw;
         while (room && !rest.empty()) {
@@ -129,12 +143,12 @@ void readOpenmptText(ByteView& bytes, SongTextBuffer& buf) {
             if (cut < rest.size() && rest.substr(cut, 2) == "\r\n") ++cut;
             rest.remove_prefix(std::min(cut + 1, rest.size()));
         }
-        openmpt_free_string(raw);
+        lib->openmpt_free_string(raw);
     }
-    for (int32_t i = 0, n = openmpt_module_get_num_samples(m); room && i < n; ++i)
-        room = addLine(buf, line, shownText(openmpt_module_get_sample_name(m, i)));
-    for (int32_t i = 0, n = openmpt_module_get_num_instruments(m); room && i < n; ++i)
-        room = addLine(buf, line, shownText(openmpt_module_get_instrument_name(m, i)));
+    for (int32_t i = 0, n = lib->openmpt_module_get_num_samples(m); room && i < n; ++i)
+        room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_sample_name(m, i)));
+    for (int32_t i = 0, n = lib->openmpt_module_get_num_instruments(m); room && i < n; ++i)
+        room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_instrument_name(m, i)));
     putEndMarks(buf, line);
 }
 

@@ -15,7 +15,8 @@ namespace bw {
 // The most of a file libopenmpt is given.
 constexpr std::size_t openmptReach = std::size_t{64} << 20;
 
-// Whether libopenmpt reads files of this extension (of the real name, any case).
+// Whether libopenmpt reads files of this extension (of the real name, any case); none does
+// where libopenmpt is not found.
 bool openmptReadsExtension(std::string_view ext);
 
 // The title (metadata "title" in code page 437, cut to 32) and the channel count (at most
@@ -25,5 +26,11 @@ bool probeOpenmpt(ByteView bytes, const KindInfo& kind, SongRecord& record);
 // The message's lines, then the sample names, then the instrument names; a file libopenmpt
 // cannot read says so in one line.
 void readOpenmptText(ByteView& bytes, SongTextBuffer& buf);
+
+// The two above with the library given; nullptr (none found) reads as a file libopenmpt
+// cannot read.
+struct OpenmptLibrary;
+void probeOpenmptWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record);
+void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuffer& buf);
 
 } // namespace bw

@@ -23,9 +23,8 @@ int poolThreads(Os& os) {
     return std::clamp(cores, 1, mostThreadsByDefault);
 }
 
-WorkPool::WorkPool(int threads) {
-    for (int i = 1; i < threads; ++i) helpers_.emplace_back([this] { helperLoop(); });
-}
+WorkPool::WorkPool(int threads)
+    : helpersWanted_(static_cast<std::size_t>(std::max(threads, 1) - 1)) {}
 
 WorkPool::~WorkPool() {
     {
@@ -106,6 +105,10 @@ void WorkPool::helperLoop() {
 
 void WorkPool::run(std::size_t count, std::size_t window, ItemCall work, ItemCall deliver) {
     if (count == 0) return;
+    // The helpers start with the first run that has work for them: a run over an empty
+    // directory, or a single file, costs no thread at all.
+    if (count > 1)
+        while (helpers_.size() < helpersWanted_) helpers_.emplace_back([this] { helperLoop(); });
     std::unique_lock lock(mutex_);
     work_ = work;
     deliver_ = deliver;

@@ -46,7 +46,8 @@ class ItemCall {
 };
 
 // A few threads kept for many runs, so that a walk over hundreds of directories starts them
-// once. The calling thread works beside them; a pool of one thread is the calling thread alone.
+// once, at the first run of more than one item. The calling thread works beside them; a pool
+// of one thread is the calling thread alone.
 class WorkPool {
   public:
     explicit WorkPool(int threads);
@@ -54,7 +55,7 @@ class WorkPool {
     WorkPool& operator=(const WorkPool&) = delete;
     ~WorkPool();
 
-    int threads() const { return static_cast<int>(helpers_.size()) + 1; }
+    int threads() const { return static_cast<int>(helpersWanted_) + 1; }
 
     // Calls work(i) once for every i below count, each on one thread, and deliver(i) in the
     // order of i, one at a time, as soon as work(i) and every deliver before it are done (on
@@ -74,6 +75,7 @@ class WorkPool {
     void workOn(std::size_t i, std::unique_lock<std::mutex>& lock);
     void fail(std::exception_ptr error);
 
+    std::size_t helpersWanted_;
     std::vector<std::thread> helpers_;
     std::mutex mutex_;
     std::condition_variable workReady_;

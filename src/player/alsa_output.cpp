@@ -1,7 +1,8 @@
 #include "player/alsa_output.h"
 
-#include <alsa/asoundlib.h>
 #include <cerrno>
+
+#include "player/alsa_library.h"
 
 namespace bw {
 namespace {
@@ -13,20 +14,18 @@ constexpr unsigned preferredRate = 48000;
 // Low enough that a move is heard within about a tenth of a second.
 constexpr unsigned latencyMicroseconds = 40000;
 
-std::string reasonOf(int error) {
-    return snd_strerror(error);
-}
-
 class AlsaOutput : public AudioOutput {
   public:
+    explicit AlsaOutput(const AlsaLibrary* lib) : lib_(lib) {}
     ~AlsaOutput() override { close(); }
 
     std::string open() override {
         close();
-        snd_lib_error_set_handler(quietAlsa);
+        if (!lib_) return "ALSA not found";
+        lib_->snd_lib_error_set_handler(quietAlsa);
         // Opened without waiting, so a device in use answers at once instead of holding the
         // thread until it is free; the writes then block as usual.
-        int error = snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        int error = lib_->snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
         if (error == -EBUSY) {
             pcm_ = nullptr;
             return reasonOf(error);
@@ -35,12 +34,13 @@ class AlsaOutput : public AudioOutput {
             pcm_ = nullptr;
             return "no device";
         }
-        error = snd_pcm_nonblock(pcm_, 0);
+        error = lib_->snd_pcm_nonblock(pcm_, 0);
         if (error == 0)
-            error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
-                                       preferredRate, 1, latencyMicroseconds);
+            error =
+                lib_->snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
+                                         preferredRate, 1, latencyMicroseconds);
         snd_pcm_uframes_t buffer = 0, period = 0;
-        if (error == 0) error = snd_pcm_get_params(pcm_, &buffer, &period);
+        if (error == 0) error = lib_->snd_pcm_get_params(pcm_, &buffer, &period);
         if (error < 0) {
             close();
             return reasonOf(error);
@@ -54,10 +54,10 @@ class AlsaOutput : public AudioOutput {
 
     std::string write(const int16_t* stereo, std::size_t frames) override {
         while (frames > 0) {
-            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, stereo, frames);
+            snd_pcm_sframes_t n = lib_->snd_pcm_writei(pcm_, stereo, frames);
             if (n < 0) {
                 // An underrun or a suspend is mended; anything else ends playing.
-                int error = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
+                int error = lib_->snd_pcm_recover(pcm_, static_cast<int>(n), 1);
                 if (error < 0) return reasonOf(error);
                 continue;
             }
@@ -69,22 +69,25 @@ class AlsaOutput : public AudioOutput {
 
     void discard() override {
         if (pcm_ == nullptr) return;
-        snd_pcm_drop(pcm_);
-        snd_pcm_prepare(pcm_);
+        lib_->snd_pcm_drop(pcm_);
+        lib_->snd_pcm_prepare(pcm_);
     }
 
     void drain() override {
-        if (pcm_ != nullptr) snd_pcm_drain(pcm_);
+        if (pcm_ != nullptr) lib_->snd_pcm_drain(pcm_);
     }
 
     void close() override {
         if (pcm_ == nullptr) return;
-        snd_pcm_drop(pcm_);
-        snd_pcm_close(pcm_);
+        lib_->snd_pcm_drop(pcm_);
+        lib_->snd_pcm_close(pcm_);
         pcm_ = nullptr;
     }
 
   private:
+    std::string reasonOf(int error) const { return lib_->snd_strerror(error); }
+
+    const AlsaLibrary* lib_;
     snd_pcm_t* pcm_ = nullptr;
     std::size_t period_ = 256;
 };
@@ -92,7 +95,11 @@ class AlsaOutput : public AudioOutput {
 } // namespace
 
 std::unique_ptr<AudioOutput> makeAlsaOutput() {
-    return std::make_unique<AlsaOutput>();
+    return makeAlsaOutputWith(alsaLibrary());
+}
+
+std::unique_ptr<AudioOutput> makeAlsaOutputWith(const AlsaLibrary* lib) {
+    return std::make_unique<AlsaOutput>(lib);
 }
 
 } // namespace bw

@@ -163,6 +163,8 @@ int64_t tellFile(void* stream) {
     return static_cast<DecoderStream*>(stream)->tell();
 }
 
+constexpr const char* noDecoder = "libopenmpt not found";
+
 ModuleLoad failure(std::string reason) {
     return {ModuleLoad::failed, std::move(reason), nullptr};
 }
@@ -176,7 +178,12 @@ ModuleLoad openFailure() {
 }
 
 // Loads from a file this call closes, or from bytes in memory.
-ModuleLoad loadOpenModule(StreamSource source, const std::function<bool()>& cancelled) {
+ModuleLoad loadOpenModule(const DecoderLibrary* lib, StreamSource source,
+                          const std::function<bool()>& cancelled) {
+    if (!lib) {
+        if (source.fd >= 0) ::close(source.fd);
+        return failure(noDecoder);
+    }
     try {
         DecoderStream file(std::move(source), cancelled);
         openmpt_stream_callbacks callbacks{readFile, nullptr, nullptr};
@@ -186,9 +193,9 @@ ModuleLoad loadOpenModule(StreamSource source, const std::function<bool()>& canc
         }
         int error = 0;
         // The decoder's log goes nowhere: a line on standard error would garble the screen.
-        OpenModule module(openmpt_module_create2(callbacks, &file, openmpt_log_func_silent, nullptr,
-                                                 openmpt_error_func_ignore, nullptr, &error,
-                                                 nullptr, nullptr));
+        OpenModule module(lib->openmpt_module_create2(
+            callbacks, &file, lib->openmpt_log_func_silent, nullptr, lib->openmpt_error_func_ignore,
+            nullptr, &error, nullptr, nullptr));
         if (file.wasCancelled()) return {ModuleLoad::cancelled, {}, nullptr};
         if (file.readError() != 0)
             return failure(std::string("cannot read: ") + std::strerror(file.readError()));
@@ -203,15 +210,21 @@ ModuleLoad loadOpenModule(StreamSource source, const std::function<bool()>& canc
 } // namespace
 
 ModuleLoad loadModule(const std::string& path, const std::function<bool()>& cancelled) {
+    return loadModuleWith(decoderLibrary(), path, cancelled);
+}
+
+ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
+                          const std::function<bool()>& cancelled) {
     int fd = openModule(path);
-    return fd < 0 ? openFailure() : loadOpenModule({fd, {}}, cancelled);
+    return fd < 0 ? openFailure() : loadOpenModule(lib, {fd, {}}, cancelled);
 }
 
 namespace {
 
 // A module whose bytes come whole from `readBytes`.
-ModuleLoad loadReadBytes(const ModuleBytesReader& readBytes,
+ModuleLoad loadReadBytes(const DecoderLibrary* lib, const ModuleBytesReader& readBytes,
                          const std::function<bool()>& cancelled) {
+    if (!lib) return failure(noDecoder); // nothing inflated for nothing
     StreamSource source;
     try {
         std::string reason = readBytes(source.bytes, cancelled);
@@ -220,7 +233,7 @@ ModuleLoad loadReadBytes(const ModuleBytesReader& readBytes,
     } catch (const std::bad_alloc&) {
         return failure("not enough memory");
     }
-    return loadOpenModule(std::move(source), cancelled);
+    return loadOpenModule(lib, std::move(source), cancelled);
 }
 
 // What the loading thread and the thread waiting for it share; the last to let go frees it.
@@ -245,8 +258,9 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
     try {
         std::thread([load, fd, readBytes = std::move(readBytes), running] {
             std::function<bool()> abandoned = [&] { return load->abandoned.load(); };
-            ModuleLoad result = readBytes ? loadReadBytes(readBytes, abandoned)
-                                          : loadOpenModule({fd, {}}, abandoned);
+            const DecoderLibrary* lib = decoderLibrary();
+            ModuleLoad result = readBytes ? loadReadBytes(lib, readBytes, abandoned)
+                                          : loadOpenModule(lib, {fd, {}}, abandoned);
             {
                 std::lock_guard lock(load->mutex);
                 if (load->abandoned)

@@ -3,15 +3,17 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <libopenmpt/libopenmpt.h>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "player/decoder_library.h"
+
 namespace bw {
 
+// A module is only ever made by the loaded library, which lets it go too.
 struct ModuleRelease {
-    void operator()(openmpt_module* m) const { openmpt_module_destroy(m); }
+    void operator()(openmpt_module* m) const { decoderLibrary()->openmpt_module_destroy(m); }
 };
 using OpenModule = std::unique_ptr<openmpt_module, ModuleRelease>;
 
@@ -40,5 +42,9 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
 // callbacks, so a huge file is never held whole; every read asks `cancelled` first, so a move
 // away ends the load at the decoder's next read, however long the decoder would go on.
 ModuleLoad loadModule(const std::string& path, const std::function<bool()>& cancelled);
+
+// The same with the library given; nullptr (none found) fails with "libopenmpt not found".
+ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
+                          const std::function<bool()>& cancelled);
 
 } // namespace bw

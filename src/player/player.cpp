@@ -123,12 +123,13 @@ void Player::playFile(const Ask& ask) {
             if (!reason.empty()) return fail(reason);
             outputOpen_ = true;
         }
-        const double duration = openmpt_module_get_duration_seconds(module);
+        const DecoderLibrary& lib = *decoderLibrary(); // there since it made the module
+        const double duration = lib.openmpt_module_get_duration_seconds(module);
         report({PlayerStatus::playing, number, {}, 0, duration});
         std::vector<int16_t> frames(2 * output_->periodFrames());
         const int rate = output_->rate();
         while (!superseded(number)) {
-            std::size_t n = openmpt_module_read_interleaved_stereo(
+            std::size_t n = lib.openmpt_module_read_interleaved_stereo(
                 module, rate, output_->periodFrames(), frames.data());
             if (n == 0) {
                 output_->drain();
@@ -143,7 +144,7 @@ void Player::playFile(const Ask& ask) {
             report({PlayerStatus::playing,
                     number,
                     {},
-                    openmpt_module_get_position_seconds(module),
+                    lib.openmpt_module_get_position_seconds(module),
                     duration});
         }
     } catch (const std::bad_alloc&) {

@@ -37,7 +37,11 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndGoToStandardOutput) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(r.out.starts_with("Blurbwright 1.1b\nBuilt with ncurses ")) << r.out;
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+        // The libraries loaded when needed, each with the version this machine has.
+        const std::string loaded = r.out.substr(r.out.find("\nLoaded when needed: ") + 1);
+        for (std::string library : {"libopenmpt 0.", "libarchive 3.", "ALSA 1."})
+            EXPECT_NE(loaded.find(library), std::string::npos) << loaded;
     }
 }
 

@@ -53,6 +53,18 @@ class PlayingInTerminal : public ::testing::Test {
             return rows.at(2).size() > 45 && contains(rows.at(2).substr(45), text);
         });
     }
+    // Playing starts on A.MOD, a real XM with a 2 GiB hole after it: libopenmpt walks the hole
+    // for many seconds.
+    TmuxSession& startOnAHugeLoad(const PcmFifo& device) {
+        std::ofstream(home / ".asoundrc") << device.asoundrc();
+        program.writeSettings(settingsText());
+        program.writeModule("A.MOD", playableXm("huge", 8));
+        fs::resize_file(program.modules() / "A.MOD", std::uintmax_t{2} << 30);
+        auto& s = start({});
+        s.sendKey("M-p");
+        EXPECT_TRUE(statusReads("Loading")) << s.screenText();
+        return s;
+    }
     bool statusBlank() {
         return program.session().waitFor(
             [&](const PaneRows& rows) { return withoutTrailingBlanks(rows.at(2)).size() <= 43; });
@@ -126,14 +138,7 @@ TEST_F(PlayingInTerminal, TheFileUnderTheCursorIsHeardUntilPlayingStops) {
 
 TEST_F(PlayingInTerminal, QuittingWhileAHugeModuleLoadsEndsAtOnce) {
     PcmFifo device(program.programDir() / "pcm");
-    std::ofstream(home / ".asoundrc") << device.asoundrc();
-    program.writeSettings(settingsText());
-    // A real XM with a 2 GiB hole after it: libopenmpt walks the hole for many seconds.
-    program.writeModule("A.MOD", playableXm("huge", 8));
-    fs::resize_file(program.modules() / "A.MOD", std::uintmax_t{2} << 30);
-    auto& s = start({});
-    s.sendKey("M-p");
-    ASSERT_TRUE(statusReads("Loading")) << s.screenText();
+    auto& s = startOnAHugeLoad(device);
     s.sendKey("Escape");
     ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
     auto asked = std::chrono::steady_clock::now();
@@ -143,6 +148,23 @@ TEST_F(PlayingInTerminal, QuittingWhileAHugeModuleLoadsEndsAtOnce) {
         std::chrono::steady_clock::now() - asked);
     std::cout << "quit during the huge load: " << took.count() << " ms\n";
     EXPECT_LT(took, 1500ms); // the program's own wait for the sound to end is 2 s
+    EXPECT_EQ(s.exitCode(), 0);
+}
+
+// The cancelled load ends by unwinding through libopenmpt, which the program loads beside its
+// own C++ runtime: the next file plays and the program goes on to a normal end.
+TEST_F(PlayingInTerminal, AMoveAwayFromAHugeLoadPlaysTheNextFile) {
+    PcmFifo device(program.programDir() / "pcm");
+    auto& s = startOnAHugeLoad(device);
+    s.sendKey("Down");
+    const auto bStart = referenceRender(b, 48000, 2400);
+    ASSERT_TRUE(device.waitFor([&] { return findRender(device.samples(), bStart, 0).has_value(); }))
+        << s.screenText();
+    ASSERT_TRUE(statusReads("Playing 0:0")) << s.screenText();
+    s.sendKey("Escape");
+    ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    ASSERT_TRUE(s.waitForText("Thank you for using Blurbwright")) << s.screenText();
     EXPECT_EQ(s.exitCode(), 0);
 }
 

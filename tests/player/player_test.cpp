@@ -10,6 +10,7 @@
 
 #include "driver/packed_playing.h"
 #include "modules/archive_members.h"
+#include "player/alsa_output.h"
 #include "player/module_reading.h"
 #include "player/player.h"
 #include "support/archive_builder.h"
@@ -192,7 +193,11 @@ TEST_F(PlayerTest, AMoveWhileAPackedModuleIsReadEndsTheRead) {
         return s.request == next && s.state == PlayerStatus::playing;
     }));
     EXPECT_LT(std::chrono::steady_clock::now() - moved, 2s);
-    EXPECT_TRUE(slow.stopWithin(2s)) << "the member is still being read";
+    // The abandoned read ends at its next piece, which may come after B.MOD plays.
+    bool stopped = false;
+    while (!(stopped = slow.stopWithin(0ms)) && std::chrono::steady_clock::now() - moved < 2s)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(stopped) << "the member is still being read";
     EXPECT_LT(*pieces, 200);
 }
 
@@ -234,6 +239,23 @@ TEST_F(PlayerTest, WhatCannotPlaySaysWhyAndWritesNothing) {
         EXPECT_EQ(player.status().reason, c.reason);
         EXPECT_EQ(log->size(), 0u);
     }
+}
+
+// Without ALSA or without libopenmpt nothing plays, and the reason names the one not found.
+TEST_F(PlayerTest, WithoutItsLibrariesNothingPlaysAndTheReasonNamesTheMissingOne) {
+    Player silent([] { return makeAlsaOutputWith(nullptr); });
+    uint64_t ask = silent.play("A.MOD");
+    ASSERT_TRUE(waitForStatus(silent, [&](const PlayerStatus& s) {
+        return s.request == ask && s.state == PlayerStatus::failed;
+    }));
+    EXPECT_EQ(silent.status().reason, "ALSA not found");
+
+    const auto lib = loadDecoderLibrary("libblurbwright-absent.so.0");
+    EXPECT_FALSE(lib);
+    ModuleLoad load = loadModuleWith(lib ? &*lib : nullptr, "A.MOD", [] { return false; });
+    EXPECT_EQ(load.outcome, ModuleLoad::failed);
+    EXPECT_EQ(load.reason, "libopenmpt not found");
+    EXPECT_EQ(load.module, nullptr);
 }
 
 // What this process has held at most since the last reset, in KiB.
