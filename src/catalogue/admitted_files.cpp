@@ -42,21 +42,26 @@ std::vector<ListedFile> listedFiles(Os& os, const Settings& settings) {
 }
 
 std::vector<ListedFile> listedFiles(const std::vector<DirHit>& hits, const Settings& settings) {
-    std::vector<ListedFile> files;
+    std::vector<ListedFile> found;
     {
         const std::vector<std::size_t> admitted = admittedHits(settings, hits);
         // The short names as the table would have them, so the order is the list's.
         std::vector<std::size_t> place;
         const std::vector<ShortName> shown = admittedShortNames(hits, admitted, place);
-        files.resize(admitted.size());
+        found.resize(admitted.size());
         for (std::size_t i = 0; i < admitted.size(); ++i) {
-            storeHit(hits[admitted[i]], shown[place[admitted[i]]], files[i].entry);
-            files[i].size = hits[admitted[i]].size;
+            // No listing shows the time stamp, which costs more than the rest of the entry.
+            storeHit(hits[admitted[i]], shown[place[admitted[i]]], 0, found[i].entry);
+            found[i].size = hits[admitted[i]].size;
         }
     }
-    std::stable_sort(files.begin(), files.end(), [](const ListedFile& a, const ListedFile& b) {
-        return listsBefore(a.entry, b.entry);
-    });
+    // Sorted as numbers that hold each file's place, so that each file moves once.
+    std::vector<ListKey> keys(found.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = listKey(found[i].entry) | i;
+    std::sort(keys.begin(), keys.end());
+    std::vector<ListedFile> files(found.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        files[i] = std::move(found[static_cast<uint32_t>(keys[i] & 0xFFFFFFFF)]);
     return files;
 }
 

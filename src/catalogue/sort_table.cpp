@@ -7,31 +7,30 @@ namespace bw {
 
 namespace {
 
-__extension__ typedef unsigned __int128 SortKey;
-
 // A string of at most `Max` bytes as a number that orders as its bytes do: the bytes from
 // the top, then the length, so that a prefix (with or without zero bytes after it) comes first.
-template <std::size_t Max> SortKey bytesKey(const BoundedString<Max>& s) {
-    SortKey key = 0;
+template <std::size_t Max> ListKey bytesKey(const BoundedString<Max>& s) {
+    ListKey key = 0;
     for (std::size_t i = 0; i < Max; ++i) key = key << 8 | (i < s.size() ? s.at(i) : 0);
     return key << 4 | s.size();
 }
 
 } // namespace
 
+ListKey listKey(const FileEntry& e) {
+    return (bytesKey(e.ext) << 68 | bytesKey(e.name)) << 32;
+}
+
 void sortTable(FileTable& table, int count) {
     if (count < 2) return;
     // One number per entry (extension, name, place) sorts in a fraction of the time of
     // comparing entries, and the place keeps equal entries in scan order.
-    std::vector<SortKey> keys(static_cast<std::size_t>(count));
-    for (int k = 1; k <= count; ++k) {
-        const FileEntry& e = table[k];
-        keys[k - 1] = ((bytesKey(e.ext) << 68 | bytesKey(e.name)) << 16) | static_cast<unsigned>(k);
-    }
+    std::vector<ListKey> keys(static_cast<std::size_t>(count));
+    for (int k = 1; k <= count; ++k) keys[k - 1] = listKey(table[k]) | static_cast<unsigned>(k);
     std::sort(keys.begin(), keys.end());
     // Each entry moves once, cycle by cycle, with no second table.
     std::vector<int> from(static_cast<std::size_t>(count) + 1);
-    for (int j = 1; j <= count; ++j) from[j] = static_cast<int>(keys[j - 1] & 0xFFFF);
+    for (int j = 1; j <= count; ++j) from[j] = static_cast<int>(keys[j - 1] & 0xFFFFFFFF);
     for (int start = 1; start <= count; ++start) {
         if (from[start] == start || from[start] == 0) continue;
         FileEntry held = std::move(table[start]);
@@ -45,12 +44,6 @@ void sortTable(FileTable& table, int count) {
         table[at] = std::move(held);
         from[at] = 0;
     }
-}
-
-bool listsBefore(const FileEntry& a, const FileEntry& b) {
-    auto byExt = a.ext <=> b.ext;
-    if (byExt != 0) return byExt < 0;
-    return (a.name <=> b.name) < 0;
 }
 
 } // namespace bw

@@ -1,6 +1,8 @@
 #include "driver/list_command.h"
 
 #include <map>
+#include <optional>
+#include <span>
 #include <unistd.h>
 
 #include "catalogue/admitted_files.h"
@@ -31,93 +33,9 @@ KeptByName keptByName(Os& os, const std::string& directory) {
     return byName;
 }
 
-// The lines of a FILE_ID.DIZ as UTF-8, its line ends and DOS end-of-file mark dropped.
-std::vector<std::string> dizLines(std::string_view diz) {
-    std::vector<std::string> lines;
-    while (!diz.empty()) {
-        std::size_t end = diz.find('\n');
-        std::string_view line = diz.substr(0, end);
-        diz.remove_prefix(end == diz.npos ? diz.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line == "\x1a" && diz.empty()) break;
-        lines.push_back(cp437Text(line));
-    }
-    return lines;
-}
-
-// What a module gave, read on whichever thread took it: fixed records only, so that the
-// threads allocate next to nothing and the text is made where it is printed; a packed
-// module adds its member's kind and name, its FILE_ID.DIZ and the description from it.
-struct ModuleRead {
-    uint8_t channels = 0;
-    BoundedString<32> title;
-    SongTextBuffer songText;
-    std::string kind, member;
-    std::optional<std::string> diz;
-    BoundedString<32> author, style;
-    BoundedString<40> comment;
-    BoundedString<8> date;
-};
-
-void readModule(Os& os, const FileEntry& entry, ModuleRead& read) {
-    SongRecord record = makeRecord(entry);
-    record.title = std::string(BoundedString<32>::maxLength, ' ');
-    read.diz.reset(); // the slot held another file before
-    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
-    if (kind) {
-        // One open serves the probe and the song text.
-        auto module = os.openModule(entry.realName);
-        if (module->ok()) probeHeader(module->view(), record);
-        readModuleSongText(kind, *module, read.songText);
-    } else {
-        // One look serves the probe and the song text of a packed module.
-        const ArchiveLook look = lookForText(os, entry.realName);
-        takePackedLook(look, record);
-        readPackedSongText(look, read.songText);
-        read.diz = look.packed() ? look.diz : std::nullopt;
-    }
-    read.channels = record.channels;
-    read.title = record.title;
-    read.kind = readKind(record);
-    read.member = record.member;
-    read.author = record.author;
-    read.style = record.style;
-    read.comment = record.comment;
-    read.date = record.date;
-}
-
-ListedModule listed(const ListedFile& file, const ModuleRead& read) {
-    ListedModule m;
-    m.realName = file.entry.realName;
-    m.kind = cp437Text(read.kind);
-    m.member = read.member;
-    if (read.diz) m.diz = dizLines(*read.diz);
-    m.author = cp437Text(read.author.view());
-    m.style = cp437Text(read.style.view());
-    m.comment = cp437Text(read.comment.view());
-    m.date = cp437Text(read.date.view());
-    m.size = file.size;
-    m.channels = read.channels;
-    m.title = cp437Text(read.title.view());
-    // A buffer without an end mark (a file of no known kind) holds no names.
-    const SongTextBuffer& songText = read.songText;
-    int end = 1;
-    while (end <= songTextLines && !songText.endsAt(end)) ++end;
-    if (end <= songTextLines)
-        for (int i = 1; i < end; ++i) m.songText.push_back(cp437Text(songText[i].view()));
-    return m;
-}
-
-void addKept(ListedModule& m, const KeptDescription& kept) {
-    m.author = cp437Text(kept.author.view());
-    m.style = cp437Text(kept.style.view());
-    m.comment = cp437Text(kept.comment.view());
-    m.date = cp437Text(kept.date.view());
-}
-
-// Modules read ahead of the one printed: enough to keep every thread busy, few enough that
-// a directory of any size costs little memory.
-constexpr std::size_t readAhead = 64;
+// Modules read ahead of the one printed, for each thread: enough to keep every thread busy,
+// few enough that a directory of any size costs little memory.
+constexpr std::size_t readAheadPerThread = 8;
 // Small directories of a tree are read together, so that the threads are not woken and
 // waited for directory by directory.
 constexpr std::size_t batchFiles = 1024;
@@ -132,6 +50,19 @@ struct DirectoryFiles {
     std::map<std::string, int> seen; // occurrences so far of the names that have kept entries
 };
 
+// One file of a batch, with the kept description that --json adds to its line.
+struct Place {
+    const ListedFile* file;
+    const KeptDescription* kept = nullptr;
+};
+
+// What one file gave: its line, made on whichever thread read it, so that printing is only
+// copying; empty for a file that turned out not to be a regular file after all.
+struct Slot {
+    SongTextBuffer songText;
+    std::string line;
+};
+
 // One listing run over a directory or a tree.
 struct ListRun {
     Program& p;
@@ -144,7 +75,8 @@ struct ListRun {
     std::size_t batched = 0;
     std::size_t listed = 0;
     int status = 0;
-    std::string pending{}; // lines not yet written
+    std::string pending{};     // lines not yet written
+    std::vector<Slot> slots{}; // kept from batch to batch, with their buffers
 };
 
 void writePending(ListRun& run) {
@@ -152,42 +84,107 @@ void writePending(ListRun& run) {
     run.pending.clear();
 }
 
+constexpr std::string_view blankTitle = "                                ";
+
+// Reads one file and makes its line. A file the listing took for a regular file by its
+// directory entry alone is passed over when it no longer is one, as a look at its status
+// would have passed it over.
+void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& slot) {
+    slot.line.clear();
+    const FileEntry& entry = place.file->entry;
+    int64_t size = place.file->size;
+    SongRecord record;
+    record.name = entry.name;
+    record.ext = entry.ext;
+    record.title = blankTitle;
+    std::optional<ArchiveLook> look;
+    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
+    if (kind) {
+        // One open serves the probe, the size and the song text.
+        auto module = os.openModule(entry.realName);
+        if (module->ok()) {
+            kind->probe(module->view(), *kind, record);
+            if (size == unknownSize) size = static_cast<int64_t>(module->size());
+        } else if (size == unknownSize) {
+            const auto regular = os.regularFileSize(entry.realName);
+            if (!regular) return;
+            size = *regular;
+        }
+        readModuleSongText(kind, *module, slot.songText);
+    } else {
+        if (size == unknownSize) {
+            const auto regular = os.regularFileSize(entry.realName);
+            if (!regular) return;
+            size = *regular;
+        }
+        // One look serves the probe and the song text of a packed module.
+        look = lookForText(os, entry.realName);
+        takePackedLook(*look, record);
+        readPackedSongText(*look, slot.songText);
+    }
+    ListedModule m;
+    m.realName = entry.realName;
+    m.kind = readKind(record);
+    m.size = size;
+    m.channels = record.channels;
+    m.title = record.title.view();
+    // A buffer without an end mark (a file of no known kind) holds no names.
+    const SongTextBuffer& songText = slot.songText;
+    int end = 1;
+    while (end <= songTextLines && !songText.endsAt(end)) ++end;
+    if (end <= songTextLines) m.songText = std::span(songText.lines).subspan(1, end - 1);
+    const KeptDescription* kept = place.kept;
+    m.author = kept ? kept->author.view() : record.author.view();
+    m.style = kept ? kept->style.view() : record.style.view();
+    m.comment = kept ? kept->comment.view() : record.comment.view();
+    m.date = kept ? kept->date.view() : record.date.view();
+    m.member = record.member;
+    if (look && look->packed() && look->diz) m.diz = *look->diz;
+    if (form == ListForm::json)
+        appendJsonLine(slot.line, m);
+    else
+        appendTsvLine(slot.line, m, onTerminal);
+}
+
+// The kept description of a file of the directory, counting its name's occurrences in the
+// order of the list.
+const KeptDescription* keptFor(DirectoryFiles& d, const ListedFile& file) {
+    if (d.kept.empty()) return nullptr;
+    const std::string name = file.entry.realName.substr(d.pathLength);
+    auto names = d.kept.find(name);
+    if (names == d.kept.end()) return nullptr;
+    auto description = names->second.find(++d.seen[name]);
+    return description == names->second.end() ? nullptr : &description->second;
+}
+
 // Reads and prints the files of the directories gathered so far, in their order.
 void printBatch(ListRun& run) {
-    struct Place {
-        DirectoryFiles* directory;
-        const ListedFile* file;
-    };
     std::vector<Place> places;
     places.reserve(run.batched);
     for (DirectoryFiles& d : run.batch)
-        for (const ListedFile& f : d.files) places.push_back({&d, &f});
-    std::vector<ModuleRead> slots(std::min(readAhead, places.size()));
+        for (const ListedFile& f : d.files) places.push_back({&f, keptFor(d, f)});
+    const std::size_t threads = static_cast<std::size_t>(run.pool.threads());
+    const std::size_t window = std::min(readAheadPerThread * threads, places.size());
+    if (run.slots.size() < window) run.slots.resize(window);
+    std::size_t printed = 0;
     auto read = [&](std::size_t i) {
-        readModule(run.p.os, places[i].file->entry, slots[i % slots.size()]);
+        listFile(run.p.os, run.form, run.onTerminal, places[i], run.slots[i % window]);
     };
     auto print = [&](std::size_t i) {
-        const ListedFile& file = *places[i].file;
-        DirectoryFiles& d = *places[i].directory;
-        ListedModule m = listed(file, slots[i % slots.size()]);
-        if (!d.kept.empty()) {
-            const std::string name = file.entry.realName.substr(d.pathLength);
-            if (auto names = d.kept.find(name); names != d.kept.end()) {
-                auto description = names->second.find(++d.seen[name]);
-                if (description != names->second.end()) addKept(m, description->second);
-            }
-        }
-        run.pending += run.form == ListForm::json ? jsonLine(m) : tsvLine(m, run.onTerminal);
+        const std::string& line = run.slots[i % window].line;
+        if (line.empty()) return;
+        run.pending += line;
+        ++printed;
         if (run.onTerminal || run.pending.size() >= outputPiece) writePending(run);
     };
     try {
-        if (!places.empty()) run.pool.run(places.size(), slots.size(), read, print);
+        if (!places.empty()) run.pool.run(places.size(), window, read, print);
     } catch (...) {
         writePending(run); // the lines before the fault
         throw;
     }
     writePending(run);
-    run.listed += places.size();
+    run.listed += printed;
     run.batch.clear();
     run.batched = 0;
 }
@@ -219,7 +216,8 @@ void cannotRead(ListRun& run, const std::string& path, OsError err) {
 // subdirectories of the directories on the way down are held.
 void gatherTree(ListRun& run, const std::string& path) {
     DirectoryListing listing;
-    if (OsError err = run.p.os.readDirectory(path, listing)) return cannotRead(run, path, err);
+    if (OsError err = run.p.os.readDirectory(path, listing, FileStatus::fromEntry))
+        return cannotRead(run, path, err);
     gatherFiles(run, listing.files, path);
     listing.files = {};
     for (const std::string& name : listing.directories)
@@ -233,10 +231,14 @@ int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
     readSettings(p);
     if (form == ListForm::json) run.top = p.os.currentDirectory();
-    if (scope == ListScope::tree)
+    if (scope == ListScope::tree) {
         gatherTree(run, "");
-    else
-        gatherFiles(run, p.os.listDirectory(), "");
+    } else {
+        // A directory that cannot be read lists nothing, as in the browser.
+        DirectoryListing listing;
+        p.os.readDirectory("", listing, FileStatus::fromEntry);
+        gatherFiles(run, listing.files, "");
+    }
     printBatch(run);
     if (run.listed == 0) endProgram(run.status, {{7, "No file(s) found."}}, true);
     return run.status;

@@ -1,6 +1,6 @@
 #include "modules/name_table.h"
 
-#include <array>
+#include <algorithm>
 #include <span>
 
 #include "modules/song_text_lines.h"
@@ -11,14 +11,16 @@ namespace {
 
 // Writes the names of the records the module holds, from line 1; answers how many.
 int readNameTable(ByteView& bytes, SongTextBuffer& buf, const NameTable& table) {
-    std::array<uint8_t, largestNameRecord> record;
+    const int most = std::min(table.count, mostNames);
+    if (most <= 0) return 0;
+    // The whole table in one piece, as far as the module holds it.
+    bytes.seek(table.first);
+    const std::span<const uint8_t> records =
+        bytes.rest(static_cast<std::size_t>(most - 1) * table.recordSize + table.heldBytes);
     int line = 0;
-    while (line < table.count && line < mostNames) {
-        bytes.seek(table.first + static_cast<std::size_t>(line) * table.recordSize);
-        if (!bytes.readExact(record.data(), table.heldBytes)) break;
-        ++line;
-        writeName(buf, line, std::span(record).subspan(table.nameOffset, table.nameLength));
-    }
+    for (std::size_t at = 0; line < most && at + table.heldBytes <= records.size();
+         at += table.recordSize)
+        writeName(buf, ++line, records.subspan(at + table.nameOffset, table.nameLength));
     return line;
 }
 

@@ -8,7 +8,7 @@
 namespace bw {
 
 // A table of name records at a known place. A record counts only when the module holds its
-// first `heldBytes` bytes.
+// first `heldBytes` bytes, which take in its name.
 struct NameTable {
     std::size_t first = 0;
     int count = 0;
@@ -17,9 +17,6 @@ struct NameTable {
     std::size_t nameLength = 0;
     std::size_t heldBytes = 0;
 };
-
-// No record is longer than this.
-constexpr std::size_t largestNameRecord = 80;
 
 // The kinds with a fixed table of this many samples.
 constexpr int fixedSamples = 31;

@@ -13,7 +13,9 @@ constexpr int mostNames = songTextLines - 1;
 
 // A name byte as the song text shows it: 0, 7, 8, 10 and 13 become a blank, so a name can
 // neither act on the screen nor carry the end mark.
-uint8_t filterNameByte(uint8_t b);
+constexpr uint8_t filterNameByte(uint8_t b) {
+    return b == 0 || b == 7 || b == 8 || b == 10 || b == 13 ? ' ' : b;
+}
 
 // Every line 32 blanks long.
 void blankSongText(SongTextBuffer& buf);

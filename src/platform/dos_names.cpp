@@ -277,15 +277,13 @@ PreparedPattern::PreparedPattern(std::string_view pattern) : pattern_(pattern) {
         !hasWildcard(pattern.substr(1))) {
         endOnly_ = true;
         for (char c : pattern.substr(1)) end_ += fold(static_cast<unsigned char>(c));
+        if (!end_.empty()) last_ = end_.back();
     }
 }
 
-bool PreparedPattern::matches(std::string_view fileName) const {
+bool PreparedPattern::matchesFully(std::string_view fileName) const {
     if (!endOnly_) return matchesPattern(pattern_, fileName);
-    // Most names of a directory end otherwise, and their last character tells at once.
     if (fileName.size() < end_.size()) return false;
-    if (!end_.empty() && fold(static_cast<unsigned char>(fileName.back())) != end_.back())
-        return false;
     const char* tail = fileName.data() + (fileName.size() - end_.size());
     for (std::size_t i = 0; i < end_.size(); ++i)
         if (fold(static_cast<unsigned char>(tail[i])) != end_[i]) return false;

@@ -35,12 +35,20 @@ bool matchesPattern(std::string_view pattern, std::string_view fileName);
 class PreparedPattern {
   public:
     explicit PreparedPattern(std::string_view pattern);
-    bool matches(std::string_view fileName) const;
+    bool matches(std::string_view fileName) const {
+        // Most names of a directory end otherwise, and their last character tells at once.
+        if (last_ != 0 && (fileName.empty() || upper(fileName.back()) != last_)) return false;
+        return matchesFully(fileName);
+    }
 
   private:
+    static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+    bool matchesFully(std::string_view fileName) const;
+
     std::string pattern_;
     std::string end_; // upper case, when the name need only end so
     bool endOnly_ = false;
+    char last_ = 0; // the last character of end_, when there is one
 };
 
 } // namespace bw

@@ -42,7 +42,8 @@ int openForReading(const std::string& name) {
 } // namespace
 
 std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& realName, std::size_t limit) {
-    auto file = std::make_unique<ModuleFile>();
+    // Default-initialised: the head's bytes are not zeroed before a read fills them.
+    std::unique_ptr<ModuleFile> file(new ModuleFile);
     file->fd_ = openForReading(realName);
     if (file->fd_ < 0) {
         file->error_ = OsError::ofErrno(errno);

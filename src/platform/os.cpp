@@ -100,13 +100,39 @@ std::string Os::currentDirectory() {
     return pwd ? pwd : ".";
 }
 
+namespace {
+
+// The first eight bytes of a name as a number that orders as they do.
+uint64_t namePrefix(std::string_view name) {
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return key;
+}
+
+// Byte order of the names, most of it told by their first eight bytes; each hit moves once.
+void sortByName(std::vector<DirHit>& hits) {
+    std::vector<std::pair<uint64_t, uint32_t>> keys(hits.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) keys[i] = {namePrefix(hits[i].realName), i};
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return hits[a.second].realName < hits[b.second].realName;
+    });
+    std::vector<DirHit> sorted;
+    sorted.reserve(hits.size());
+    for (const auto& key : keys) sorted.push_back(std::move(hits[key.second]));
+    hits = std::move(sorted);
+}
+
+} // namespace
+
 std::vector<DirHit> Os::listDirectory() {
     DirectoryListing listing;
     readDirectory("", listing);
     return std::move(listing.files);
 }
 
-OsError Os::readDirectory(const std::string& path, DirectoryListing& listing) {
+OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, FileStatus status) {
     listing = DirectoryListing{};
     // A link put in place of a directory of a walk is not followed.
     int fd =
@@ -132,12 +158,15 @@ OsError Os::readDirectory(const std::string& path, DirectoryListing& listing) {
                 continue;
             }
         }
+        if (type == DT_REG && status == FileStatus::fromEntry) {
+            listing.files.push_back({e->d_name, unknownSize, 0});
+            continue;
+        }
         if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         listing.files.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
     }
     closedir(dir);
-    std::sort(listing.files.begin(), listing.files.end(),
-              [](const DirHit& a, const DirHit& b) { return a.realName < b.realName; });
+    sortByName(listing.files);
     std::sort(listing.directories.begin(), listing.directories.end());
     return OsError();
 }
@@ -222,6 +251,12 @@ OsError Os::deleteFile(const std::string& name) {
 bool Os::fileExists(const std::string& name) {
     struct stat st;
     return lstat(name.c_str(), &st) == 0;
+}
+
+std::optional<int64_t> Os::regularFileSize(const std::string& name) {
+    struct stat st;
+    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<int64_t>(st.st_size);
 }
 
 std::optional<FileIdentity> Os::fileIdentity(const std::string& name) {

@@ -17,9 +17,16 @@ namespace bw {
 // One regular file of a directory listing.
 struct DirHit {
     std::string realName;
-    int64_t size = 0;
+    int64_t size = 0; // unknownSize when the listing took the file's kind from its entry alone
     std::time_t mtime = 0;
 };
+
+constexpr int64_t unknownSize = -1;
+
+// Whether a listing looks at the status of each file, or lets the entry's kind say that it is
+// a regular file where the system tells it (size and time then unknown, for the reader to take
+// from the open file). Links and entries of no told kind are looked at either way.
+enum class FileStatus { looked, fromEntry };
 
 // The regular files and the subdirectories of a directory, each in byte order of the names.
 struct DirectoryListing {
@@ -75,7 +82,8 @@ class Os {
     virtual std::vector<DirHit> listDirectory();
     // The same of the directory at `path` from the current one ("" for the current one),
     // and the subdirectories beside them; fails for a directory that cannot be read.
-    virtual OsError readDirectory(const std::string& path, DirectoryListing& listing);
+    virtual OsError readDirectory(const std::string& path, DirectoryListing& listing,
+                                  FileStatus status = FileStatus::looked);
     // The whole of a regular file (EISDIR for a directory, not regular for any other kind).
     virtual OsError readRegularFile(const std::string& path, std::string& out);
     // A descriptor of a regular file opened for reading (`fd`, the caller closes it), or why
@@ -97,6 +105,8 @@ class Os {
     virtual OsError renameNew(const std::string& from, const std::string& to);
     virtual OsError deleteFile(const std::string& name);
     virtual bool fileExists(const std::string& name);
+    // The size of the regular file a name leads to; none for any other kind or none at all.
+    virtual std::optional<int64_t> regularFileSize(const std::string& name);
     // The identity of the file a name leads to, none when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const std::string& name);
     // An exclusive flock on the current directory, never waiting for it.

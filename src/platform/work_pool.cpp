@@ -50,7 +50,7 @@ void WorkPool::fail(std::exception_ptr error) {
 
 void WorkPool::workOn(std::size_t i, std::unique_lock<std::mutex>& lock) {
     ++busy_;
-    const auto& work = *work_;
+    const ItemCall work = work_;
     lock.unlock();
     std::exception_ptr thrown;
     try {
@@ -69,7 +69,7 @@ void WorkPool::workOn(std::size_t i, std::unique_lock<std::mutex>& lock) {
             if (deliver_) {
                 lock.unlock();
                 try {
-                    (*deliver_)(d);
+                    deliver_(d);
                 } catch (...) {
                     thrown = std::current_exception();
                 }
@@ -103,17 +103,15 @@ void WorkPool::helperLoop() {
     }
 }
 
-void WorkPool::run(std::size_t count, std::size_t window,
-                   const std::function<void(std::size_t)>& work,
-                   const std::function<void(std::size_t)>& deliver) {
+void WorkPool::run(std::size_t count, std::size_t window, ItemCall work, ItemCall deliver) {
     if (count == 0) return;
     // The helpers start with the first run that has work for them: a run over an empty
     // directory, or a single file, costs no thread at all.
     if (count > 1)
         while (helpers_.size() < helpersWanted_) helpers_.emplace_back([this] { helperLoop(); });
     std::unique_lock lock(mutex_);
-    work_ = &work;
-    deliver_ = deliver ? &deliver : nullptr;
+    work_ = work;
+    deliver_ = deliver;
     count_ = count;
     window_ = std::max<std::size_t>(window, 1);
     next_ = delivered_ = lastWake_ = 0;

@@ -13,6 +13,18 @@
 namespace bw {
 namespace {
 
+std::string tsvLine(const ListedModule& m, bool onTerminal = false) {
+    std::string line;
+    appendTsvLine(line, m, onTerminal);
+    return line;
+}
+
+std::string jsonLine(const ListedModule& m) {
+    std::string line;
+    appendJsonLine(line, m);
+    return line;
+}
+
 TEST(ListLine, NamesThatAreNotValidUtf8GetOneReplacementPerByte) {
     const struct {
         std::string what, name, read; // the real name and its JSON string read back
@@ -108,14 +120,45 @@ TEST(ListLine, AKeptDescriptionAddsTheFieldsItHas) {
     EXPECT_EQ(std::get<std::string>(o["date"]), "1994");
     EXPECT_EQ(o.count("style"), 0u);
     EXPECT_EQ(o.count("comment"), 0u);
-    EXPECT_EQ(cp437Text("Caf\x82 \xCD\xCD  "), "Caf\xC3\xA9 \xE2\x95\x90\xE2\x95\x90");
 }
 
-// The directory lists a module whose open then fails, as one removed or locked meanwhile.
+// Code page 437 text goes out as UTF-8 glyphs without its trailing blanks, its backslashes
+// and quotes escaped as each form needs; blanks alone are an empty field, left out of JSON.
+TEST(ListLine, Cp437TextIsWrittenAsItsGlyphs) {
+    const BoundedString<32> names[] = {BoundedString<32>("Caf\x82 \xCD\xCD \x01\x09  "),
+                                       BoundedString<32>(std::string(32, ' ')),
+                                       BoundedString<32>("a\\b\"c" + std::string(25, ' '))};
+    ListedModule m;
+    m.realName = "x.mod";
+    m.kind = "MOD";
+    m.title = "  T\xFF  ";
+    m.songText = names;
+    m.comment = "    ";
+    m.style = "\x1a";
+    EXPECT_EQ(tsvLine(m), "x.mod\tMOD\t0\t0\t  T\xC2\xA0\tCaf\xC3\xA9 "
+                          "\xE2\x95\x90\xE2\x95\x90 \xE2\x98\xBA\xE2\x97\x8B |  | a\\\\b\"c\n");
+    std::string line = jsonLine(m);
+    line.pop_back();
+    test::JsonObject o = test::parseJsonObject(line);
+    EXPECT_EQ(std::get<std::string>(o["title"]), "  T\xC2\xA0");
+    EXPECT_EQ(std::get<std::vector<std::string>>(o["songText"]),
+              (std::vector<std::string>{
+                  "Caf\xC3\xA9 \xE2\x95\x90\xE2\x95\x90 \xE2\x98\xBA\xE2\x97\x8B", "", "a\\b\"c"}));
+    EXPECT_EQ(o.count("comment"), 0u);
+    EXPECT_EQ(std::get<std::string>(o["style"]), "\xE2\x86\x92");
+}
+
+// The directory lists a module whose open then fails, as one locked meanwhile, and one that
+// is no regular file any more by the time it is read, as one replaced by a pipe.
 class FailingOpenOs : public test::TestOs {
   public:
     std::unique_ptr<ModuleFile> openModule(const std::string& realName) override {
-        return Os::openModule(realName == "gone.mod" ? "/nonexistent/gone.mod" : realName);
+        const bool fails = realName == "gone.mod" || realName == "replaced.mod";
+        return Os::openModule(fails ? "/nonexistent/" + realName : realName);
+    }
+    std::optional<int64_t> regularFileSize(const std::string& name) override {
+        if (name == "replaced.mod") return std::nullopt;
+        return Os::regularFileSize(name);
     }
 };
 
@@ -125,6 +168,7 @@ TEST(ListLine, AModuleThatCannotBeOpenedSaysWhyAndTheListGoesOn) {
     mod.put(0, "Kept Title").put(20, "kick").put(1080, "M.K.");
     dir.write("gone.mod", mod.str());
     dir.write("kept.mod", mod.str());
+    dir.write("replaced.mod", mod.str());
     dir.write("BLURBWRT.CFG", "zip\n\n-q\n\n*.MOD\n\n\n");
     FailingOpenOs os;
     os.exePath = (dir.path() / "blurbwright").string();

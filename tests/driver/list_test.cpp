@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "driver/list_reading.h"
 #include "driver/program_run.h"
@@ -174,6 +175,52 @@ TEST(List, HostileNamesAndTitlesCannotBreakALine) {
         SCOPED_TRACE(names[i].tsv);
         test::JsonObject o = test::parseJsonObject(lines[i]);
         EXPECT_EQ(std::get<std::string>(o["name"]), names[i].json);
+    }
+}
+
+// A file counts by what it is, not by its name: regular files and links to them are listed
+// (a link with the size of its target), pipes, directories and links to anything else are
+// not, whether the directory tells the kind of an entry or it has to be looked at; a tree
+// goes into a directory named like a module. One thread and many give the same lines.
+TEST(List, OnlyRegularFilesAndLinksToThemAreListed) {
+    namespace fs = std::filesystem;
+    test::ProgramRun program;
+    program.writeSettings(settingsFor("*.MOD"));
+    const std::string mod = test::modFixture().bytes.str();
+    const fs::path dir = program.modules.path();
+    program.modules.write("a.mod", mod);
+    program.modules.write("short.mod", "abc");
+    program.modules.write(".hidden.mod", mod);
+    ASSERT_EQ(mkfifo((dir / "pipe.mod").c_str(), 0600), 0);
+    fs::create_directory(dir / "x.mod");
+    program.modules.write("x.mod/inner.mod", mod);
+    fs::create_symlink("a.mod", dir / "link.mod");
+    fs::create_symlink("nowhere.mod", dir / "dangling.mod");
+    fs::create_symlink("pipe.mod", dir / "pipelink.mod");
+    fs::create_symlink("x.mod", dir / "dirlink.mod");
+    fs::create_symlink("loop2.mod", dir / "loop1.mod");
+    fs::create_symlink("loop1.mod", dir / "loop2.mod");
+    const std::string size = std::to_string(mod.size());
+    auto namesAndSizes = [](const std::string& out) {
+        std::vector<std::string> listed;
+        for (const auto& line : test::linesOf(out)) {
+            std::vector<std::string> fields = test::tsvFields(line);
+            listed.push_back(fields.at(0) + " " + fields.at(2));
+        }
+        return listed;
+    };
+    for (std::string threads : {"1", "8"}) {
+        SCOPED_TRACE(threads + " threads");
+        program.env["BLURBWRIGHT_THREADS"] = threads;
+        test::RunResult r = program.run({"--list"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(namesAndSizes(r.out),
+                  (std::vector<std::string>{"a.mod " + size, "link.mod " + size, "short.mod 3"}));
+        r = program.run({"--list", "-r"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(namesAndSizes(r.out),
+                  (std::vector<std::string>{"a.mod " + size, "link.mod " + size, "short.mod 3",
+                                            "x.mod/inner.mod " + size}));
     }
 }
 

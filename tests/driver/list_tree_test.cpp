@@ -96,10 +96,11 @@ TEST(ListTree, EachDirectoryCarriesItsOwnKeptDescriptions) {
 // user other than root.
 class LockedDirectoriesOs : public test::TestOs {
   public:
-    OsError readDirectory(const std::string& path, DirectoryListing& listing) override {
+    OsError readDirectory(const std::string& path, DirectoryListing& listing,
+                          FileStatus status) override {
         if (path == "a/locked") return OsError::ofErrno(EACCES);
         if (path == "a/unreadable") return OsError::ofErrno(EIO);
-        return TestOs::readDirectory(path, listing);
+        return TestOs::readDirectory(path, listing, status);
     }
 };
 
