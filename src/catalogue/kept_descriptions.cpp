@@ -1,5 +1,6 @@
 #include "catalogue/kept_descriptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <unordered_map>
@@ -330,6 +331,11 @@ std::string unsavedDescriptions(Program& p) {
     return "blurbwright: these descriptions could not be saved (" + why + "); they belong in " +
            (path.empty() ? "the kept descriptions of " + directory : path) + ":\n" +
            keptFileText(directory, list);
+}
+
+std::string keepBeforeExit(Program& p) {
+    if (std::any_of(p.records.begin(), p.records.end(), hasUnsavedFields)) keepDescriptions(p);
+    return unsavedDescriptions(p);
 }
 
 } // namespace bw

@@ -55,5 +55,8 @@ bool keptWritePending(const Program& p);
 // The records whose fields are not saved, in the kept file's form after a line that says where
 // they belong; empty when everything is saved.
 std::string unsavedDescriptions(Program& p);
+// Before the records are let go: saves what no save has taken in yet (the fields read back
+// from a packed module's FILE_ID.DIZ, a save that failed), then answers what is still unsaved.
+std::string keepBeforeExit(Program& p);
 
 } // namespace bw

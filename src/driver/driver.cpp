@@ -85,7 +85,7 @@ void runCycles(Program& p) {
     } catch (const ExitScreenRequest&) {
         stopPlaying(p);
         // The exit screen lets the records go; what they hold unsaved is printed at the end.
-        p.unsavedAtExit = unsavedDescriptions(p);
+        p.unsavedAtExit = keepBeforeExit(p);
         showExitScreen(p);
     }
 }

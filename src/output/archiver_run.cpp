@@ -99,7 +99,7 @@ void exitArchiverNotFound(Program& p) {
     p.console.restorePalette();
     p.console.attr = attr::textMode;
     p.songText = SongTextBuffer{};
-    p.unsavedAtExit = unsavedDescriptions(p);
+    p.unsavedAtExit = keepBeforeExit(p);
     p.records.clear();
     const std::string line = p.settings.archiverProgram.str() + " not found!";
     p.console.write(line);

@@ -193,5 +193,17 @@ TEST_F(KeptDescriptions, NothingIsUnsavedAfterSavesThatWorked) {
     EXPECT_FALSE(keptWritePending(h.p()));
 }
 
+// A packed module's fields come back from its FILE_ID.DIZ without a save; leaving keeps
+// them instead of reporting them as lost.
+TEST_F(KeptDescriptions, FieldsReadBackAreKeptOnLeavingNotReportedUnsaved) {
+    addFiles({"a.zip", "b.mod"});
+    store(2, {"Typed"});
+    h.p().records[0].author = "From the DIZ";
+    h.p().records[0].date = "12-25-26";
+    EXPECT_EQ(keepBeforeExit(h.p()), "");
+    EXPECT_EQ(kept(),
+              header() + "a.zip\t1\tFrom the DIZ\t \t \t12-25-26\n" + "b.mod\t1\tTyped\t \t \t \n");
+}
+
 } // namespace
 } // namespace bw::test
