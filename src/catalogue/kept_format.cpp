@@ -1,9 +1,9 @@
 #include "catalogue/kept_format.h"
 
 #include <set>
+#include <utility>
 
 #include "platform/cp437.h"
-#include <utility>
 
 namespace bw {
 

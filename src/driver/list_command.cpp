@@ -97,6 +97,13 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
     record.name = entry.name;
     record.ext = entry.ext;
     record.title = blankTitle;
+    // The size from the file's status, when neither its entry nor an open gave it.
+    auto sizeKnown = [&] {
+        if (size != unknownSize) return true;
+        const auto regular = os.regularFileSize(entry.realName);
+        if (regular) size = *regular;
+        return regular.has_value();
+    };
     std::optional<ArchiveLook> look;
     const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
     if (kind) {
@@ -105,18 +112,12 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
         if (module->ok()) {
             kind->probe(module->view(), *kind, record);
             if (size == unknownSize) size = static_cast<int64_t>(module->size());
-        } else if (size == unknownSize) {
-            const auto regular = os.regularFileSize(entry.realName);
-            if (!regular) return;
-            size = *regular;
+        } else if (!sizeKnown()) {
+            return;
         }
         readModuleSongText(kind, *module, slot.songText);
     } else {
-        if (size == unknownSize) {
-            const auto regular = os.regularFileSize(entry.realName);
-            if (!regular) return;
-            size = *regular;
-        }
+        if (!sizeKnown()) return;
         // One look serves the probe and the song text of a packed module.
         look = lookForText(os, entry.realName);
         takePackedLook(*look, record);

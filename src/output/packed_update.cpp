@@ -14,7 +14,7 @@ namespace {
 std::string freeCopyName(Os& os, const std::string& archive) {
     for (int n = 0; n < 100; ++n) {
         std::string name = n == 0 ? ".~" + archive : ".~" + std::to_string(n) + "~" + archive;
-        if (!os.fileExists(name) && !os.fileIdentity(name)) return name;
+        if (!os.fileExists(name)) return name;
     }
     return "";
 }

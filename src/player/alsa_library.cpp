@@ -1,8 +1,12 @@
 #include "player/alsa_library.h"
 
+#include <optional>
+
 #include "platform/shared_library.h"
 
 namespace bw {
+
+namespace {
 
 std::optional<AlsaLibrary> loadAlsaLibrary(const char* soname) {
     return loadFunctions<AlsaLibrary>(soname, [](const SharedLibrary& lib, AlsaLibrary& f) {
@@ -15,6 +19,8 @@ std::optional<AlsaLibrary> loadAlsaLibrary(const char* soname) {
                BW_BIND(lib, f, snd_pcm_close);
     });
 }
+
+} // namespace
 
 const AlsaLibrary* alsaLibrary() {
     static const std::optional<AlsaLibrary> lib = loadAlsaLibrary("libasound.so.2");

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <alsa/asoundlib.h>
-#include <optional>
 #include <string>
 
 namespace bw {
@@ -27,9 +26,6 @@ struct AlsaLibrary {
 // Loaded once, on the first call from any thread; nullptr when the library or one of its
 // functions is not found.
 const AlsaLibrary* alsaLibrary();
-
-// The same from any soname, loaded anew (tests name one that does not exist).
-std::optional<AlsaLibrary> loadAlsaLibrary(const char* soname);
 
 // "ALSA 1.2.8" as loaded, or "ALSA not found".
 std::string alsaLibraryText();
