@@ -7,6 +7,7 @@
 
 #include "modules/archive_library.h"
 #include "modules/module_kind.h"
+#include "platform/file_id_diz_name.h"
 
 namespace bw {
 
@@ -42,13 +43,6 @@ ArchivePtr newReader(const ArchiveLibrary& lib) {
 
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
-    return true;
 }
 
 std::string entryName(const ArchiveLibrary& lib, archive_entry* e) {
@@ -118,8 +112,7 @@ ArchiveLook look(const ArchiveLibrary& lib, archive* a, const std::string& realN
                        !lib.archive_entry_hardlink(e) && !lib.archive_entry_symlink(e);
         // macOS adds a "__MACOSX/._NAME" beside each file it zips: never a second module.
         if (!regular || unsafeMemberName(name) || name.starts_with("__MACOSX/")) continue;
-        if (equalsIgnoringCase(name, "FILE_ID.DIZ") && !result.diz &&
-            !lib.archive_entry_is_data_encrypted(e)) {
+        if (isFileIdDiz(name) && !result.diz && !lib.archive_entry_is_data_encrypted(e)) {
             std::vector<uint8_t> bytes;
             bool complete;
             if (!readEntry(lib, a, dizMemberLimit, bytes, complete)) continue;

@@ -25,10 +25,6 @@ bool holdsDescription(const SongRecord& r) {
            hasVisible(r.comment.view()) || hasVisible(r.date.view());
 }
 
-std::size_t probeMemberReach(const KindInfo& kind) {
-    return probeReach(kind);
-}
-
 std::size_t textMemberReach(const KindInfo&) {
     return moduleMemberLimit;
 }
@@ -136,7 +132,7 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
 }
 
 ArchiveLook lookForProbe(Os& os, const std::string& realName) {
-    return lookIntoArchive(os, realName, probeMemberReach);
+    return lookIntoArchive(os, realName, probeReach);
 }
 
 ArchiveLook lookForText(Os& os, const std::string& realName) {

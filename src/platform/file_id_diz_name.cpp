@@ -4,25 +4,21 @@
 
 namespace bw {
 
-namespace {
-
-bool sameLetters(std::string_view a, std::string_view b) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return upper(x) == upper(y); });
-}
-
-} // namespace
-
 std::string fileIdDizBackup(int n) {
     return std::string(fileIdDiz) + ".~" + std::to_string(n) + "~";
 }
 
+bool isFileIdDiz(std::string_view name) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const std::string_view diz = fileIdDiz;
+    return name.size() == diz.size() && std::equal(name.begin(), name.end(), diz.begin(),
+                                                   [&](char x, char y) { return upper(x) == y; });
+}
+
 bool isFileIdDizOrBackup(std::string_view realName) {
-    const std::string_view name = fileIdDiz;
-    if (realName.size() < name.size() || !sameLetters(realName.substr(0, name.size()), name))
-        return false;
-    std::string_view rest = realName.substr(name.size());
+    const std::size_t length = std::string_view(fileIdDiz).size();
+    if (!isFileIdDiz(realName.substr(0, length))) return false;
+    std::string_view rest = realName.substr(length);
     if (rest.empty()) return true;
     // ".~N~" with N one or more digits.
     if (rest.size() < 4 || !rest.starts_with(".~") || !rest.ends_with('~')) return false;

@@ -92,7 +92,7 @@ class Os {
     // A copy of a regular file under a new name (nothing there is written through); after a
     // failure no part of the copy is left.
     virtual OsError copyToNewFile(const std::string& from, const std::string& to);
-    // Renames `from` over `to` in one step.
+    // Renames `from` over `to` in one step; a test can watch it as a step of a replace.
     virtual OsError replaceFile(const std::string& from, const std::string& to);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
     // Only the first `limit` bytes of a module (all of it when shorter).
@@ -138,9 +138,8 @@ class Os {
     virtual OsError removeStateFile(const std::string& path); // ENOENT when there was none
     // The names of every entry of a directory, of any kind; false when it cannot be read.
     virtual bool entryNames(const std::string& directory, std::vector<std::string>& names);
-    // The steps of a replace whose order matters, so that a test can watch it.
+    // The flush of a replace, whose place before the rename matters, so a test can watch it.
     virtual OsError flushFile(int fd, const std::string& path); // fsync
-    virtual OsError renameFile(const std::string& from, const std::string& to);
 
   private:
     // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).

@@ -120,7 +120,7 @@ OsError Os::replaceStateFile(const std::string& path, std::string_view bytes) {
     OsError err = OsError::ofErrno(writeAll(fd, bytes));
     if (!err) err = flushFile(fd, temp);
     if (close(fd) != 0 && !err) err = OsError::ofErrno(errno);
-    if (!err) err = renameFile(temp, path);
+    if (!err) err = replaceFile(temp, path);
     if (err) {
         unlink(temp.c_str());
         return err;
@@ -142,10 +142,6 @@ bool Os::entryNames(const std::string& directory, std::vector<std::string>& name
 
 OsError Os::flushFile(int fd, const std::string&) {
     return OsError::ofErrno(fsync(fd) == 0 ? 0 : errno);
-}
-
-OsError Os::renameFile(const std::string& from, const std::string& to) {
-    return OsError::ofErrno(rename(from.c_str(), to.c_str()) == 0 ? 0 : errno);
 }
 
 OsError Os::removeStateFile(const std::string& path) {

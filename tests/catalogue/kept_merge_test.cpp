@@ -89,10 +89,10 @@ class WatchedOs : public TestOs {
         steps.push_back("flush " + fs::path(path).filename().string().substr(0, 25));
         return Os::flushFile(fd, path);
     }
-    OsError renameFile(const std::string& from, const std::string& to) override {
+    OsError replaceFile(const std::string& from, const std::string& to) override {
         steps.push_back("rename " + fs::path(from).filename().string().substr(0, 25) + " to " +
                         fs::path(to).filename().string());
-        return Os::renameFile(from, to);
+        return Os::replaceFile(from, to);
     }
     OsError replaceStateFile(const std::string& path, std::string_view bytes) override {
         int fd = open((fs::path(path).parent_path() / "descriptions.lock").c_str(), O_RDWR);
