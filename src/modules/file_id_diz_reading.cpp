@@ -1,13 +1,12 @@
 #include "modules/file_id_diz_reading.h"
 
+#include "modules/file_id_diz_layout.h"
+
 namespace bw {
 
 namespace {
 
-constexpr std::string_view lineEnd = "\r\n";
-constexpr std::string_view indent = "         "; // nine blanks
-constexpr std::size_t titleWidth = 32, authorWidth = 32, styleWidth = 32, commentWidth = 40,
-                      dateWidth = 8;
+using namespace diz;
 
 bool take(std::string_view& text, std::string_view prefix) {
     if (!text.starts_with(prefix)) return false;
@@ -41,13 +40,14 @@ bool channelsLine(std::string_view& text) {
 }
 
 bool kindLine(std::string_view& text, std::string_view kindExt) {
-    if (!take(text, kindExt) || !take(text, "<") || !channelsLine(text) || !take(text, ">: \""))
+    if (!take(text, kindExt) || !take(text, kindOpen) || !channelsLine(text) ||
+        !take(text, kindClose))
         return false;
     if (text.size() < titleWidth + 1 + lineEnd.size()) return false;
     std::string_view title = text.substr(0, titleWidth);
     if (title.find_first_of("\r\n") != title.npos) return false;
     text.remove_prefix(titleWidth);
-    return take(text, "\"") && take(text, lineEnd);
+    return take(text, titleClose) && take(text, lineEnd);
 }
 
 // The comment alone on the last line.
@@ -62,7 +62,7 @@ bool commentLine(std::string_view text, DizFields& fields) {
 // "Released : DATE", then the style, at the very end or continued by the comment. The style
 // ends at the last nine blanks of the first run of nine or more.
 bool styleLines(std::string_view text, DizFields& fields) {
-    if (!take(text, indent) || !take(text, "Released : ")) return false;
+    if (!take(text, indent) || !take(text, released)) return false;
     auto date = lineOf(text);
     // The date is written as the record holds it: emptied, it is nothing at all.
     if (!date || (!date->empty() && !fieldFits(*date, dateWidth)) || !take(text, indent))
@@ -104,7 +104,7 @@ std::optional<DizFields> readFileIdDiz(std::string_view text, std::string_view k
     if (kindExt.empty() || !kindLine(text, kindExt)) return std::nullopt;
     DizFields fields;
     std::string_view rest = text;
-    if (take(rest, indent) && take(rest, "By ")) {
+    if (take(rest, indent) && take(rest, byAuthor)) {
         DizFields byAuthor;
         std::string_view afterBy = rest;
         auto author = lineOf(afterBy);

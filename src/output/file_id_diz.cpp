@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modules/file_id_diz_layout.h"
 #include "modules/packed.h"
 #include "platform/program_exit.h"
 
@@ -9,9 +10,7 @@ namespace bw {
 
 namespace {
 
-constexpr std::string_view lineEnd = "\r\n";
-constexpr std::string_view indent = "         "; // nine blanks
-constexpr std::size_t titleWidth = 32;
+using namespace diz;
 
 bool isVisible(char c) {
     auto b = static_cast<unsigned char>(c);
@@ -32,16 +31,16 @@ std::string textOf(const SongRecord& r) {
     std::string out;
     // A packed module's FILE_ID.DIZ names the module's kind, not the archive's extension.
     out += readKind(r);
-    out += '<';
+    out += kindOpen;
     out += channelText(r.channels);
-    out += ">: \"";
+    out += kindClose;
     out += r.title.view();
     out.append(titleWidth - r.title.size(), ' ');
-    out += '"';
+    out += titleClose;
     out += lineEnd;
     if (!r.author.empty()) {
         out += indent;
-        out += "By ";
+        out += byAuthor;
         out += r.author.view();
         out += lineEnd;
     }
@@ -49,7 +48,7 @@ std::string textOf(const SongRecord& r) {
     // comment continues it.
     if (!r.style.empty()) {
         out += indent;
-        out += "Released : ";
+        out += released;
         out += r.date.view();
         out += lineEnd;
         out += indent;
