@@ -10,10 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "list_runs.h"
 #include "mixed_modules.h"
 #include "platform/work_pool.h"
+#include "support/peak_memory.h"
 
 namespace {
 
@@ -116,39 +115,16 @@ void listInProcess(benchmark::State& state, const Tree* tree, int threads) {
     bench::listInProcess(state, tree->top, tree->program, threads, ListScope::tree, tree->files);
 }
 
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field)) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
 // How far the resident size of a child of the benchmark rises while it lists the tree.
 long peakGrowthKb(const Tree& tree) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
-        const long start = statusKb("VmRSS:");
+    return test::peakGrowthKb([&] {
         fs::current_path(tree.top);
         bench::ListingOs os(tree.program, poolThreads(*std::make_unique<Os>()));
         NoTerminal terminal;
         std::FILE* out = std::fopen("/dev/null", "w");
         auto p = std::make_unique<Program>(os, terminal);
         listModules(*p, ListForm::tsv, out, ListScope::tree);
-        long growth = statusKb("VmHWM:") - start;
-        ssize_t n = write(fds[1], &growth, sizeof growth);
-        _exit(n == sizeof growth ? 0 : 1);
-    }
-    close(fds[1]);
-    long growth = -1;
-    if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return growth;
+    });
 }
 
 } // namespace

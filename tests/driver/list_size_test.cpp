@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <malloc.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "driver/list_command.h"
 #include "driver/no_terminal.h"
 #include "support/harness.h"
+#include "support/peak_memory.h"
 
 #include "driver/list_reading.h"
 #include "driver/program_run.h"
@@ -45,47 +41,17 @@ void writeModules(test::ProgramRun& program, int count) {
     }
 }
 
-long statusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field)) return std::stol(line.substr(std::strlen(field)));
-    return -1;
-}
-
-// How far the resident size rises above where it starts while the directory is listed, in a
-// child of the test so that nothing else the test holds counts.
-long peakGrowthKb(test::ProgramRun& program) {
+// How far the resident size rises while the directory is listed.
+long listGrowthKb(test::ProgramRun& program) {
     std::filesystem::current_path(program.modules.path());
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        // Free memory the test left behind would take the list's first allocations unseen.
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from here
-        long start = statusKb("VmRSS:");
+    return test::peakGrowthKb([&] {
         test::TestOs os;
         os.exePath = (program.programDir() / "blurbwright").string();
         NoTerminal terminal;
         std::FILE* out = std::fopen("/dev/null", "w");
-        try {
-            Program p(os, terminal);
-            listModules(p, ListForm::tsv, out);
-        } catch (...) {
-            _exit(1);
-        }
-        long growth = statusKb("VmHWM:") - start;
-        ssize_t n = write(fds[1], &growth, sizeof growth);
-        _exit(n == sizeof growth ? 0 : 1);
-    }
-    close(fds[1]);
-    long growth = -1;
-    if (read(fds[0], &growth, sizeof growth) != sizeof growth) growth = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return growth;
+        Program p(os, terminal);
+        listModules(p, ListForm::tsv, out);
+    });
 }
 
 constexpr int manyFiles = 5000, fewFiles = 50;
@@ -133,7 +99,7 @@ TEST(ListSize, FiveThousandFilesTakeLittleMemory) {
     writeModules(large, manyFiles);
     // What 4,950 more files cost at the peak, beside what holding a record and a song text
     // for each of them would take.
-    long fewKb = peakGrowthKb(small), manyKb = peakGrowthKb(large);
+    long fewKb = listGrowthKb(small), manyKb = listGrowthKb(large);
     ASSERT_GE(fewKb, 0);
     ASSERT_GE(manyKb, 0);
     long recordsKb = static_cast<long>((manyFiles - fewFiles) *

@@ -14,6 +14,7 @@
 #include "player/module_reading.h"
 #include "player/player.h"
 #include "support/archive_builder.h"
+#include "support/peak_memory.h"
 #include "support/playable_module.h"
 #include "support/render_check.h"
 #include "support/run_command.h"
@@ -259,17 +260,6 @@ TEST_F(PlayerTest, WithoutItsLibrariesNothingPlaysAndTheReasonNamesTheMissingOne
 }
 
 // What this process has held at most since the last reset, in KiB.
-long peakResidentKb() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-bool resetPeakResident() {
-    return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
-}
-
 // A real XM followed by nothing: the file is 2 GiB, almost all of it a hole on the disk.
 void writeHugeXm(const TempDir& dir, const std::string& name) {
     dir.write(name, playableXm("huge", 8));
@@ -287,7 +277,7 @@ long long bytesRead() {
 TEST_F(PlayerTest, AHugeModuleIsReadPieceByPieceAndAMoveEndsItsLoadAtOnce) {
     writeHugeXm(dir, "HUGE.XM");
     ASSERT_TRUE(resetPeakResident());
-    const long peakBefore = peakResidentKb();
+    const long peakBefore = statusKb("VmHWM:");
     const long long readBefore = bytesRead();
     // libopenmpt walks the whole 2 GiB tail before the song can start (some seconds); well
     // into that walk, the program holds no more than a few pieces of it.
@@ -300,7 +290,7 @@ TEST_F(PlayerTest, AHugeModuleIsReadPieceByPieceAndAMoveEndsItsLoadAtOnce) {
     PlayerStatus s = player.status();
     ASSERT_EQ(s.request, huge);
     ASSERT_EQ(s.state, PlayerStatus::loading);
-    const long growthKb = peakResidentKb() - peakBefore;
+    const long growthKb = statusKb("VmHWM:") - peakBefore;
     std::printf("after reading %lld MiB of a 2 GiB XM the peak grew by %ld KiB\n",
                 (bytesRead() - readBefore) >> 20, growthKb);
     // AddressSanitizer keeps libopenmpt's freed memory back, so there the peak says nothing.
@@ -325,11 +315,7 @@ TEST(PlayerMemory, AModuleTheDecoderCannotHoldSaysNotEnoughMemory) {
     if (std::getenv("BW_TIGHT_ADDRESS_SPACE") != nullptr) {
         // Run afresh (no heap left over from other tests): the address space ends just past
         // what the process holds now, short of what libopenmpt needs for a module.
-        std::ifstream status("/proc/self/status");
-        long sizeKb = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0) sizeKb = std::stol(line.substr(7));
-        rlim_t bytes = static_cast<rlim_t>(sizeKb + 512) * 1024;
+        rlim_t bytes = static_cast<rlim_t>(statusKb("VmSize:") + 512) * 1024;
         rlimit limit{bytes, bytes};
         ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
         std::string reason =

@@ -95,27 +95,26 @@ TEST(CursesTerminal, AWaitForAStrokeEndsWithTheTimeOrWithTheStroke) {
     EXPECT_EQ(t.terminal->readStroke().bytes, std::vector<uint8_t>{'a'});
 }
 
-TEST(CursesTerminal, APaletteChangeIsOneColourDefinitionWhereColoursCanChange) {
-    TerminalOnFiles t("xterm-256color");
+// What goes out under `term` when colour 2 of a busy screen already shown changes.
+std::string sentForPaletteChange(const char* term) {
+    TerminalOnFiles t(term);
     Screen s = busyScreen();
     t.terminal->present(s);
     t.sent();
     s.palette[2] = {10, 10, 12};
     t.terminal->present(s);
-    std::string out = t.sent();
+    return t.sent();
+}
+
+TEST(CursesTerminal, APaletteChangeIsOneColourDefinitionWhereColoursCanChange) {
+    std::string out = sentForPaletteChange("xterm-256color");
     // Colour 2 lives on entry 18; 10/63 of the scale is 0x28 of 0xFF.
     EXPECT_EQ(count(out, "\033]4;18;rgb:28/28/30"), 1u) << out;
     EXPECT_LT(out.size(), 40u) << "no cell is drawn again";
 }
 
 TEST(CursesTerminal, APaletteChangeRedrawsTheCellsOfThatColourElsewhere) {
-    TerminalOnFiles t("tmux-256color");
-    Screen s = busyScreen();
-    t.terminal->present(s);
-    t.sent();
-    s.palette[2] = {10, 10, 12};
-    t.terminal->present(s);
-    std::string out = t.sent();
+    std::string out = sentForPaletteChange("tmux-256color");
     EXPECT_EQ(out.find("\033]4;"), std::string::npos);
     EXPECT_NE(out.find("48;5;235"), std::string::npos) << "the new tint, fixed entry 235";
     // Odd rows (background 2) are drawn again, even rows (background 4) are not.
