@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +180,29 @@ TEST_F(ZipBatch, AnArchiveThatExistsIsNeverWrittenInto) {
     EXPECT_EQ(directory(),
               (Words{"mine.xm", "mine.zip", "pack.zip", "song.mod", "song.s3m", "song.zip"}));
     EXPECT_EQ(recordFiles(), (Words{"mine.xm", "pack.zip", "song.mod", "song.s3m"}));
+}
+
+// zip packs what it finds and passes over a name it cannot: a module that is gone or no longer
+// a file by the batch's turn is not packed, so no archive holds its FILE_ID.DIZ alone.
+TEST_F(ZipBatch, AModuleThatIsNoLongerAFileIsNotPacked) {
+    addModule("gone.mod", tagCompress);
+    addModule("here.mod", tagCompressDelete);
+    addModule("pipe.xm", tagCompressDelete);
+    addModule("tree.s3m", tagCompress);
+    std::filesystem::remove(h.modules.path() / "gone.mod");
+    std::filesystem::remove(h.modules.path() / "pipe.xm");
+    ASSERT_EQ(mkfifo((h.modules.path() / "pipe.xm").c_str(), 0644), 0);
+    std::filesystem::remove(h.modules.path() / "tree.s3m");
+    std::filesystem::create_directory(h.modules.path() / "tree.s3m");
+    h.terminal.keys({' ', ' ', ' '});
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"gone.mod is gone; not packed", "Press any key to go on.",
+                     "pipe.xm is not a regular file; not packed", "Press any key to go on.",
+                     "tree.s3m is not a regular file; not packed", "Press any key to go on."}));
+    EXPECT_EQ(directory(), (Words{"here.zip", "pipe.xm", "tree.s3m"}));
+    EXPECT_EQ(archiveNames("here.zip"), (Words{"here.mod", "FILE_ID.DIZ"}));
+    EXPECT_EQ(recordFiles(), (Words{"gone.mod", "pipe.xm", "tree.s3m"}));
 }
 
 // zip takes the last part of a name for the extension: a base with a point gets ".zip", so
