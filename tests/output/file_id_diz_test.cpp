@@ -76,6 +76,7 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
              r.author = "   ";
              r.style = "\t";
              r.comment = "\xB0\xDB\xFF";
+             r.date = " ";
              return r;
          }(),
          nightDriveLine},
@@ -85,6 +86,7 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
              r.author = "  x  ";
              r.style = "";
              r.comment = "";
+             r.date = " ";
              return r;
          }(),
          nightDriveLine + "         By   x  \r\n"},
@@ -94,6 +96,7 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
              r.author = "J\x94rg \xCD\xCD";
              r.style = "";
              r.comment = "";
+             r.date = " ";
              return r;
          }(),
          nightDriveLine + "         By J\x94rg \xCD\xCD\r\n"},
@@ -116,14 +119,33 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
          }(),
          nightDriveLine + "         Released :  \r\n"
                           "         Trance"},
-        {"date without style: no date anywhere",
+        {"date without style: the date on its own line, the comment below",
          [] {
              auto r = nightDrive();
              r.author = " ";
              r.style = " ";
              return r;
          }(),
-         nightDriveLine + "         Enjoy\r\n"},
+         nightDriveLine + "         Released : 01-15-96\r\n"
+                          "         Enjoy\r\n"},
+        {"date alone",
+         [] {
+             auto r = nightDrive();
+             r.author = "";
+             r.style = "";
+             r.comment = " ";
+             return r;
+         }(),
+         nightDriveLine + "         Released : 01-15-96\r\n"},
+        {"neither style nor a typed date: no Released line",
+         [] {
+             auto r = nightDrive();
+             r.style = "";
+             r.date = " ";
+             return r;
+         }(),
+         nightDriveLine + "         By A. Composer\r\n"
+                          "         Enjoy\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
