@@ -96,6 +96,26 @@ TEST_F(ZipBatch, PacksEachModuleWithItsDescriptionAndDeletesOnlyMark2) {
     EXPECT_EQ(recordFiles(), (Words{"keep.mod"}));
 }
 
+// Letters and shapes of code page 437 are typed text like any other: a field of them alone is
+// packed and stays in the description.
+TEST_F(ZipBatch, AFieldOfCodePage437LettersAloneIsPackedAndKept) {
+    addModule("nordic.mod", tagCompress);
+    SongRecord& r = h.p().records[0];
+    r.author = "\x8F\x8E\x99"; // ÅÄÖ
+    r.style = "\xB0\xB1\xB2";  // ░▒▓
+    r.comment = "\xFF";        // a non-breaking blank is still blank
+    EXPECT_FALSE(batch());
+    const std::string pad(13, ' ');
+    EXPECT_EQ(archived("nordic.zip", "FILE_ID.DIZ"), "MOD<00>: \"Title of nordic.mod" + pad +
+                                                         "\"\r\n"
+                                                         "         By \x8F\x8E\x99\r\n"
+                                                         "         Released :  \r\n"
+                                                         "         \xB0\xB1\xB2");
+    EXPECT_EQ(program().records[0].author, "\x8F\x8E\x99");
+    EXPECT_EQ(program().records[0].style, "\xB0\xB1\xB2");
+    EXPECT_EQ(program().records[0].comment, "");
+}
+
 TEST_F(ZipBatch, NamesThatLookLikeOptionsOrShellCodeArePackedAsFiles) {
     addModule("-rf.mod", tagCompressDelete);
     addModule("a;b $(x).mod", tagCompressDelete);
