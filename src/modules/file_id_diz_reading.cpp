@@ -59,10 +59,14 @@ bool commentLine(std::string_view text, DizFields& fields) {
     return true;
 }
 
-// The style after the date's line, at the very end or continued by the comment. The style
+// "Released : DATE", then the style, at the very end or continued by the comment. The style
 // ends at the last nine blanks of the first run of nine or more.
-bool styleAfterDate(std::string_view text, DizFields& fields) {
-    if (!take(text, indent)) return false;
+bool styleLines(std::string_view text, DizFields& fields) {
+    if (!take(text, indent) || !take(text, released)) return false;
+    auto date = lineOf(text);
+    // The date is written as the record holds it: emptied, it is nothing at all.
+    if (!date || (!date->empty() && !fieldFits(*date, dateWidth)) || !take(text, indent))
+        return false;
     std::string_view style = text, comment;
     bool hasComment = false;
     if (auto run = text.find(indent); run != text.npos) {
@@ -78,26 +82,9 @@ bool styleAfterDate(std::string_view text, DizFields& fields) {
     }
     if (!fieldFits(style, styleWidth) || (hasComment && !fieldFits(comment, commentWidth)))
         return false;
+    fields.date = *date;
     fields.style = style;
     if (hasComment) fields.comment = comment;
-    return true;
-}
-
-// "Released : DATE", then the style; a date without a style is followed by nothing or by the
-// comment alone.
-bool styleLines(std::string_view text, DizFields& fields) {
-    if (!take(text, indent) || !take(text, released)) return false;
-    auto date = lineOf(text);
-    // The date is written as the record holds it: emptied, it is nothing at all.
-    if (!date || (!date->empty() && !fieldFits(*date, dateWidth))) return false;
-    if (styleAfterDate(text, fields)) {
-        fields.date = *date;
-        return true;
-    }
-    // Only a typed date is written without a style.
-    if (date->find_first_not_of(' ') == date->npos) return false;
-    if (!text.empty() && !commentLine(text, fields)) return false;
-    fields.date = *date;
     return true;
 }
 

@@ -45,16 +45,13 @@ std::string textOf(const SongRecord& r) {
         out += r.author.view();
         out += lineEnd;
     }
-    // The date goes out with a style, or alone once it was typed; the style's line is left
-    // open so that a comment continues it.
-    auto date = r.date.view();
-    if (!r.style.empty() || std::any_of(date.begin(), date.end(), isVisible)) {
+    // The date goes out only with a style, and the style's line is left open so that a
+    // comment continues it.
+    if (!r.style.empty()) {
         out += indent;
         out += released;
-        out += date;
+        out += r.date.view();
         out += lineEnd;
-    }
-    if (!r.style.empty()) {
         out += indent;
         out += r.style.view();
     }

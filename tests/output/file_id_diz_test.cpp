@@ -76,7 +76,6 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
              r.author = "   ";
              r.style = "\t";
              r.comment = "\xFF \xFF";
-             r.date = " ";
              return r;
          }(),
          nightDriveLine},
@@ -97,7 +96,6 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
              r.author = "  x  ";
              r.style = "";
              r.comment = "";
-             r.date = " ";
              return r;
          }(),
          nightDriveLine + "         By   x  \r\n"},
@@ -107,7 +105,6 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
              r.author = "J\x94rg \xCD\xCD";
              r.style = "";
              r.comment = "";
-             r.date = " ";
              return r;
          }(),
          nightDriveLine + "         By J\x94rg \xCD\xCD\r\n"},
@@ -130,33 +127,14 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
          }(),
          nightDriveLine + "         Released :  \r\n"
                           "         Trance"},
-        {"date without style: the date on its own line, the comment below",
+        {"date without style: no date anywhere",
          [] {
              auto r = nightDrive();
              r.author = " ";
              r.style = " ";
              return r;
          }(),
-         nightDriveLine + "         Released : 01-15-96\r\n"
-                          "         Enjoy\r\n"},
-        {"date alone",
-         [] {
-             auto r = nightDrive();
-             r.author = "";
-             r.style = "";
-             r.comment = " ";
-             return r;
-         }(),
-         nightDriveLine + "         Released : 01-15-96\r\n"},
-        {"neither style nor a typed date: no Released line",
-         [] {
-             auto r = nightDrive();
-             r.style = "";
-             r.date = " ";
-             return r;
-         }(),
-         nightDriveLine + "         By A. Composer\r\n"
-                          "         Enjoy\r\n"},
+         nightDriveLine + "         Enjoy\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

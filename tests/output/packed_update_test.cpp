@@ -191,22 +191,6 @@ TEST_F(PackedBatch, WhatABatchPackedComesBackOnTheRescanAsItWas) {
     EXPECT_EQ(rowText(h.terminal.shown, 5, 48, 59), module.lines[0].substr(0, 12));
 }
 
-// A date typed without a style goes into FILE_ID.DIZ too, so it outlives the module that the
-// delete mark packed and removed.
-TEST_F(PackedBatch, ADateTypedAloneComesBackFromTheArchiveOfADeletedModule) {
-    h.writeSettings(fileBytes(std::filesystem::path(BW_SOURCE_DIR) / "config/BLURBWRT.CFG"));
-    h.modules.write("velvet.xm", module.bytes.str());
-    h.modules.write("zz.xm", module.bytes.str());
-    h.terminal.keys({key::tab, key::up});
-    h.terminal.type("01/02/03");
-    h.terminal.keys({key::tab, key::f2, key::enter, 'y', key::end});
-    EXPECT_FALSE(runUntilScriptEnds(h.p()));
-    EXPECT_EQ(directory(), (Words{"velvet.zip", "zz.xm"}));
-    EXPECT_EQ(member("velvet.zip", "FILE_ID.DIZ").substr(oldDiz().find("\r\n") + 2),
-              "         Released : 01/02/03\r\n");
-    EXPECT_EQ(rowText(h.terminal.shown, 23, 65, 72), "01/02/03");
-}
-
 // A description-only mark writes FILE_ID.DIZ beside the archive, naming the module's kind.
 TEST_F(PackedBatch, TheDescriptionOnlyMarkWritesFileIdDizBeside) {
     SongRecord& r = addPacked("song.zip", zipWithOldDiz(), tagDizOnly);
