@@ -25,6 +25,14 @@ std::string archiveInTheWay(Program& p, const SongRecord& record) {
     return !archive.empty() && p.os.fileExists(archive) ? archive : "";
 }
 
+// Why the module cannot be handed to the archiver, which would pack FILE_ID.DIZ alone: empty
+// when it is still a file.
+std::string moduleNotThere(Program& p, const SongRecord& record) {
+    if (p.os.regularFileSize(record.realName)) return "";
+    return record.realName +
+           (p.os.fileExists(record.realName) ? " is not a regular file" : " is gone");
+}
+
 // Packs one marked module; true when a module marked for deletion is gone afterwards.
 bool carryOut(Program& p, TagMark tag, SongRecord& record, DizBackups& kept) {
     const Settings& s = p.settings;
@@ -35,6 +43,10 @@ bool carryOut(Program& p, TagMark tag, SongRecord& record, DizBackups& kept) {
         if (!record.member.empty()) {
             freeFileIdDizName(p, kept);
             if (putDizIntoArchive(p, record) == ArchiverRun::notStarted) exitArchiverNotFound(p);
+            return false;
+        }
+        if (std::string why = moduleNotThere(p, record); !why.empty()) {
+            noticeOnNormalScreen(p, why + "; not packed");
             return false;
         }
         if (std::string archive = archiveInTheWay(p, record); !archive.empty()) {

@@ -12,9 +12,10 @@ namespace {
 
 using namespace diz;
 
+// Code page 437's letters and shapes from 128 up are typed text too; 255 is its blank.
 bool isVisible(char c) {
     auto b = static_cast<unsigned char>(c);
-    return b >= 33 && b <= 126;
+    return (b >= 33 && b <= 126) || (b >= 128 && b <= 254);
 }
 
 template <std::size_t N> void clearIfBlank(BoundedString<N>& field) {

@@ -7,7 +7,8 @@
 
 namespace bw {
 
-// Empties author, style and comment when they hold no visible character (33 to 126).
+// Empties author, style and comment when they hold nothing visible: no character from 33 to
+// 126 or from 128 to 254.
 void clearBlankFields(SongRecord& record);
 
 // The bytes of FILE_ID.DIZ for a record, as writeFileIdDiz writes them (blank fields left out).

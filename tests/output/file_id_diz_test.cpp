@@ -75,10 +75,21 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
              auto r = nightDrive();
              r.author = "   ";
              r.style = "\t";
-             r.comment = "\xB0\xDB\xFF";
+             r.comment = "\xFF \xFF";
              return r;
          }(),
          nightDriveLine},
+        {"code page 437 letters and shapes alone are written",
+         [] {
+             auto r = nightDrive();
+             r.author = "\x8F\x8E\x99";
+             r.style = "\xB0\xB1\xB2\xDB";
+             r.comment = "\x80";
+             return r;
+         }(),
+         nightDriveLine + "         By \x8F\x8E\x99\r\n"
+                          "         Released : 01-15-96\r\n"
+                          "         \xB0\xB1\xB2\xDB         \x80\r\n"},
         {"an author with blanks around a visible byte is kept whole",
          [] {
              auto r = nightDrive();
@@ -139,14 +150,14 @@ TEST(FileIdDizText, FirstLineIs43CharactersForThreeLetterExtAndTwoDigitChannels)
 TEST(ClearBlankFields, EmptiesOnlyInvisibleAuthorStyleAndCommentInTheRecord) {
     SongRecord r = nightDrive();
     r.author = "   ";
-    r.style = "\x80\xFE";
-    r.comment = "ok";
+    r.style = "\xFF\xFF";
+    r.comment = "\x80\xFE";
     r.title = " ";
     r.date = " ";
     clearBlankFields(r);
     EXPECT_EQ(r.author, "");
     EXPECT_EQ(r.style, "");
-    EXPECT_EQ(r.comment, "ok");
+    EXPECT_EQ(r.comment, "\x80\xFE");
     EXPECT_EQ(r.title, " ");
     EXPECT_EQ(r.date, " ");
 }

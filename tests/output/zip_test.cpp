@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,6 +96,26 @@ TEST_F(ZipBatch, PacksEachModuleWithItsDescriptionAndDeletesOnlyMark2) {
     EXPECT_EQ(recordFiles(), (Words{"keep.mod"}));
 }
 
+// Letters and shapes of code page 437 are typed text like any other: a field of them alone is
+// packed and stays in the description.
+TEST_F(ZipBatch, AFieldOfCodePage437LettersAloneIsPackedAndKept) {
+    addModule("nordic.mod", tagCompress);
+    SongRecord& r = h.p().records[0];
+    r.author = "\x8F\x8E\x99"; // ÅÄÖ
+    r.style = "\xB0\xB1\xB2";  // ░▒▓
+    r.comment = "\xFF";        // a non-breaking blank is still blank
+    EXPECT_FALSE(batch());
+    const std::string pad(13, ' ');
+    EXPECT_EQ(archived("nordic.zip", "FILE_ID.DIZ"), "MOD<00>: \"Title of nordic.mod" + pad +
+                                                         "\"\r\n"
+                                                         "         By \x8F\x8E\x99\r\n"
+                                                         "         Released :  \r\n"
+                                                         "         \xB0\xB1\xB2");
+    EXPECT_EQ(program().records[0].author, "\x8F\x8E\x99");
+    EXPECT_EQ(program().records[0].style, "\xB0\xB1\xB2");
+    EXPECT_EQ(program().records[0].comment, "");
+}
+
 TEST_F(ZipBatch, NamesThatLookLikeOptionsOrShellCodeArePackedAsFiles) {
     addModule("-rf.mod", tagCompressDelete);
     addModule("a;b $(x).mod", tagCompressDelete);
@@ -179,6 +200,29 @@ TEST_F(ZipBatch, AnArchiveThatExistsIsNeverWrittenInto) {
     EXPECT_EQ(directory(),
               (Words{"mine.xm", "mine.zip", "pack.zip", "song.mod", "song.s3m", "song.zip"}));
     EXPECT_EQ(recordFiles(), (Words{"mine.xm", "pack.zip", "song.mod", "song.s3m"}));
+}
+
+// zip packs what it finds and passes over a name it cannot: a module that is gone or no longer
+// a file by the batch's turn is not packed, so no archive holds its FILE_ID.DIZ alone.
+TEST_F(ZipBatch, AModuleThatIsNoLongerAFileIsNotPacked) {
+    addModule("gone.mod", tagCompress);
+    addModule("here.mod", tagCompressDelete);
+    addModule("pipe.xm", tagCompressDelete);
+    addModule("tree.s3m", tagCompress);
+    std::filesystem::remove(h.modules.path() / "gone.mod");
+    std::filesystem::remove(h.modules.path() / "pipe.xm");
+    ASSERT_EQ(mkfifo((h.modules.path() / "pipe.xm").c_str(), 0644), 0);
+    std::filesystem::remove(h.modules.path() / "tree.s3m");
+    std::filesystem::create_directory(h.modules.path() / "tree.s3m");
+    h.terminal.keys({' ', ' ', ' '});
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"gone.mod is gone; not packed", "Press any key to go on.",
+                     "pipe.xm is not a regular file; not packed", "Press any key to go on.",
+                     "tree.s3m is not a regular file; not packed", "Press any key to go on."}));
+    EXPECT_EQ(directory(), (Words{"here.zip", "pipe.xm", "tree.s3m"}));
+    EXPECT_EQ(archiveNames("here.zip"), (Words{"here.mod", "FILE_ID.DIZ"}));
+    EXPECT_EQ(recordFiles(), (Words{"gone.mod", "pipe.xm", "tree.s3m"}));
 }
 
 // zip takes the last part of a name for the extension: a base with a point gets ".zip", so
