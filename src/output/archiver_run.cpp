@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/kept_descriptions.h"
+#include "modules/archive_members.h"
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
@@ -30,10 +31,18 @@ ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const Song
     std::optional<FileIdentity> after = p.os.fileIdentity(record.realName);
     // An archiver that moves the files it packs has removed it already.
     if (!after) return ArchiverRun::deleted;
-    if (before && *after == *before)
-        return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
-    waitOnNormalScreen(p, record.realName + " was changed by " + program + "; kept");
-    return ArchiverRun::packed;
+    if (!before || *after != *before) {
+        waitOnNormalScreen(p, record.realName + " was changed by " + program + "; kept");
+        return ArchiverRun::packed;
+    }
+    // An exit status of 0 proves nothing: the module goes only once its archive is seen to
+    // hold it whole.
+    const std::string archive = packedArchive(program, record.realName);
+    if (std::string fault = archiveHoldsFileFault(p.os, archive, record.realName); !fault.empty()) {
+        reportFailure(p, record.realName + " kept: " + archive + " " + fault);
+        return ArchiverRun::packed;
+    }
+    return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
 }
 
 void deleteFileIdDiz(Program& p) {
