@@ -207,7 +207,9 @@ void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::strin
 }
 
 void cannotRead(ListRun& run, const std::string& path, OsError err) {
-    printBatch(run); // what comes before it in the tree first
+    // What comes before it in the tree first, also where standard error shares its file.
+    printBatch(run);
+    std::fflush(run.out);
     std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : path.c_str(),
                  err.text().c_str());
     run.status = 1;

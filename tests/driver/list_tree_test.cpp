@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <unistd.h>
 
 #include "catalogue/kept_descriptions.h"
-#include "driver/list_command.h"
+#include "driver/command_line.h"
+#include "driver/command_run.h"
 #include "driver/list_reading.h"
-#include "driver/no_terminal.h"
 #include "driver/program_run.h"
 #include "modules/module_fixtures.h"
 #include "support/harness.h"
@@ -98,13 +100,37 @@ class LockedDirectoriesOs : public test::TestOs {
   public:
     OsError readDirectory(const std::string& path, DirectoryListing& listing,
                           FileStatus status) override {
-        if (path == "a/locked") return OsError::ofErrno(EACCES);
-        if (path == "a/unreadable") return OsError::ofErrno(EIO);
+        if (auto locked = errors.find(path); locked != errors.end())
+            return OsError::ofErrno(locked->second);
         return TestOs::readDirectory(path, listing, status);
     }
+    std::map<std::string, int> errors; // by path from the top ("" for the top)
 };
 
-TEST(ListTree, AnUnreadableDirectoryIsReportedAndPassedOverAndTheRunFails) {
+struct Combined {
+    int status = -1;
+    std::string text; // standard output and standard error as `2>&1` into a file shows them
+};
+
+// The command line run in this process on `os` from the test's directory, standard output
+// buffered as it is into a file, standard error not, both into one file.
+Combined runCombined(Os& os, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>("blurbwright")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    const fs::path here = fs::current_path();
+    testing::internal::CaptureStderr();
+    std::FILE* out = fdopen(dup(STDERR_FILENO), "w");
+    Combined run;
+    run.status = runWithoutTerminal(parseCommandLine(static_cast<int>(argv.size()), argv.data()),
+                                    os, out, stderr)
+                     .value_or(-1);
+    std::fclose(out);
+    run.text = testing::internal::GetCapturedStderr();
+    fs::current_path(here);
+    return run;
+}
+
+TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFails) {
     test::TempDir dir;
     dir.write("BLURBWRT.CFG", allKinds);
     const std::string mod = test::modFixture().bytes.str();
@@ -114,24 +140,16 @@ TEST(ListTree, AnUnreadableDirectoryIsReportedAndPassedOverAndTheRunFails) {
     put(dir.path() / "mods/b/seen.mod", mod);
     LockedDirectoriesOs os;
     os.exePath = (dir.path() / "blurbwright").string();
-    fs::current_path(dir.path() / "mods");
-    NoTerminal terminal;
-    Program p(os, terminal);
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    testing::internal::CaptureStderr();
-    const int status = listModules(p, ListForm::tsv, out, ListScope::tree);
-    const std::string err = testing::internal::GetCapturedStderr();
-    std::fclose(out);
-    std::string listed(text, size);
-    std::free(text);
+    os.errors = {{"a/locked", EACCES}, {"a/unreadable", EIO}};
     fs::current_path(dir.path());
+    Combined r = runCombined(os, {"--list", "-r", "mods"});
 
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "blurbwright: a/locked: Permission denied\n"
-                   "blurbwright: a/unreadable: Input/output error\n");
-    EXPECT_EQ(names(listed, false), (std::vector<std::string>{"a/z.mod", "b/seen.mod"}));
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> lines = test::linesOf(r.text);
+    for (std::string& line : lines) line = line.substr(0, line.find('\t'));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "a/z.mod", "blurbwright: a/locked: Permission denied",
+                         "blurbwright: a/unreadable: Input/output error", "b/seen.mod"}));
 }
 
 // Many modules of every kind, whole and cut short, read on one thread and on many.
