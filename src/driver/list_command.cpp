@@ -215,16 +215,17 @@ void cannotRead(ListRun& run, const std::string& path, OsError err) {
     run.status = 1;
 }
 
-// The directory at `path` and, depth first, every directory below it. Only the names of the
-// subdirectories of the directories on the way down are held.
-void gatherTree(ListRun& run, const std::string& path) {
+// The directory at `path` and, for a tree, depth first, every directory below it. Only the
+// names of the subdirectories of the directories on the way down are held.
+void gather(ListRun& run, const std::string& path, ListScope scope) {
     DirectoryListing listing;
     if (OsError err = run.p.os.readDirectory(path, listing, FileStatus::fromEntry))
         return cannotRead(run, path, err);
     gatherFiles(run, listing.files, path);
+    if (scope != ListScope::tree) return;
     listing.files = {};
     for (const std::string& name : listing.directories)
-        gatherTree(run, path.empty() ? name : path + "/" + name);
+        gather(run, path.empty() ? name : path + "/" + name, scope);
 }
 
 } // namespace
@@ -234,14 +235,7 @@ int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
     readSettings(p);
     if (form == ListForm::json) run.top = p.os.currentDirectory();
-    if (scope == ListScope::tree) {
-        gatherTree(run, "");
-    } else {
-        // A directory that cannot be read lists nothing, as in the browser.
-        DirectoryListing listing;
-        p.os.readDirectory("", listing, FileStatus::fromEntry);
-        gatherFiles(run, listing.files, "");
-    }
+    gather(run, "", scope);
     printBatch(run);
     if (run.listed == 0) endProgram(run.status, {{7, "No file(s) found."}}, true);
     return run.status;

@@ -152,6 +152,25 @@ TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFa
                          "blurbwright: a/unreadable: Input/output error", "b/seen.mod"}));
 }
 
+// With -r or without, a directory that cannot be read is no empty directory.
+TEST(ListTree, ATopDirectoryThatCannotBeReadIsReportedAndTheRunFails) {
+    test::TempDir dir;
+    dir.write("BLURBWRT.CFG", allKinds);
+    put(dir.path() / "mods/gone.mod", test::modFixture().bytes.str());
+    LockedDirectoriesOs os;
+    os.exePath = (dir.path() / "blurbwright").string();
+    os.errors = {{"", EACCES}};
+    fs::current_path(dir.path());
+    for (auto args :
+         {std::vector<std::string>{"--list", "mods"}, std::vector<std::string>{"--json", "mods"},
+          std::vector<std::string>{"--list", "-r", "mods"}}) {
+        SCOPED_TRACE(args[1]);
+        Combined r = runCombined(os, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.text, "blurbwright: .: Permission denied\nNo file(s) found.\n");
+    }
+}
+
 // Many modules of every kind, whole and cut short, read on one thread and on many.
 TEST(ListTree, OneThreadAndManyPrintTheSameBytes) {
     test::ProgramRun program;
