@@ -190,6 +190,13 @@ void printBatch(ListRun& run) {
     run.batched = 0;
 }
 
+// The real path of the directory at `path` from the top; of them the root alone ends in a
+// slash.
+std::string realPath(const ListRun& run, const std::string& path) {
+    if (path.empty()) return run.top;
+    return run.top.ends_with('/') ? run.top + path : run.top + "/" + path;
+}
+
 // The admitted files of the directory at `path` from the top ("" for the top itself).
 void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string& path) {
     DirectoryFiles d;
@@ -199,8 +206,7 @@ void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::strin
         d.pathLength = path.size() + 1;
         for (ListedFile& f : d.files) f.entry.realName.insert(0, path + "/");
     }
-    if (run.form == ListForm::json)
-        d.kept = keptByName(run.p.os, path.empty() ? run.top : run.top + "/" + path);
+    if (run.form == ListForm::json) d.kept = keptByName(run.p.os, realPath(run, path));
     run.batched += d.files.size();
     run.batch.push_back(std::move(d));
     if (run.batched >= batchFiles) printBatch(run);

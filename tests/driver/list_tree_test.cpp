@@ -171,6 +171,30 @@ TEST(ListTree, ATopDirectoryThatCannotBeReadIsReportedAndTheRunFails) {
     }
 }
 
+// The root directory, whose path alone ends in a slash, as the top of a tree.
+class RootIsCurrentOs : public test::TestOs {
+  public:
+    std::string currentDirectory() override { return "/"; }
+};
+
+TEST(ListTree, BelowTheRootEachDirectoryCarriesItsOwnKeptDescriptions) {
+    test::TempDir dir;
+    dir.write("BLURBWRT.CFG", allKinds);
+    put(dir.path() / "top/pop/tune.mod", test::modFixture().bytes.str());
+    RootIsCurrentOs os;
+    os.exePath = (dir.path() / "blurbwright").string();
+    os.env["XDG_STATE_HOME"] = (dir.path() / "state").string();
+    const fs::path kept = keptFilePath(os, "/pop");
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept) << "Blurbwright descriptions of /pop\ntune.mod\t1\tPop\t \t \t \n";
+    fs::current_path(dir.path());
+    Combined r = runCombined(os, {"--json", "-r", "top"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    test::JsonObject listed = test::parseJsonObject(r.text.substr(0, r.text.find('\n')));
+    EXPECT_EQ(std::get<std::string>(listed["name"]), "pop/tune.mod");
+    EXPECT_EQ(std::get<std::string>(listed["author"]), "Pop");
+}
+
 // Many modules of every kind, whole and cut short, read on one thread and on many.
 TEST(ListTree, OneThreadAndManyPrintTheSameBytes) {
     test::ProgramRun program;
