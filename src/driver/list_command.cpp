@@ -216,7 +216,7 @@ void cannotRead(ListRun& run, const std::string& path, OsError err) {
     // What comes before it in the tree first, also where standard error shares its file.
     printBatch(run);
     std::fflush(run.out);
-    std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : path.c_str(),
+    std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : shownName(path).c_str(),
                  err.text().c_str());
     run.status = 1;
 }

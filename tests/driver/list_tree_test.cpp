@@ -152,6 +152,23 @@ TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFa
                          "blurbwright: a/unreadable: Input/output error", "b/seen.mod"}));
 }
 
+// A report names the directory as a line of a terminal shows a name: on one line, and never
+// acting on the terminal.
+TEST(ListTree, TheReportOfAnUnreadableDirectoryShowsItsNameEscaped) {
+    test::TempDir dir;
+    dir.write("BLURBWRT.CFG", allKinds);
+    const std::string hostile = "red\x1b[31m\nblurbwright: fake\tline\\";
+    put(dir.path() / "mods" / hostile / "gone.mod", test::modFixture().bytes.str());
+    LockedDirectoriesOs os;
+    os.exePath = (dir.path() / "blurbwright").string();
+    os.errors = {{hostile, EACCES}};
+    fs::current_path(dir.path());
+    Combined r = runCombined(os, {"--list", "-r", "mods"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.text, "blurbwright: red\\x1B[31m\\nblurbwright: fake\\tline\\\\: Permission "
+                      "denied\nNo file(s) found.\n");
+}
+
 // With -r or without, a directory that cannot be read is no empty directory.
 TEST(ListTree, ATopDirectoryThatCannotBeReadIsReportedAndTheRunFails) {
     test::TempDir dir;
