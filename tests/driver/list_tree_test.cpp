@@ -104,6 +104,15 @@ class LockedDirectoriesOs : public test::TestOs {
             return OsError::ofErrno(locked->second);
         return TestOs::readDirectory(path, listing, status);
     }
+    std::unique_ptr<ModuleFile> openModule(const std::string& realName) override {
+        if (errors.contains(realName)) return Os::openModule("/nonexistent/" + realName);
+        return TestOs::openModule(realName);
+    }
+    OsError regularFileSize(const std::string& name, int64_t& size) override {
+        if (auto locked = errors.find(name); locked != errors.end())
+            return OsError::ofErrno(locked->second);
+        return TestOs::regularFileSize(name, size);
+    }
     std::map<std::string, int> errors; // by path from the top ("" for the top)
 };
 
@@ -150,6 +159,34 @@ TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFa
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "a/z.mod", "blurbwright: a/locked: Permission denied",
                          "blurbwright: a/unreadable: Input/output error", "b/seen.mod"}));
+}
+
+// A file that the directory names but that cannot be looked at, as in a directory that may be
+// read but not searched, or on a path too long for the system: reported in its place, not
+// lost without a word; one gone since the directory was read is passed over.
+TEST(ListTree, AFileThatCannotBeLookedAtIsReportedAndTheRunFails) {
+    test::TempDir dir;
+    dir.write("BLURBWRT.CFG", "zip\n\n-q\n\n*.MOD,*.ZIP\n\n\n");
+    const std::string mod = test::modFixture().bytes.str();
+    for (std::string name : {"a.mod", "b.mod", "c.zip", "d.mod", "e.mod"})
+        put(dir.path() / "mods/sub" / name, mod);
+    LockedDirectoriesOs os;
+    os.exePath = (dir.path() / "blurbwright").string();
+    os.errors = {{"sub/b.mod", EACCES}, {"sub/c.zip", ENAMETOOLONG}, {"sub/d.mod", ENOENT}};
+    fs::current_path(dir.path());
+    for (std::string form : {"--list", "--json"}) {
+        SCOPED_TRACE(form);
+        Combined r = runCombined(os, {form, "-r", "mods"});
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> lines = test::linesOf(r.text);
+        for (std::string& line : lines)
+            if (!line.starts_with("blurbwright:"))
+                line = form == "--json" ? std::get<std::string>(test::parseJsonObject(line)["name"])
+                                        : test::tsvFields(line)[0];
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "sub/a.mod", "blurbwright: sub/b.mod: Permission denied", "sub/e.mod",
+                             "blurbwright: sub/c.zip: File name too long"}));
+    }
 }
 
 // A report names the directory as a line of a terminal shows a name: on one line, and never
