@@ -139,19 +139,26 @@ Combined runCombined(Os& os, const std::vector<std::string>& args) {
     return run;
 }
 
-TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFails) {
+// A directory of modules, "mods", beside a program whose system fails the paths a test names;
+// the test works in the directory above it.
+struct LockedTree {
+    explicit LockedTree(const std::string& settings = allKinds) {
+        dir.write("BLURBWRT.CFG", settings);
+        os.exePath = (dir.path() / "blurbwright").string();
+        fs::current_path(dir.path());
+    }
+    fs::path mods() const { return dir.path() / "mods"; }
     test::TempDir dir;
-    dir.write("BLURBWRT.CFG", allKinds);
-    const std::string mod = test::modFixture().bytes.str();
-    put(dir.path() / "mods/a/locked/gone.mod", mod);
-    put(dir.path() / "mods/a/unreadable/gone.mod", mod);
-    put(dir.path() / "mods/a/z.mod", mod);
-    put(dir.path() / "mods/b/seen.mod", mod);
     LockedDirectoriesOs os;
-    os.exePath = (dir.path() / "blurbwright").string();
-    os.errors = {{"a/locked", EACCES}, {"a/unreadable", EIO}};
-    fs::current_path(dir.path());
-    Combined r = runCombined(os, {"--list", "-r", "mods"});
+};
+
+TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFails) {
+    LockedTree tree;
+    const std::string mod = test::modFixture().bytes.str();
+    for (std::string name : {"a/locked/gone.mod", "a/unreadable/gone.mod", "a/z.mod", "b/seen.mod"})
+        put(tree.mods() / name, mod);
+    tree.os.errors = {{"a/locked", EACCES}, {"a/unreadable", EIO}};
+    Combined r = runCombined(tree.os, {"--list", "-r", "mods"});
 
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> lines = test::linesOf(r.text);
@@ -165,18 +172,14 @@ TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFa
 // read but not searched, or on a path too long for the system: reported in its place, not
 // lost without a word; one gone since the directory was read is passed over.
 TEST(ListTree, AFileThatCannotBeLookedAtIsReportedAndTheRunFails) {
-    test::TempDir dir;
-    dir.write("BLURBWRT.CFG", "zip\n\n-q\n\n*.MOD,*.ZIP\n\n\n");
+    LockedTree tree("zip\n\n-q\n\n*.MOD,*.ZIP\n\n\n");
     const std::string mod = test::modFixture().bytes.str();
     for (std::string name : {"a.mod", "b.mod", "c.zip", "d.mod", "e.mod"})
-        put(dir.path() / "mods/sub" / name, mod);
-    LockedDirectoriesOs os;
-    os.exePath = (dir.path() / "blurbwright").string();
-    os.errors = {{"sub/b.mod", EACCES}, {"sub/c.zip", ENAMETOOLONG}, {"sub/d.mod", ENOENT}};
-    fs::current_path(dir.path());
+        put(tree.mods() / "sub" / name, mod);
+    tree.os.errors = {{"sub/b.mod", EACCES}, {"sub/c.zip", ENAMETOOLONG}, {"sub/d.mod", ENOENT}};
     for (std::string form : {"--list", "--json"}) {
         SCOPED_TRACE(form);
-        Combined r = runCombined(os, {form, "-r", "mods"});
+        Combined r = runCombined(tree.os, {form, "-r", "mods"});
         EXPECT_EQ(r.status, 1);
         std::vector<std::string> lines = test::linesOf(r.text);
         for (std::string& line : lines)
@@ -192,15 +195,11 @@ TEST(ListTree, AFileThatCannotBeLookedAtIsReportedAndTheRunFails) {
 // A report names the directory as a line of a terminal shows a name: on one line, and never
 // acting on the terminal.
 TEST(ListTree, TheReportOfAnUnreadableDirectoryShowsItsNameEscaped) {
-    test::TempDir dir;
-    dir.write("BLURBWRT.CFG", allKinds);
+    LockedTree tree;
     const std::string hostile = "red\x1b[31m\nblurbwright: fake\tline\\";
-    put(dir.path() / "mods" / hostile / "gone.mod", test::modFixture().bytes.str());
-    LockedDirectoriesOs os;
-    os.exePath = (dir.path() / "blurbwright").string();
-    os.errors = {{hostile, EACCES}};
-    fs::current_path(dir.path());
-    Combined r = runCombined(os, {"--list", "-r", "mods"});
+    put(tree.mods() / hostile / "gone.mod", test::modFixture().bytes.str());
+    tree.os.errors = {{hostile, EACCES}};
+    Combined r = runCombined(tree.os, {"--list", "-r", "mods"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.text, "blurbwright: red\\x1B[31m\\nblurbwright: fake\\tline\\\\: Permission "
                       "denied\nNo file(s) found.\n");
@@ -208,18 +207,14 @@ TEST(ListTree, TheReportOfAnUnreadableDirectoryShowsItsNameEscaped) {
 
 // With -r or without, a directory that cannot be read is no empty directory.
 TEST(ListTree, ATopDirectoryThatCannotBeReadIsReportedAndTheRunFails) {
-    test::TempDir dir;
-    dir.write("BLURBWRT.CFG", allKinds);
-    put(dir.path() / "mods/gone.mod", test::modFixture().bytes.str());
-    LockedDirectoriesOs os;
-    os.exePath = (dir.path() / "blurbwright").string();
-    os.errors = {{"", EACCES}};
-    fs::current_path(dir.path());
+    LockedTree tree;
+    put(tree.mods() / "gone.mod", test::modFixture().bytes.str());
+    tree.os.errors = {{"", EACCES}};
     for (auto args :
          {std::vector<std::string>{"--list", "mods"}, std::vector<std::string>{"--json", "mods"},
           std::vector<std::string>{"--list", "-r", "mods"}}) {
         SCOPED_TRACE(args[1]);
-        Combined r = runCombined(os, args);
+        Combined r = runCombined(tree.os, args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.text, "blurbwright: .: Permission denied\nNo file(s) found.\n");
     }
