@@ -249,7 +249,7 @@ void gather(ListRun& run, const std::string& path, ListScope scope) {
 } // namespace
 
 int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
-    // The threads start first, so that they are up by the time the files are known.
+    // The pool's threads start with its first run of more than one file.
     ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
     readSettings(p);
     if (form == ListForm::json) run.top = p.os.currentDirectory();

@@ -150,9 +150,10 @@ constexpr auto channelSlot = byByte(
     [](unsigned b) { return static_cast<uint8_t>(b == 0 ? rowEndSlot : (b - 1) & itChannelMask); });
 constexpr auto channelBit = byByte(
     [](unsigned b) { return b == 0 ? uint64_t{0} : uint64_t{1} << ((b - 1) & itChannelMask); });
-// By a mask byte, the length of the entries that repeat it.
-constexpr auto repeatLength =
-    byByte([](unsigned m) { return static_cast<uint8_t>(1 + itFieldBytes[m & 15]); });
+// By a mask byte, the length of the entry that brings it: the channel byte, the mask and the
+// fields; the entries that repeat it are one byte shorter.
+constexpr auto newMaskLength =
+    byByte([](unsigned m) { return static_cast<uint8_t>(2 + itFieldBytes[m & 15]); });
 
 struct Lanes {
     std::array<const uint8_t*, lanes> at{}, end{};
@@ -160,16 +161,34 @@ struct Lanes {
     std::array<RepeatLengths, lanes> repeats{};
 };
 
-// One entry at `at`, whose next byte is there: names its channel in `seen`, keeps what a
-// new mask makes a repeat's length, and answers the entry's length. Nothing in it branches
-// on the data, which no predictor could guess.
-inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, uint64_t& seen) {
+// The channel bytes a walk has met. Marking one is a store; gathering the channels into one
+// set of bits at each entry would chain every step of every lane through one register.
+using ChannelBytesMet = std::array<uint8_t, 256>;
+
+uint64_t channelsOf(const ChannelBytesMet& met) {
+    uint64_t channels = 0;
+    for (unsigned b = 1; b < met.size(); ++b)
+        if (met[b]) channels |= channelBit[b];
+    return channels;
+}
+
+// The channel bytes that name the last channel, after which no entry can raise the count.
+bool lastChannelMet(const ChannelBytesMet& met) {
+    return met[itMaxChannels] | met[itMaxChannels + 64] | met[itMaxChannels + 128];
+}
+
+// One entry at `at`, whose next byte is there: marks its channel byte, keeps what a new mask
+// makes a repeat's length, and answers the entry's length. Nothing in it branches on the
+// data, which no predictor could guess: the pick between a new mask and a repeat compiles to
+// a conditional move.
+inline std::size_t entry(const uint8_t* at, RepeatLengths& repeats, ChannelBytesMet& met) {
     const unsigned b = at[0];
-    const unsigned follows = (b & itMaskFollows) != 0, pick = 0u - follows;
+    const unsigned follows = (b & itMaskFollows) != 0;
     uint8_t& repeat = repeats[channelSlot[b]];
-    const unsigned length = ((repeatLength[at[1]] + 1u) & pick) | (repeat & ~pick);
+    const unsigned fresh = newMaskLength[at[1]];
+    const unsigned length = follows ? fresh : repeat;
     repeat = static_cast<uint8_t>(length - follows);
-    seen |= channelBit[b];
+    met[b] = 1;
     return length;
 }
 
@@ -225,18 +244,18 @@ class PatternSource {
 // Brings lane k to at least a longest entry before its end, walking the last few entries
 // one by one and taking the next pattern when its own is done. False when no pattern is
 // left for it.
-bool settle(Lanes& w, std::size_t k, PatternSource& source, uint64_t& seen) {
+bool settle(Lanes& w, std::size_t k, PatternSource& source, ChannelBytesMet& met) {
     for (;;) {
         if (w.busy[k]) {
             const uint8_t*& at = w.at[k];
             if (static_cast<std::size_t>(w.end[k] - at) >= longestEntry) return true;
             while (w.end[k] - at >= 2) {
-                std::size_t length = entry(at, w.repeats[k], seen);
+                std::size_t length = entry(at, w.repeats[k], met);
                 if (length >= static_cast<std::size_t>(w.end[k] - at)) break;
                 at += length;
             }
             if (w.end[k] - at == 1 && *at != 0) // a last channel byte, its mask cut off
-                seen |= channelBit[*at];
+                met[*at] = 1;
             w.busy[k] = false;
         }
         auto data = source.next();
@@ -250,24 +269,24 @@ bool settle(Lanes& w, std::size_t k, PatternSource& source, uint64_t& seen) {
 
 // The channels that the patterns name, as a set of bits.
 uint64_t channelsNamed(PatternSource& source) {
-    uint64_t seen = 0;
+    ChannelBytesMet met{};
     Lanes w;
     for (;;) {
         std::size_t steps = roundSteps;
         bool any = false;
         for (std::size_t k = 0; k < lanes; ++k)
-            if (settle(w, k, source, seen)) {
+            if (settle(w, k, source, met)) {
                 any = true;
                 steps =
                     std::min(steps, static_cast<std::size_t>(w.end[k] - w.at[k]) / longestEntry);
             } else
                 w.at[k] = idleRowEnds.data();
-        if (!any || seen >> (itMaxChannels - 1)) return seen;
+        if (!any || lastChannelMet(met)) return channelsOf(met);
         // Every lane holds `steps` longest entries, so no step reads past its pattern. A step
         // of every lane is written out, so that each lane's place stays in a register.
         std::array<const uint8_t*, lanes> at = w.at;
         for (std::size_t s = 0; s < steps; ++s) [&]<std::size_t... K>(std::index_sequence<K...>) {
-                ((at[K] += entry(at[K], w.repeats[K], seen)), ...);
+                ((at[K] += entry(at[K], w.repeats[K], met)), ...);
             }
         (std::make_index_sequence<lanes>{});
         w.at = at;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <system_error>
 #include <utility>
 
 namespace bw {
@@ -105,10 +106,6 @@ void WorkPool::helperLoop() {
 
 void WorkPool::run(std::size_t count, std::size_t window, ItemCall work, ItemCall deliver) {
     if (count == 0) return;
-    // The helpers start with the first run that has work for them: a run over an empty
-    // directory, or a single file, costs no thread at all.
-    if (count > 1)
-        while (helpers_.size() < helpersWanted_) helpers_.emplace_back([this] { helperLoop(); });
     std::unique_lock lock(mutex_);
     work_ = work;
     deliver_ = deliver;
@@ -119,6 +116,21 @@ void WorkPool::run(std::size_t count, std::size_t window, ItemCall work, ItemCal
     done_.assign(count, 0);
     error_ = nullptr;
     if (waiting_ > 0) workReady_.notify_all();
+    // The helpers start with the first run that has work for them: a run over an empty
+    // directory, or a single file, costs no thread at all. Starting a thread takes tens of
+    // microseconds, so each one is started with the work already there and takes it up at
+    // once, and the items left go up as they start.
+    if (count > 1 && helpers_.size() < helpersWanted_) {
+        lock.unlock();
+        try {
+            while (helpers_.size() < helpersWanted_)
+                helpers_.emplace_back([this] { helperLoop(); });
+        } catch (const std::system_error&) {
+            // The threads already up carry the run; the caller must not leave while they
+            // work on its items.
+        }
+        lock.lock();
+    }
     for (;;) {
         if (canTake()) {
             workOn(next_++, lock);
