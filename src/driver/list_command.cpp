@@ -1,5 +1,6 @@
 #include "driver/list_command.h"
 
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <span>
@@ -57,10 +58,12 @@ struct Place {
 };
 
 // What one file gave: its line, made on whichever thread read it, so that printing is only
-// copying; empty for a file that turned out not to be a regular file after all.
+// copying; empty for a file that turned out not to be a regular file after all, or that could
+// not be looked at (`unseen` says why).
 struct Slot {
     SongTextBuffer songText;
     std::string line;
+    OsError unseen;
 };
 
 // One listing run over a directory or a tree.
@@ -87,10 +90,11 @@ void writePending(ListRun& run) {
 constexpr std::string_view blankTitle = "                                ";
 
 // Reads one file and makes its line. A file the listing took for a regular file by its
-// directory entry alone is passed over when it no longer is one, as a look at its status
-// would have passed it over.
+// directory entry alone is passed over when it no longer is one or is gone, as a look at its
+// status would have passed it over; one whose status cannot be had is to be reported.
 void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& slot) {
     slot.line.clear();
+    slot.unseen = {};
     const FileEntry& entry = place.file->entry;
     int64_t size = place.file->size;
     SongRecord record;
@@ -100,9 +104,9 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
     // The size from the file's status, when neither its entry nor an open gave it.
     auto sizeKnown = [&] {
         if (size != unknownSize) return true;
-        const auto regular = os.regularFileSize(entry.realName);
-        if (regular) size = *regular;
-        return regular.has_value();
+        OsError err = os.regularFileSize(entry.realName, size);
+        if (err.errnoValue() != 0 && !err.is(ENOENT) && !err.is(ENOTDIR)) slot.unseen = err;
+        return !err;
     };
     std::optional<ArchiveLook> look;
     const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
@@ -158,6 +162,16 @@ const KeptDescription* keptFor(DirectoryFiles& d, const ListedFile& file) {
     return description == names->second.end() ? nullptr : &description->second;
 }
 
+// Names a directory or file of the listing that cannot be read, after the lines before it
+// (also where standard error shares their file), and fails the run.
+void reportUnseen(ListRun& run, const std::string& path, OsError err) {
+    writePending(run);
+    std::fflush(run.out);
+    std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : shownName(path).c_str(),
+                 err.text().c_str());
+    run.status = 1;
+}
+
 // Reads and prints the files of the directories gathered so far, in their order.
 void printBatch(ListRun& run) {
     std::vector<Place> places;
@@ -172,7 +186,9 @@ void printBatch(ListRun& run) {
         listFile(run.p.os, run.form, run.onTerminal, places[i], run.slots[i % window]);
     };
     auto print = [&](std::size_t i) {
-        const std::string& line = run.slots[i % window].line;
+        const Slot& slot = run.slots[i % window];
+        if (slot.unseen) reportUnseen(run, places[i].file->entry.realName, slot.unseen);
+        const std::string& line = slot.line;
         if (line.empty()) return;
         run.pending += line;
         ++printed;
@@ -190,6 +206,13 @@ void printBatch(ListRun& run) {
     run.batched = 0;
 }
 
+// The real path of the directory at `path` from the top; of them the root alone ends in a
+// slash.
+std::string realPath(const ListRun& run, const std::string& path) {
+    if (path.empty()) return run.top;
+    return run.top.ends_with('/') ? run.top + path : run.top + "/" + path;
+}
+
 // The admitted files of the directory at `path` from the top ("" for the top itself).
 void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string& path) {
     DirectoryFiles d;
@@ -199,8 +222,7 @@ void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::strin
         d.pathLength = path.size() + 1;
         for (ListedFile& f : d.files) f.entry.realName.insert(0, path + "/");
     }
-    if (run.form == ListForm::json)
-        d.kept = keptByName(run.p.os, path.empty() ? run.top : run.top + "/" + path);
+    if (run.form == ListForm::json) d.kept = keptByName(run.p.os, realPath(run, path));
     run.batched += d.files.size();
     run.batch.push_back(std::move(d));
     if (run.batched >= batchFiles) printBatch(run);
@@ -208,21 +230,20 @@ void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::strin
 
 void cannotRead(ListRun& run, const std::string& path, OsError err) {
     printBatch(run); // what comes before it in the tree first
-    std::fprintf(stderr, "blurbwright: %s: %s\n", path.empty() ? "." : path.c_str(),
-                 err.text().c_str());
-    run.status = 1;
+    reportUnseen(run, path, err);
 }
 
-// The directory at `path` and, depth first, every directory below it. Only the names of the
-// subdirectories of the directories on the way down are held.
-void gatherTree(ListRun& run, const std::string& path) {
+// The directory at `path` and, for a tree, depth first, every directory below it. Only the
+// names of the subdirectories of the directories on the way down are held.
+void gather(ListRun& run, const std::string& path, ListScope scope) {
     DirectoryListing listing;
     if (OsError err = run.p.os.readDirectory(path, listing, FileStatus::fromEntry))
         return cannotRead(run, path, err);
     gatherFiles(run, listing.files, path);
+    if (scope != ListScope::tree) return;
     listing.files = {};
     for (const std::string& name : listing.directories)
-        gatherTree(run, path.empty() ? name : path + "/" + name);
+        gather(run, path.empty() ? name : path + "/" + name, scope);
 }
 
 } // namespace
@@ -232,14 +253,7 @@ int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
     readSettings(p);
     if (form == ListForm::json) run.top = p.os.currentDirectory();
-    if (scope == ListScope::tree) {
-        gatherTree(run, "");
-    } else {
-        // A directory that cannot be read lists nothing, as in the browser.
-        DirectoryListing listing;
-        p.os.readDirectory("", listing, FileStatus::fromEntry);
-        gatherFiles(run, listing.files, "");
-    }
+    gather(run, "", scope);
     printBatch(run);
     if (run.listed == 0) endProgram(run.status, {{7, "No file(s) found."}}, true);
     return run.status;

@@ -245,6 +245,12 @@ void appendTsvLine(std::string& out, const ListedModule& m, bool onTerminal) {
     });
 }
 
+std::string shownName(std::string_view name) {
+    std::string shown;
+    appendTsvName(shown, name, true);
+    return shown;
+}
+
 void appendJsonLine(std::string& out, const ListedModule& m) {
     out += "{\"name\":";
     appendJsonString(out, m.realName);

@@ -33,6 +33,10 @@ struct ListedModule {
 // characters are written as \xHH.
 void appendTsvLine(std::string& out, const ListedModule& m, bool onTerminal = false);
 
+// A real name as a message names it: as a line on a terminal shows it, so that it stays on
+// one line and cannot act on the terminal.
+std::string shownName(std::string_view name);
+
 // Appends one JSON object, with "member" and "diz" (its lines, without their line ends and
 // the DOS end-of-file mark) for a packed module; a byte of the real name that is not part of
 // valid UTF-8 becomes U+FFFD.

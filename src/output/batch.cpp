@@ -28,7 +28,8 @@ std::string archiveInTheWay(Program& p, const SongRecord& record) {
 // Why the module cannot be handed to the archiver, which would pack FILE_ID.DIZ alone: empty
 // when it is still a file.
 std::string moduleNotThere(Program& p, const SongRecord& record) {
-    if (p.os.regularFileSize(record.realName)) return "";
+    int64_t size = 0;
+    if (!p.os.regularFileSize(record.realName, size)) return "";
     return record.realName +
            (p.os.fileExists(record.realName) ? " is not a regular file" : " is gone");
 }

@@ -253,10 +253,12 @@ bool Os::fileExists(const std::string& name) {
     return lstat(name.c_str(), &st) == 0;
 }
 
-std::optional<int64_t> Os::regularFileSize(const std::string& name) {
+OsError Os::regularFileSize(const std::string& name, int64_t& size) {
     struct stat st;
-    if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return static_cast<int64_t>(st.st_size);
+    if (stat(name.c_str(), &st) != 0) return OsError::ofErrno(errno);
+    if (!S_ISREG(st.st_mode)) return OsError::notRegular();
+    size = static_cast<int64_t>(st.st_size);
+    return {};
 }
 
 std::optional<FileIdentity> Os::fileIdentity(const std::string& name) {

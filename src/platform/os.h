@@ -105,8 +105,9 @@ class Os {
     virtual OsError renameNew(const std::string& from, const std::string& to);
     virtual OsError deleteFile(const std::string& name);
     virtual bool fileExists(const std::string& name);
-    // The size of the regular file a name leads to; none for any other kind or none at all.
-    virtual std::optional<int64_t> regularFileSize(const std::string& name);
+    // The size of the regular file a name leads to; why there is none: not a regular file,
+    // or the errno of its status.
+    virtual OsError regularFileSize(const std::string& name, int64_t& size);
     // The identity of the file a name leads to, none when there is none.
     virtual std::optional<FileIdentity> fileIdentity(const std::string& name);
     // An exclusive flock on the current directory, never waiting for it.

@@ -156,9 +156,9 @@ class FailingOpenOs : public test::TestOs {
         const bool fails = realName == "gone.mod" || realName == "replaced.mod";
         return Os::openModule(fails ? "/nonexistent/" + realName : realName);
     }
-    std::optional<int64_t> regularFileSize(const std::string& name) override {
-        if (name == "replaced.mod") return std::nullopt;
-        return Os::regularFileSize(name);
+    OsError regularFileSize(const std::string& name, int64_t& size) override {
+        if (name == "replaced.mod") return OsError::notRegular();
+        return Os::regularFileSize(name, size);
     }
 };
 

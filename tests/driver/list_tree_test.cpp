@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <unistd.h>
 
 #include "catalogue/kept_descriptions.h"
-#include "driver/list_command.h"
+#include "driver/command_line.h"
+#include "driver/command_run.h"
 #include "driver/list_reading.h"
-#include "driver/no_terminal.h"
 #include "driver/program_run.h"
 #include "modules/module_fixtures.h"
 #include "support/harness.h"
@@ -98,40 +100,148 @@ class LockedDirectoriesOs : public test::TestOs {
   public:
     OsError readDirectory(const std::string& path, DirectoryListing& listing,
                           FileStatus status) override {
-        if (path == "a/locked") return OsError::ofErrno(EACCES);
-        if (path == "a/unreadable") return OsError::ofErrno(EIO);
+        if (auto locked = errors.find(path); locked != errors.end())
+            return OsError::ofErrno(locked->second);
         return TestOs::readDirectory(path, listing, status);
     }
+    std::unique_ptr<ModuleFile> openModule(const std::string& realName) override {
+        if (errors.contains(realName)) return Os::openModule("/nonexistent/" + realName);
+        return TestOs::openModule(realName);
+    }
+    OsError regularFileSize(const std::string& name, int64_t& size) override {
+        if (auto locked = errors.find(name); locked != errors.end())
+            return OsError::ofErrno(locked->second);
+        return TestOs::regularFileSize(name, size);
+    }
+    std::map<std::string, int> errors; // by path from the top ("" for the top)
 };
 
-TEST(ListTree, AnUnreadableDirectoryIsReportedAndPassedOverAndTheRunFails) {
+struct Combined {
+    int status = -1;
+    std::string text; // standard output and standard error as `2>&1` into a file shows them
+};
+
+// The command line run in this process on `os` from the test's directory, standard output
+// buffered as it is into a file, standard error not, both into one file.
+Combined runCombined(Os& os, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>("blurbwright")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    const fs::path here = fs::current_path();
+    testing::internal::CaptureStderr();
+    std::FILE* out = fdopen(dup(STDERR_FILENO), "w");
+    Combined run;
+    run.status = runWithoutTerminal(parseCommandLine(static_cast<int>(argv.size()), argv.data()),
+                                    os, out, stderr)
+                     .value_or(-1);
+    std::fclose(out);
+    run.text = testing::internal::GetCapturedStderr();
+    fs::current_path(here);
+    return run;
+}
+
+// A directory of modules, "mods", beside a program whose system fails the paths a test names;
+// the test works in the directory above it.
+struct LockedTree {
+    explicit LockedTree(const std::string& settings = allKinds) {
+        dir.write("BLURBWRT.CFG", settings);
+        os.exePath = (dir.path() / "blurbwright").string();
+        fs::current_path(dir.path());
+    }
+    fs::path mods() const { return dir.path() / "mods"; }
+    test::TempDir dir;
+    LockedDirectoriesOs os;
+};
+
+TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFails) {
+    LockedTree tree;
+    const std::string mod = test::modFixture().bytes.str();
+    for (std::string name : {"a/locked/gone.mod", "a/unreadable/gone.mod", "a/z.mod", "b/seen.mod"})
+        put(tree.mods() / name, mod);
+    tree.os.errors = {{"a/locked", EACCES}, {"a/unreadable", EIO}};
+    Combined r = runCombined(tree.os, {"--list", "-r", "mods"});
+
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> lines = test::linesOf(r.text);
+    for (std::string& line : lines) line = line.substr(0, line.find('\t'));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "a/z.mod", "blurbwright: a/locked: Permission denied",
+                         "blurbwright: a/unreadable: Input/output error", "b/seen.mod"}));
+}
+
+// A file that the directory names but that cannot be looked at, as in a directory that may be
+// read but not searched, or on a path too long for the system: reported in its place, not
+// lost without a word; one gone since the directory was read is passed over.
+TEST(ListTree, AFileThatCannotBeLookedAtIsReportedAndTheRunFails) {
+    LockedTree tree("zip\n\n-q\n\n*.MOD,*.ZIP\n\n\n");
+    const std::string mod = test::modFixture().bytes.str();
+    for (std::string name : {"a.mod", "b.mod", "c.zip", "d.mod", "e.mod"})
+        put(tree.mods() / "sub" / name, mod);
+    tree.os.errors = {{"sub/b.mod", EACCES}, {"sub/c.zip", ENAMETOOLONG}, {"sub/d.mod", ENOENT}};
+    for (std::string form : {"--list", "--json"}) {
+        SCOPED_TRACE(form);
+        Combined r = runCombined(tree.os, {form, "-r", "mods"});
+        EXPECT_EQ(r.status, 1);
+        std::vector<std::string> lines = test::linesOf(r.text);
+        for (std::string& line : lines)
+            if (!line.starts_with("blurbwright:"))
+                line = form == "--json" ? std::get<std::string>(test::parseJsonObject(line)["name"])
+                                        : test::tsvFields(line)[0];
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "sub/a.mod", "blurbwright: sub/b.mod: Permission denied", "sub/e.mod",
+                             "blurbwright: sub/c.zip: File name too long"}));
+    }
+}
+
+// A report names the directory as a line of a terminal shows a name: on one line, and never
+// acting on the terminal.
+TEST(ListTree, TheReportOfAnUnreadableDirectoryShowsItsNameEscaped) {
+    LockedTree tree;
+    const std::string hostile = "red\x1b[31m\nblurbwright: fake\tline\\";
+    put(tree.mods() / hostile / "gone.mod", test::modFixture().bytes.str());
+    tree.os.errors = {{hostile, EACCES}};
+    Combined r = runCombined(tree.os, {"--list", "-r", "mods"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.text, "blurbwright: red\\x1B[31m\\nblurbwright: fake\\tline\\\\: Permission "
+                      "denied\nNo file(s) found.\n");
+}
+
+// With -r or without, a directory that cannot be read is no empty directory.
+TEST(ListTree, ATopDirectoryThatCannotBeReadIsReportedAndTheRunFails) {
+    LockedTree tree;
+    put(tree.mods() / "gone.mod", test::modFixture().bytes.str());
+    tree.os.errors = {{"", EACCES}};
+    for (auto args :
+         {std::vector<std::string>{"--list", "mods"}, std::vector<std::string>{"--json", "mods"},
+          std::vector<std::string>{"--list", "-r", "mods"}}) {
+        SCOPED_TRACE(args[1]);
+        Combined r = runCombined(tree.os, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.text, "blurbwright: .: Permission denied\nNo file(s) found.\n");
+    }
+}
+
+// The root directory, whose path alone ends in a slash, as the top of a tree.
+class RootIsCurrentOs : public test::TestOs {
+  public:
+    std::string currentDirectory() override { return "/"; }
+};
+
+TEST(ListTree, BelowTheRootEachDirectoryCarriesItsOwnKeptDescriptions) {
     test::TempDir dir;
     dir.write("BLURBWRT.CFG", allKinds);
-    const std::string mod = test::modFixture().bytes.str();
-    put(dir.path() / "mods/a/locked/gone.mod", mod);
-    put(dir.path() / "mods/a/unreadable/gone.mod", mod);
-    put(dir.path() / "mods/a/z.mod", mod);
-    put(dir.path() / "mods/b/seen.mod", mod);
-    LockedDirectoriesOs os;
+    put(dir.path() / "top/pop/tune.mod", test::modFixture().bytes.str());
+    RootIsCurrentOs os;
     os.exePath = (dir.path() / "blurbwright").string();
-    fs::current_path(dir.path() / "mods");
-    NoTerminal terminal;
-    Program p(os, terminal);
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    testing::internal::CaptureStderr();
-    const int status = listModules(p, ListForm::tsv, out, ListScope::tree);
-    const std::string err = testing::internal::GetCapturedStderr();
-    std::fclose(out);
-    std::string listed(text, size);
-    std::free(text);
+    os.env["XDG_STATE_HOME"] = (dir.path() / "state").string();
+    const fs::path kept = keptFilePath(os, "/pop");
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept) << "Blurbwright descriptions of /pop\ntune.mod\t1\tPop\t \t \t \n";
     fs::current_path(dir.path());
-
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(err, "blurbwright: a/locked: Permission denied\n"
-                   "blurbwright: a/unreadable: Input/output error\n");
-    EXPECT_EQ(names(listed, false), (std::vector<std::string>{"a/z.mod", "b/seen.mod"}));
+    Combined r = runCombined(os, {"--json", "-r", "top"});
+    ASSERT_EQ(r.status, 0) << r.text;
+    test::JsonObject listed = test::parseJsonObject(r.text.substr(0, r.text.find('\n')));
+    EXPECT_EQ(std::get<std::string>(listed["name"]), "pop/tune.mod");
+    EXPECT_EQ(std::get<std::string>(listed["author"]), "Pop");
 }
 
 // Many modules of every kind, whole and cut short, read on one thread and on many.
