@@ -24,8 +24,8 @@ RunResult startArchiver(Program& p, const std::string& program,
     return p.os.runProgram(found.path, args);
 }
 
-// A module packed by a run that left it as it was is deleted; one the run changed or replaced
-// (it was the archive itself) stays.
+// A module packed by a run that left it as it was, and that its archive holds whole, is
+// deleted; one the run changed or replaced (it was the archive itself) stays.
 ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const SongRecord& record,
                               const std::optional<FileIdentity>& before) {
     std::optional<FileIdentity> after = p.os.fileIdentity(record.realName);
