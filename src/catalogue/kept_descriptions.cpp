@@ -130,11 +130,11 @@ struct NamesOnDisk {
     bool has(const std::string& name) const { return !listed || names.contains(name); }
 };
 
-// One listing instead of a look per file.
-NamesOnDisk namesOnDisk(Os& os, const std::string& directory) {
+// One listing of the records' directory, wherever it has moved, instead of a look per file.
+NamesOnDisk namesOnDisk(Os& os) {
     std::vector<std::string> names;
     NamesOnDisk disk;
-    disk.listed = os.entryNames(directory, names);
+    disk.listed = os.entryNames(".", names);
     disk.names.insert(names.begin(), names.end());
     return disk;
 }
@@ -246,6 +246,12 @@ std::string makeWayForWrite(Os& os, KeptRead& kept, std::string& notice) {
     return "";
 }
 
+// The path the records' kept file is named after: the directory's when they were first read.
+const std::string& keptDirectoryOf(Program& p) {
+    if (p.state.keptDirectory.empty()) p.state.keptDirectory = p.os.currentDirectory();
+    return p.state.keptDirectory;
+}
+
 } // namespace
 
 std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& directory,
@@ -274,7 +280,7 @@ bool isDescribed(const SongRecord& r) {
 
 void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
     if (!stateDirectoryReadable(p.os, p.notice)) return;
-    KeptRead kept = readKept(p.os, p.os.currentDirectory());
+    KeptRead kept = readKept(p.os, keptDirectoryOf(p));
     if (!kept.notice.empty()) p.notice = kept.notice;
     std::vector<Key> keys = tableKeys(p);
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -294,7 +300,7 @@ void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
 void keepDescriptions(Program& p) {
     FileLock lock;
     std::string reason = lockStateDirectory(p.os, lock);
-    std::string directory = p.os.currentDirectory();
+    const std::string& directory = keptDirectoryOf(p);
     KeptRead kept;
     std::string notice;
     if (reason.empty()) {
@@ -302,7 +308,7 @@ void keepDescriptions(Program& p) {
         reason = makeWayForWrite(p.os, kept, notice);
     }
     if (!reason.empty()) return failed(p, reason);
-    const NamesOnDisk disk = namesOnDisk(p.os, directory);
+    const NamesOnDisk disk = namesOnDisk(p.os);
     mergeRecords(p, kept, disk);
     if (OsError err = writeKept(p.os, kept, directory, entriesOnDisk(disk, kept.entries)))
         return failed(p, err.text());
@@ -325,7 +331,7 @@ std::string unsavedDescriptions(Program& p) {
     for (std::size_t i = 0; i < keys.size(); ++i)
         if (hasUnsavedFields(p.records[i])) list.push_back(describe(keys[i], p.records[i]));
     if (list.empty()) return "";
-    std::string directory = p.os.currentDirectory();
+    const std::string& directory = keptDirectoryOf(p);
     std::string path = keptFilePath(p.os, directory);
     std::string why = keptWritePending(p) ? p.state.keptSaveFailure : "not saved";
     return "blurbwright: these descriptions could not be saved (" + why + "); they belong in " +

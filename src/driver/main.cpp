@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
     terminal.shutdown();
     std::FILE* out = exit.toStderr ? stderr : stdout;
     bw::printExitLines(exit, out, isatty(fileno(out)));
-    // Nothing typed is lost without a trace, even when the disk would not take it.
-    std::fputs((program->unsavedAtExit + bw::unsavedDescriptions(*program)).c_str(), stderr);
+    // Nothing typed is lost without a trace, even when the disk would not take it. After a
+    // signal or an error the records are still here: they are kept as at a quit.
+    std::fputs((program->unsavedAtExit + bw::keepBeforeExit(*program)).c_str(), stderr);
     if (!soundEnded) {
         // Waiting for the audio thread here would hang just as well.
         std::fflush(nullptr);

@@ -57,9 +57,11 @@ void mark(Program& p, TagMark tag) {
 void actOnEditMouse(Program& p) {
     const MouseReport& m = p.console.lastInput().mouse;
     const int field = m.action == MouseReport::Action::click ? editFieldAt(p, m.column, m.row) : 0;
-    if (field != 0)
+    if (field != 0) {
+        // Leaving a field by the mouse keeps it on disk, as leaving it by a key does.
+        storeEditFields(p);
         p.currentField = static_cast<uint8_t>(field);
-    else
+    } else
         handleListMouse(p, moveTo);
 }
 

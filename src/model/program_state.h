@@ -27,6 +27,9 @@ struct ProgramState {
     bool editMode = false;
     bool rescanning = false;
     std::string keptSaveFailure; // why the last save of the descriptions failed; empty if none
+    // The directory whose kept file the records were read from, by its path then: a directory
+    // moved while the program runs keeps its descriptions in that one file.
+    std::string keptDirectory;
     int16_t songScroll = firstSongScroll;
 };
 

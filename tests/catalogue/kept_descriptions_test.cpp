@@ -162,6 +162,18 @@ TEST_F(KeptDescriptions, EntriesOfFilesGoneFromDiskGoAtTheNextWriteTheOthersStay
     EXPECT_EQ(kept(), header() + "a.mod\t1\tA\t \t \t \noutside.xm\t1\tO\t \t \t \n");
 }
 
+TEST_F(KeptDescriptions, ADirectoryMovedDuringTheRunKeepsEveryDescriptionInItsFile) {
+    addFiles({"a.mod", "b.mod"});
+    store(1, {"Before"});
+    const fs::path moved = h.modules.path().string() + "-moved";
+    fs::rename(h.modules.path(), moved);
+    store(2, {"After"});
+    EXPECT_EQ(h.p().records[0].author, "Before");
+    EXPECT_FALSE(fs::exists(keptFilePath(h.os, moved.string())));
+    fs::rename(moved, h.modules.path());
+    EXPECT_EQ(kept(), header() + "a.mod\t1\tBefore\t \t \t \nb.mod\t1\tAfter\t \t \t \n");
+}
+
 // An Os that cannot list the module directory.
 class UnlistableOs : public TestOs {
   public:

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "e2e/program_in_terminal.h"
 #include "modules/module_fixtures.h"
@@ -78,6 +80,31 @@ TEST_F(PackedInTerminal, ADescriptionComesBackAndIsCorrectedInPlace) {
               "XM<12>: \"" + xm.title + "\"\r\n         By Purple Motion\r\n");
     EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ"));
     EXPECT_FALSE(program.moduleExists(".~song.zip"));
+}
+
+// A description read back from the archive is kept when a signal ends the program, as when the
+// user quits, and is not reported as one that could not be saved.
+TEST_F(PackedInTerminal, ADescriptionReadBackIsKeptAtASignalNotReportedAsLost) {
+    const ModuleFixture xm = xmFixture();
+    const std::string diz = "XM<12>: \"" + xm.title + "\"\r\n         By Purpel Motion\r\n";
+    program.writeSettings(settingsText("zip", "-q", "*.ZIP"));
+    program.writeModule("song.zip",
+                        archiveBytes({{"velvet.xm", xm.bytes.str()}, {"FILE_ID.DIZ", diz}}));
+    TmuxOptions options;
+    options.shellAfter = true;
+    auto& s = program.start(options);
+    ASSERT_TRUE(rowHas(22, "Author   : Purpel Motion")) << s.screenText();
+    s.signal(SIGTERM);
+    ASSERT_TRUE(s.waitForText("done-143")) << s.screenText();
+    EXPECT_FALSE(contains(s.screenText(), "could not be saved")) << s.screenText();
+    std::string kept;
+    for (const auto& e :
+         std::filesystem::directory_iterator(program.programDir() / "state" / "blurbwright"))
+        if (e.path().extension() == ".txt") {
+            std::ifstream in(e.path(), std::ios::binary);
+            kept.append(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_TRUE(contains(kept, "song.zip\t1\tPurpel Motion\t")) << kept;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "catalogue/kept_descriptions.h"
 #include "driver/driver.h"
 #include "editor/edit_mode.h"
 #include "support/browse_fixture.h"
@@ -158,6 +159,21 @@ TEST_F(EditModeTest, TheMouseMovesToAFileOrAFieldAndStoresFirst) {
     EXPECT_EQ(p.state.currentIndex, 8);
     EXPECT_EQ(p.state.songScroll, 9);
     EXPECT_FALSE(p.state.editMode);
+}
+
+TEST_F(EditModeTest, AClickOnAnotherFieldKeepsWhatWasTypedOnDiskAtOnce) {
+    h.modules.write("FILE0005.MOD", "module bytes");
+    p.state.currentIndex = 5;
+    t.key(key::tab);
+    t.type("Ann");
+    t.click(14, 24); // the comment field
+    // The script ends in the comment field, as when the program is killed there.
+    EXPECT_THROW(browseLoop(p), ScriptEnded);
+    std::string notice;
+    auto kept = readKeptDescriptions(h.os, h.modules.path().string(), notice);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].realName, "FILE0005.MOD");
+    EXPECT_EQ(kept[0].author, "Ann");
 }
 
 TEST_F(EditModeTest, TheValueFieldsBrightenWhileEditing) {
