@@ -254,4 +254,80 @@ std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& r
     return bytes;
 }
 
+namespace {
+
+// Compares the current entry's data with the file open at `fd`; empty when they are the same.
+std::string entryFault(const ArchiveLibrary& lib, archive* a, int fd) {
+    constexpr std::size_t step = 64 * 1024;
+    std::vector<uint8_t> member(step), file(step);
+    off_t at = 0;
+    for (;;) {
+        la_ssize_t n = lib.archive_read_data(a, member.data(), step);
+        if (n < 0) return "is damaged";
+        ssize_t got = 0;
+        // A file's read may come in shorter pieces than the member's.
+        while (got < n) {
+            ssize_t r = pread(fd, file.data() + got, static_cast<std::size_t>(n - got), at + got);
+            if (r <= 0) return "holds it with other bytes";
+            got += r;
+        }
+        if (n == 0) return pread(fd, file.data(), 1, at) == 0 ? "" : "holds it with other bytes";
+        if (!std::equal(member.begin(), member.begin() + n, file.begin()))
+            return "holds it with other bytes";
+        at += n;
+    }
+}
+
+// Whether a member's name is the file's as an archiver stores it: as given, after "./", or with
+// each backslash read as a slash, as libarchive reads a zip's names.
+bool namesFile(const std::string& member, const std::string& file) {
+    std::string slashed = file;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    return member == file || member == "./" + file || member == slashed;
+}
+
+} // namespace
+
+std::string archiveHoldsFileFault(Os& os, const std::string& archiveName,
+                                  const std::string& fileName) {
+    const ArchiveLibrary* lib = archiveLibrary();
+    if (!lib) return "cannot be read: libarchive not found";
+    int archiveFd = -1;
+    if (OsError err = os.openRegularFile(archiveName, archiveFd))
+        return "cannot be opened: " + err.text();
+    std::string fault = "cannot be read";
+    ArchivePtr a = newReader(*lib);
+    if (lib->archive_read_open_fd(a.get(), archiveFd, 64 * 1024) == ARCHIVE_OK) {
+        fault = "does not hold it";
+        archive_entry* e = nullptr;
+        for (bool first = true;; first = false) {
+            int r = lib->archive_read_next_header(a.get(), &e);
+            if (r == ARCHIVE_EOF) break;
+            // Plain bytes that no format took are no archive.
+            if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || isSingleCompressedFile(*lib, a.get())) {
+                fault = first ? "cannot be read" : "is damaged";
+                break;
+            }
+            if (!namesFile(entryName(*lib, e), fileName) ||
+                lib->archive_entry_filetype(e) != AE_IFREG)
+                continue;
+            if (lib->archive_entry_is_data_encrypted(e)) {
+                fault = "holds it encrypted, which cannot be checked";
+                break;
+            }
+            int fileFd = -1;
+            if (OsError err = os.openRegularFile(fileName, fileFd)) {
+                fault = "cannot be compared: " + err.text();
+                break;
+            }
+            fault = entryFault(*lib, a.get(), fileFd);
+            close(fileFd);
+            break;
+        }
+    }
+    a.reset();
+    close(archiveFd);
+    return fault;
+}
+
 } // namespace bw

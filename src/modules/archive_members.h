@@ -82,4 +82,10 @@ std::string readMember(Os& os, const std::string& realName, const std::string& m
 std::optional<std::vector<uint8_t>> readWholeMember(Os& os, const std::string& realName,
                                                     const std::string& member, std::size_t limit);
 
+// Why the archive `archiveName` does not hold the file `fileName` as its member of that name
+// (or "./" and that name), byte for byte: empty when it does. The bytes are compared piece by
+// piece, so a file of any size is checked without holding it.
+std::string archiveHoldsFileFault(Os& os, const std::string& archiveName,
+                                  const std::string& fileName);
+
 } // namespace bw

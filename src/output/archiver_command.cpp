@@ -66,6 +66,11 @@ std::string archiveFile(std::string_view program, const std::string& realName) {
     return extension.empty() ? "" : baseName(realName) + std::string(extension);
 }
 
+std::string packedArchive(std::string_view program, const std::string& realName) {
+    std::string known = archiveFile(program, realName);
+    return known.empty() ? archiveName(program, realName) : known;
+}
+
 std::vector<std::string> archiverArguments(std::string_view program, std::string_view options,
                                            std::string_view tail, const std::string& realName) {
     std::vector<std::string> args = splitWords(options);

@@ -25,6 +25,9 @@ std::string archiveName(std::string_view program, const std::string& realName);
 // The file the archiver will write into, where its name is known; empty otherwise.
 std::string archiveFile(std::string_view program, const std::string& realName);
 
+// The file to look into after a run: the known file, else the name the archiver was given.
+std::string packedArchive(std::string_view program, const std::string& realName);
+
 // The archiver's arguments: the option words, the archive, the module, FILE_ID.DIZ, the tail
 // words. File names that begin with '-' go as "./name" so none is taken for an option.
 std::vector<std::string> archiverArguments(std::string_view program, std::string_view options,

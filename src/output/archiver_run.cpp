@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/kept_descriptions.h"
+#include "modules/archive_members.h"
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
@@ -23,17 +24,25 @@ RunResult startArchiver(Program& p, const std::string& program,
     return p.os.runProgram(found.path, args);
 }
 
-// A module packed by a run that left it as it was is deleted; one the run changed or replaced
-// (it was the archive itself) stays.
+// A module packed by a run that left it as it was, and that its archive holds whole, is
+// deleted; one the run changed or replaced (it was the archive itself) stays.
 ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const SongRecord& record,
                               const std::optional<FileIdentity>& before) {
     std::optional<FileIdentity> after = p.os.fileIdentity(record.realName);
     // An archiver that moves the files it packs has removed it already.
     if (!after) return ArchiverRun::deleted;
-    if (before && *after == *before)
-        return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
-    waitOnNormalScreen(p, record.realName + " was changed by " + program + "; kept");
-    return ArchiverRun::packed;
+    if (!before || *after != *before) {
+        waitOnNormalScreen(p, record.realName + " was changed by " + program + "; kept");
+        return ArchiverRun::packed;
+    }
+    // An exit status of 0 proves nothing: the module goes only once its archive is seen to
+    // hold it whole.
+    const std::string archive = packedArchive(program, record.realName);
+    if (std::string fault = archiveHoldsFileFault(p.os, archive, record.realName); !fault.empty()) {
+        reportFailure(p, record.realName + " kept: " + archive + " " + fault);
+        return ArchiverRun::packed;
+    }
+    return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
 }
 
 void deleteFileIdDiz(Program& p) {

@@ -18,7 +18,8 @@ enum class ArchiverRun {
 
 // Writes FILE_ID.DIZ for the record (its name must be free), runs the archiver on the module
 // and FILE_ID.DIZ with the terminal handed back, and deletes FILE_ID.DIZ again. With
-// `deleteModule`, a packed module is deleted too, unless the run changed or replaced it.
+// `deleteModule`, a packed module is deleted too, unless the run changed or replaced it or
+// its archive does not hold it byte for byte.
 ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view options,
                         std::string_view tail, SongRecord& record, bool deleteModule);
 

@@ -98,6 +98,17 @@ bool refuse(std::string* reason, std::string why) {
     return false;
 }
 
+// A value cut short would run another command than the one written, so a longer one is
+// refused; only blanks may run past the end, where splitting into words drops them.
+bool fitsValue(std::string_view value, const char* item, const LineReader& lines,
+               std::string& why) {
+    constexpr std::size_t most = BoundedString<40>::maxLength;
+    if (dropTrailingBlanks(value).size() <= most) return true;
+    why = "line " + std::to_string(lines.lineNumber()) + ": " + item + " is longer than " +
+          std::to_string(most) + " characters";
+    return false;
+}
+
 } // namespace
 
 bool parseSettings(std::string_view text, Settings& out, std::string* reason) {
@@ -105,22 +116,27 @@ bool parseSettings(std::string_view text, Settings& out, std::string* reason) {
     LineReader lines(text);
     Settings read;
 
+    std::string why;
     auto program = seekValue(lines, false);
     if (!program) return refuse(reason, "the file ends before the archiver program");
-    read.archiverProgram = dropTrailingBlanks(program->substr(0, BoundedString<40>::maxLength));
+    if (!fitsValue(*program, "the archiver program", lines, why)) return refuse(reason, why);
+    read.archiverProgram = dropTrailingBlanks(*program);
     lines.skip();
 
-    read.archiverOptions = seekValue(lines, true).value_or("");
+    std::string_view options = seekValue(lines, true).value_or("");
+    if (!fitsValue(options, "the options line", lines, why)) return refuse(reason, why);
+    read.archiverOptions = options.substr(0, BoundedString<40>::maxLength);
     lines.skip();
 
     auto patterns = seekValue(lines, false);
     if (!patterns) return refuse(reason, "the file ends before the pattern line");
-    std::string why;
     if (!splitPatterns(*patterns, read, why))
         return refuse(reason, "line " + std::to_string(lines.lineNumber()) + ": " + why);
     lines.skip();
 
-    read.archiverTail = seekValue(lines, true).value_or("");
+    std::string_view tail = seekValue(lines, true).value_or("");
+    if (!fitsValue(tail, "the tail", lines, why)) return refuse(reason, why);
+    read.archiverTail = tail.substr(0, BoundedString<40>::maxLength);
 
     out = read;
     return true;

@@ -181,16 +181,21 @@ TEST(HostileInput, FileNamesOfEveryByteAreListedShortAndArchivedByTheirRealNames
         for (; at < k; ++at) terminal.key(key::down);
         terminal.key(key::f2);
     }
-    terminal.keys({key::enter, 'y'});
+    terminal.keys({key::enter, 'y', ' '});
     run(p);
 
-    ASSERT_EQ(p.state.fileCount, count - static_cast<int>(worst.size()));
-    EXPECT_TRUE(terminal.messages.empty()) << testing::PrintToString(terminal.messages);
+    // zip stores DEL as an overlong UTF-8 pair that no reader takes for the name, so that
+    // module is not found in its archive and stays.
+    const std::string unreadable = "\x7fx.mod";
+    EXPECT_EQ(terminal.messages,
+              (std::vector<std::string>{"\x7fx.mod kept: \x7fx.zip does not hold it",
+                                        "Press any key to go on."}));
+    ASSERT_EQ(p.state.fileCount, count - static_cast<int>(worst.size()) + 1);
     for (const auto& name : worst) {
         SCOPED_TRACE(testing::PrintToString(name));
         const std::string base = name.substr(0, name.size() - 4);
         const std::string archive = (h.modules.path() / (base + ".zip")).string();
-        EXPECT_FALSE(h.modules.exists(name));
+        EXPECT_EQ(h.modules.exists(name), name == unreadable);
         ASSERT_TRUE(fs::exists(archive));
         std::string members = commandOutput({"unzip", "-Z1", archive});
         EXPECT_TRUE(contains(members, "FILE_ID.DIZ")) << members;
@@ -211,7 +216,9 @@ TEST(HostileInput, A1024FilesOfLongNamesAlikeEachKeepTheirOwnDescription) {
     Harness h;
     const fs::path bin = h.configDir / "bin";
     fs::create_directories(bin);
-    std::ofstream(bin / "okarc") << "#!/bin/sh\nexit 0\n";
+    // Packs into a zip of exactly the name it is given, as an archiver of no known extension.
+    std::ofstream(bin / "okarc")
+        << "#!/bin/sh\nzip -q \"$1.zip\" \"$2\" FILE_ID.DIZ && mv \"$1.zip\" \"$1\"\n";
     fs::permissions(bin / "okarc", fs::perms::owner_all);
     h.os.env["PATH"] = bin.string();
     h.writeDefaultSettings("okarc", "");

@@ -88,7 +88,8 @@ TEST_F(TerminalFaults, AnArchiverThatCrashesOrIsInterruptedKeepsItsModule) {
     body += "a.mod) kill -SEGV $$ ;;\n";
     body += "b.mod|c.mod) " + sleepUntilEnded + " ;;\n";
     body += "esac\n";
-    body += "cat -- \"$2\" FILE_ID.DIZ > \"$1.arc\"\n";
+    // An archive of exactly the name given, as an archiver of no known extension makes it.
+    body += "zip -q \"$1.zip\" \"$2\" FILE_ID.DIZ && mv \"$1.zip\" \"$1\"\n";
     writeProgram("fakearc", body);
     program.writeSettings(settingsText("fakearc", ""));
     const std::string song = modModule("Song", {"kick"});
@@ -124,7 +125,7 @@ TEST_F(TerminalFaults, AnArchiverThatCrashesOrIsInterruptedKeepsItsModule) {
         EXPECT_EQ(program.readModule(name), song) << name;
     }
     EXPECT_FALSE(program.moduleExists("d.mod"));
-    EXPECT_TRUE(program.moduleExists("d.arc"));
+    EXPECT_TRUE(program.moduleExists("d"));
     EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ"));
     EXPECT_FALSE(program.moduleExists("core"));
     quit();
@@ -251,7 +252,8 @@ TEST_F(TerminalFaults, ResizedWhileTheArchiverRunsTheBrowserComesBackAtTheNewSiz
     const fs::path go = program.programDir() / "go";
     writeProgram("fakearc", "echo started > '" + (program.programDir() / "started").string() +
                                 "'\nwhile [ ! -e '" + go.string() +
-                                "' ]; do sleep 0.02; done\ncat -- \"$2\" > \"$1.arc\"");
+                                "' ]; do sleep 0.02; done\nzip -q \"$1.zip\" \"$2\" FILE_ID.DIZ && "
+                                "mv \"$1.zip\" \"$1\"");
     program.writeSettings(settingsText("fakearc", ""));
     program.writeModule("a.mod", modModule("Song", {"kick"}));
     program.writeModule("keep.mod", modModule("Keep", {"kick"}));
@@ -268,7 +270,7 @@ TEST_F(TerminalFaults, ResizedWhileTheArchiverRunsTheBrowserComesBackAtTheNewSiz
     s.resize(80, 25);
     ASSERT_TRUE(rowHas(3, "Files :      1")) << s.screenText();
     EXPECT_TRUE(rowHas(12, "    KEEP     MOD")) << s.screenText();
-    EXPECT_TRUE(program.moduleExists("a.arc"));
+    EXPECT_TRUE(program.moduleExists("a"));
     quit();
 }
 

@@ -37,7 +37,7 @@ TEST_F(BatchCycle, DeletedModulesLoseTheirRecordsAndTheOthersKeepTheirDescriptio
 }
 
 TEST_F(BatchCycle, ASurvivorOfAFailedArchiverComesBackWithItsRecord) {
-    useArchiver("fakearc", "case \"$2\" in two*) exit 3;; esac");
+    useArchiver("fakearc", "case \"$2\" in two*) exit 3;; esac\n" + packsIntoArchive);
     h.terminal.keys({key::f6, key::enter, 'y', ' '});
     EXPECT_FALSE(run());
     EXPECT_EQ(h.terminal.messages,

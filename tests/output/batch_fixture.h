@@ -21,6 +21,13 @@ inline std::string fileBytes(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// An archiver body that packs the module and FILE_ID.DIZ (the two words before FILE_ID.DIZ
+// are the archive and the module) into a zip of exactly the archive's name, as an archiver
+// that adds no extension would; where the archive's name is the module's it packs nothing.
+inline const std::string packsIntoArchive =
+    "for a; do [ \"$a\" = FILE_ID.DIZ ] && break; b=$m; m=$a; done\n"
+    "[ \"$b\" = \"$m\" ] || { zip -q -X \"$b.zip\" \"$m\" FILE_ID.DIZ && mv \"$b.zip\" \"$b\"; }";
+
 // A program over a directory of modules, marked by hand, with archivers written as shell
 // scripts into a bin directory that is the whole PATH.
 class BatchTest : public ::testing::Test {
@@ -31,7 +38,7 @@ class BatchTest : public ::testing::Test {
         argsLog = h.configDir / "args.log";
         dizLog = h.configDir / "diz.log";
         h.os.env["PATH"] = bin.string();
-        useArchiver("fakearc", "");
+        useArchiver("fakearc", packsIntoArchive);
     }
 
     // A module file and its table entry and record; the record's author names the file.

@@ -137,7 +137,7 @@ TEST_F(BatchTest, DescriptionOnlyMarksKeepEveryFileIdDizTheyWouldOverwrite) {
 }
 
 TEST_F(BatchTest, AFailingArchiverKeepsItsModuleAndTheBatchGoesOn) {
-    useArchiver("fakearc", "case \"$2\" in bad*) echo oops; exit 3;; esac");
+    useArchiver("fakearc", "case \"$2\" in bad*) echo oops; exit 3;; esac\n" + packsIntoArchive);
     addModule("bad.mod", tagCompressDelete);
     addModule("good.mod", tagCompressDelete);
     h.terminal.key('x');
@@ -202,7 +202,7 @@ TEST_F(BatchTest, AnArchiverThatCannotStartEndsTheProgramWithItsName) {
 TEST_F(BatchTest, ModulesBeforeAnUnstartableArchiverAreAlreadyHandled) {
     addModules({tagCompressDelete, tagCompress});
     // The first run replaces the archiver with a file that is not a program.
-    useArchiver("fakearc", "printf 'not a program' > \"$0\"");
+    useArchiver("fakearc", packsIntoArchive + "\nprintf 'not a program' > \"$0\"");
     h.terminal.key(' ');
     auto e = batch();
     ASSERT_TRUE(e.has_value());
@@ -214,7 +214,7 @@ TEST_F(BatchTest, ModulesBeforeAnUnstartableArchiverAreAlreadyHandled) {
 }
 
 TEST_F(BatchTest, AnArchiverThatMovesTheFilesIsNoError) {
-    useArchiver("fakearc", "rm -f -- \"$2\" FILE_ID.DIZ");
+    useArchiver("fakearc", "rm -f -- \"$3\" FILE_ID.DIZ");
     addModules({tagCompressDelete, tagCompressDelete});
     expectExitScreen(batch());
     EXPECT_FALSE(exists("song1.mod"));
@@ -342,11 +342,12 @@ TEST_F(BatchTest, AReadOnlyDirectoryEndsTheProgramAndNoModuleGoes) {
 }
 
 TEST_F(BatchTest, OddFileNamesReachTheArchiverAsTheyAreAndNeverAsOptions) {
-    useArchiver("fakearc", "", "-a \"two words\" -b", "-t \"x y\"");
+    useArchiver("fakearc", packsIntoArchive, "-a \"two words\" -b", "-t \"x y\"");
     const char* names[] = {"-rf.mod",         "a;b $(x).mod", "it's \"q\" `x`.mod",
                            "caf\xE9 \xFF.xm", "SONG",         "my.song.xm"};
     for (const char* name : names) addModule(name, tagCompressDelete);
     addModule("keep.mod", tagNone);
+    h.terminal.key(' ');
     EXPECT_FALSE(batch());
     auto expected = [](const std::string& base, const std::string& file) {
         return Words{"-a", "two words", "-b", base, file, "FILE_ID.DIZ", "-t", "x y"};
@@ -356,9 +357,12 @@ TEST_F(BatchTest, OddFileNamesReachTheArchiverAsTheyAreAndNeverAsOptions) {
                           expected("it's \"q\" `x`", "it's \"q\" `x`.mod"),
                           expected("caf\xE9 \xFF", "caf\xE9 \xFF.xm"), expected("SONG", "SONG"),
                           expected("my.song", "my.song.xm")}));
-    for (const char* name : names) EXPECT_FALSE(exists(name)) << name;
+    // Without an extension the module's name is the archive's: no archive can hold it apart.
+    EXPECT_EQ(h.terminal.messages,
+              (Words{"SONG kept: SONG cannot be read", "Press any key to go on."}));
+    for (const char* name : names) EXPECT_EQ(exists(name), std::string(name) == "SONG") << name;
     EXPECT_FALSE(exists("x"));
-    EXPECT_EQ(recordFiles(), (Words{"keep.mod"}));
+    EXPECT_EQ(recordFiles(), (Words{"SONG", "keep.mod"}));
 }
 
 // A module that the run changed or replaced (it was the archive itself) is not deleted.
@@ -390,6 +394,54 @@ TEST_F(BatchTest, AModuleTheRunChangedIsKept) {
         EXPECT_EQ(h.modules.read("song1.mod"), c.after);
         EXPECT_EQ(recordFiles(), (Words{"song1.mod", "song2.mod"}));
     }
+}
+
+// An exit status of 0 is not enough to delete a module: its archive must hold it whole.
+TEST_F(BatchTest, AModuleIsDeletedOnlyWhenItsArchiveHoldsItByteForByte) {
+    const struct {
+        const char* what;
+        const char* body;
+        const char* fault;
+    } cases[] = {
+        {"nothing written", "", "cannot be opened: No such file or directory"},
+        {"a plain file", "echo text > \"$2.zip\"", "cannot be read"},
+        {"cut short",
+         "zip -q \"$2\" \"$3\" FILE_ID.DIZ && head -c 60 \"$2.zip\" > t && mv t \"$2.zip\"",
+         "cannot be read"},
+        {"FILE_ID.DIZ alone", "zip -q \"$2\" FILE_ID.DIZ", "does not hold it"},
+        {"other bytes", "mkdir o && echo other > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
+         "holds it with other bytes"},
+        {"one byte less",
+         "mkdir o && head -c -1 \"$3\" > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
+         "holds it with other bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        for (const char* leftover : {"song1.zip", "o", "t"})
+            std::filesystem::remove_all(h.modules.path() / leftover);
+        useArchiver("zip", c.body, "-q");
+        addModules({tagCompressDelete});
+        h.terminal.messages.clear();
+        h.terminal.key('x');
+        EXPECT_FALSE(batch()) << "the module is kept: no exit screen";
+        EXPECT_EQ(h.terminal.messages, (Words{std::string("song1.mod kept: song1.zip ") + c.fault,
+                                              "Press any key to go on."}));
+        EXPECT_EQ(h.modules.read("song1.mod"), "module bytes of song1.mod");
+        EXPECT_EQ(recordFiles(), (Words{"song1.mod"}));
+    }
+    // The same archiver packing it whole deletes it.
+    h.p().records.clear();
+    h.p().state.fileCount = 0;
+    std::filesystem::remove(h.modules.path() / "song1.zip");
+    useArchiver("zip", "zip -q \"$2\" \"$3\" FILE_ID.DIZ", "-q");
+    addModules({tagCompressDelete, tagNone});
+    h.terminal.messages.clear();
+    EXPECT_FALSE(batch());
+    EXPECT_TRUE(h.terminal.messages.empty());
+    EXPECT_FALSE(exists("song1.mod"));
+    EXPECT_EQ(recordFiles(), (Words{"song2.mod"}));
 }
 
 TEST_F(BatchTest, AnArchiverThatMayNotBeRunIsDoserror5) {

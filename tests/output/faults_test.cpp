@@ -55,16 +55,17 @@ std::string modModule(const std::string& title, const std::vector<std::string>& 
 }
 
 // Whole cycles of the program over a faulty system, with an archiver that packs a module
-// and its FILE_ID.DIZ into BASE.arc and logs each run.
+// and its FILE_ID.DIZ into a zip named BASE and logs each run.
 class FaultCycle : public ::testing::Test {
   protected:
     FaultCycle() {
         fs::path bin = h.configDir / "bin";
         fs::create_directories(bin);
         runLog = h.configDir / "runs.log";
-        std::ofstream(bin / "fakearc") << "#!/bin/sh\n"
-                                       << "echo \"$2\" >> '" << runLog.string() << "'\n"
-                                       << "cat -- \"$2\" FILE_ID.DIZ > \"$1.arc\"\n";
+        std::ofstream(bin / "fakearc")
+            << "#!/bin/sh\n"
+            << "echo \"$2\" >> '" << runLog.string() << "'\n"
+            << "zip -q \"$1.zip\" \"$2\" FILE_ID.DIZ && mv \"$1.zip\" \"$1\"\n";
         fs::permissions(bin / "fakearc", fs::perms::owner_all);
         os.exePath = h.os.exePath;
         os.env = h.os.env;
@@ -173,7 +174,7 @@ TEST_F(FaultCycle, AModuleThatCannotBeDeletedIsListedAgainWithItsDescription) {
     EXPECT_EQ(runs(), "free.mod\nstuck.mod\n");
     EXPECT_FALSE(exists("free.mod"));
     EXPECT_TRUE(exists("stuck.mod"));
-    EXPECT_TRUE(exists("stuck.arc"));
+    EXPECT_TRUE(exists("stuck"));
     EXPECT_FALSE(exists("FILE_ID.DIZ"));
     ASSERT_EQ(program->records.size(), 1u);
     EXPECT_EQ(program->records[0].realName, "stuck.mod");

@@ -86,7 +86,7 @@ TEST_F(KeptAcrossStops, ADeletedModuleLosesItsEntryAtOnceOneThatFailedKeepsIt) {
     // The archiver of "two" sees the kept file as it is after "one" went.
     const fs::path seen = h.configDir / "seen.txt";
     useArchiver("fakearc", "case \"$2\" in two*) cat '" + keptPath() + "' > '" + seen.string() +
-                               "'; exit 3;; esac");
+                               "'; exit 3;; esac\n" + packsIntoArchive);
     fs::create_directories(fs::path(keptPath()).parent_path());
     std::ofstream(keptPath()) << header() << "one.mod\t1\tOne\t \t \t \n"
                               << "three.mod\t1\tThree\t \t \t \n"

@@ -112,6 +112,14 @@ TEST(ReadSettings, AMalformedFileIsNamedWithTheLineAndTheReason) {
         {"; only a comment\n\n", "the file ends before the archiver program"},
         {"\xEF\xBB\xBF", "the file ends before the archiver program"},
         {"zip\n\n-q\n\n", "the file ends before the pattern line"},
+        // Cut short, each would run another command than the one written: the options
+        // at 40 would end in "-", which zip reads as standard input.
+        {"; archiver\n/opt/archivers/bin/zip-with-a-very-long-name\n\n-q\n\n*.MOD\n",
+         "line 2: the archiver program is longer than 40 characters"},
+        {"zip\n\n-q -x \"*.bak\" -x \"*.temp\" -x \"*.orig2\" -9\n\n*.MOD\n",
+         "line 3: the options line is longer than 40 characters"},
+        {"zip\n\n-q\n\n*.MOD\n\n-x \"one exclusion\" \"another exclusion\" -9\n",
+         "line 7: the tail is longer than 40 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
