@@ -117,6 +117,7 @@ ArchiveLook look(const ArchiveLibrary& lib, archive* a, const std::string& realN
             bool complete;
             if (!readEntry(lib, a, dizMemberLimit, bytes, complete)) continue;
             result.diz = std::string(bytes.begin(), bytes.end());
+            result.dizMember = name;
             continue;
         }
         const KindInfo* kind = memberKind(name);

@@ -36,6 +36,7 @@ struct ArchiveLook {
     int64_t memberSize = -1; // as the archive's header gives it; -1 where it gives none
     // The archive's FILE_ID.DIZ (its first MiB), where it has one at its top.
     std::optional<std::string> diz;
+    std::string dizMember; // that member's name as the archive spells it
 
     bool packed() const { return state != notArchive && moduleMembers.size() == 1; }
     const std::string& member() const { return moduleMembers.front(); }

@@ -4,6 +4,7 @@
 #include "output/archiver_command.h"
 #include "output/file_id_diz.h"
 #include "output/normal_screen.h"
+#include "platform/file_id_diz_name.h"
 
 namespace bw {
 
@@ -48,6 +49,11 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
     const std::optional<FileIdentity> before = p.os.fileIdentity(archive);
     auto module = readWholeMember(p.os, archive, record.member, moduleMemberLimit);
     if (!before || !module) return untouched("its module cannot be read");
+    // The archiver adds FILE_ID.DIZ as a new member beside one spelt otherwise, which would
+    // keep the old description in front of the new.
+    const ArchiveLook now = lookIntoArchive(p.os, archive, noModuleBytes);
+    if (now.diz && now.dizMember != fileIdDiz)
+        return untouched("it names its description " + now.dizMember + ", not " + fileIdDiz);
     const std::string copy = freeCopyName(p.os, archive);
     if (copy.empty()) return untouched("no free name for a copy");
     if (OsError err = p.os.copyToNewFile(archive, copy))

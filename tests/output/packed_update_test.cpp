@@ -167,6 +167,32 @@ TEST_F(PackedBatch, AnArchiveWhoseModuleCannotBeReadIsNotTouched) {
     EXPECT_EQ(h.terminal.messages[0], "song.zip not changed: its module cannot be read");
 }
 
+// zip adds FILE_ID.DIZ beside a description spelt otherwise, which then still comes first: such
+// an archive is left as it is, before any copy, with a line that names the member.
+TEST_F(PackedBatch, AnArchiveWhoseDescriptionIsSpeltOtherwiseIsNotTouched) {
+    h.os.env["PATH"] = bin.string() + ":/usr/bin:/bin";
+    useArchiver("fakearc", "zip \"$@\"", "-q");
+    for (const std::string name : {"file_id.diz", "File_Id.Diz"}) {
+        SCOPED_TRACE(name);
+        const std::string zip =
+            archiveBytes({{"velvet.xm", module.bytes.str()}, {name, "an old group's text\r\n"}});
+        SongRecord& r = addPacked("song.zip", zip, tagCompress);
+        r.author = "Purple Motion";
+        h.terminal.messages.clear();
+        h.terminal.key(' ');
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.modules.read("song.zip"), zip);
+        EXPECT_EQ(directory(), Words{"song.zip"});
+        EXPECT_TRUE(runs().empty());
+        ASSERT_FALSE(h.terminal.messages.empty());
+        EXPECT_EQ(h.terminal.messages[0],
+                  "song.zip not changed: it names its description " + name + ", not FILE_ID.DIZ");
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
+}
+
 // A whole cycle with the default settings: the module packed comes back on the rescan as its
 // archive too, with the title, channels, names and description it had.
 TEST_F(PackedBatch, WhatABatchPackedComesBackOnTheRescanAsItWas) {
