@@ -41,6 +41,28 @@ ArchivePtr newReader(const ArchiveLibrary& lib) {
     return a;
 }
 
+// An archive file read through libarchive, which owns the open file: the reader goes first.
+class OpenArchive {
+  public:
+    OpenArchive(const ArchiveLibrary& lib, int fd)
+        : fd_(fd), reader_(newReader(lib)),
+          opened_(lib.archive_read_open_fd(reader_.get(), fd, 64 * 1024) == ARCHIVE_OK) {}
+    OpenArchive(const OpenArchive&) = delete;
+    OpenArchive& operator=(const OpenArchive&) = delete;
+    ~OpenArchive() {
+        reader_.reset();
+        close(fd_);
+    }
+
+    bool opened() const { return opened_; }
+    archive* get() const { return reader_.get(); }
+
+  private:
+    int fd_;
+    ArchivePtr reader_;
+    bool opened_;
+};
+
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -188,15 +210,9 @@ ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::st
         close(fd);
         return result;
     }
-    ArchivePtr a = newReader(*lib);
-    if (lib->archive_read_open_fd(a.get(), fd, 64 * 1024) != ARCHIVE_OK) {
-        close(fd);
-        return result;
-    }
-    result = look(*lib, a.get(), realName, reach);
-    a.reset();
-    close(fd);
-    return result;
+    OpenArchive a(*lib, fd);
+    if (!a.opened()) return result;
+    return look(*lib, a.get(), realName, reach);
 }
 
 ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::string& realName,
@@ -220,8 +236,8 @@ std::string readMember(Os& os, const std::string& realName, const std::string& m
         return "libarchive not found";
     }
     std::string reason = "module not in archive";
-    ArchivePtr a = newReader(*lib);
-    if (lib->archive_read_open_fd(a.get(), fd, 64 * 1024) == ARCHIVE_OK) {
+    OpenArchive a(*lib, fd);
+    if (a.opened()) {
         archive_entry* e = nullptr;
         int r;
         while ((r = lib->archive_read_next_header(a.get(), &e)) == ARCHIVE_OK ||
@@ -242,8 +258,6 @@ std::string readMember(Os& os, const std::string& realName, const std::string& m
     } else {
         reason = "damaged archive";
     }
-    a.reset();
-    close(fd);
     if (!reason.empty()) bytes.clear();
     return reason;
 }
@@ -296,39 +310,26 @@ std::string archiveHoldsFileFault(Os& os, const std::string& archiveName,
     int archiveFd = -1;
     if (OsError err = os.openRegularFile(archiveName, archiveFd))
         return "cannot be opened: " + err.text();
-    std::string fault = "cannot be read";
-    ArchivePtr a = newReader(*lib);
-    if (lib->archive_read_open_fd(a.get(), archiveFd, 64 * 1024) == ARCHIVE_OK) {
-        fault = "does not hold it";
-        archive_entry* e = nullptr;
-        for (bool first = true;; first = false) {
-            int r = lib->archive_read_next_header(a.get(), &e);
-            if (r == ARCHIVE_EOF) break;
-            // Plain bytes that no format took are no archive.
-            if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || isSingleCompressedFile(*lib, a.get())) {
-                fault = first ? "cannot be read" : "is damaged";
-                break;
-            }
-            if (!namesFile(entryName(*lib, e), fileName) ||
-                lib->archive_entry_filetype(e) != AE_IFREG)
-                continue;
-            if (lib->archive_entry_is_data_encrypted(e)) {
-                fault = "holds it encrypted, which cannot be checked";
-                break;
-            }
-            int fileFd = -1;
-            if (OsError err = os.openRegularFile(fileName, fileFd)) {
-                fault = "cannot be compared: " + err.text();
-                break;
-            }
-            fault = entryFault(*lib, a.get(), fileFd);
-            close(fileFd);
-            break;
-        }
+    OpenArchive a(*lib, archiveFd);
+    if (!a.opened()) return "cannot be read";
+    archive_entry* e = nullptr;
+    for (bool first = true;; first = false) {
+        int r = lib->archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF) return "does not hold it";
+        // Plain bytes that no format took are no archive.
+        if ((r != ARCHIVE_OK && r != ARCHIVE_WARN) || isSingleCompressedFile(*lib, a.get()))
+            return first ? "cannot be read" : "is damaged";
+        if (!namesFile(entryName(*lib, e), fileName) || lib->archive_entry_filetype(e) != AE_IFREG)
+            continue;
+        if (lib->archive_entry_is_data_encrypted(e))
+            return "holds it encrypted, which cannot be checked";
+        int fileFd = -1;
+        if (OsError err = os.openRegularFile(fileName, fileFd))
+            return "cannot be compared: " + err.text();
+        std::string fault = entryFault(*lib, a.get(), fileFd);
+        close(fileFd);
+        return fault;
     }
-    a.reset();
-    close(archiveFd);
-    return fault;
 }
 
 } // namespace bw

@@ -47,13 +47,14 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
         return ArchiverRun::failed;
     };
     const std::optional<FileIdentity> before = p.os.fileIdentity(archive);
-    auto module = readWholeMember(p.os, archive, record.member, moduleMemberLimit);
-    if (!before || !module) return untouched("its module cannot be read");
     // The archiver adds FILE_ID.DIZ as a new member beside one spelt otherwise, which would
-    // keep the old description in front of the new.
+    // keep the old description in front of the new; a look at the names tells before the
+    // module is read.
     const ArchiveLook now = lookIntoArchive(p.os, archive, noModuleBytes);
     if (now.diz && now.dizMember != fileIdDiz)
         return untouched("it names its description " + now.dizMember + ", not " + fileIdDiz);
+    auto module = readWholeMember(p.os, archive, record.member, moduleMemberLimit);
+    if (!before || !module) return untouched("its module cannot be read");
     const std::string copy = freeCopyName(p.os, archive);
     if (copy.empty()) return untouched("no free name for a copy");
     if (OsError err = p.os.copyToNewFile(archive, copy))
