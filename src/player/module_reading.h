@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "player/decoder_library.h"
+#include "libraries/decoder_library.h"
 
 namespace bw {
 

@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archives/archive_members.h"
 #include "driver/packed_playing.h"
-#include "modules/archive_members.h"
 #include "player/alsa_output.h"
 #include "player/module_reading.h"
 #include "player/player.h"
