@@ -58,7 +58,7 @@ void browseLoop(Program& p) {
         const bool execute = handleBrowseKey(p);
         if (p.state.editMode) runEditMode(p);
         if (execute && confirmExecute(p)) {
-            stopProbing(p);
+            settleProbing(p);
             return;
         }
     }
