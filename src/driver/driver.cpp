@@ -104,7 +104,8 @@ void runCycles(Program& p) {
         stopPlaying(p);
         stopProbing(p);
         // The exit screen lets the records go; what they hold unsaved is printed at the end.
-        p.unsavedAtExit = p.walk.unsavedLeft + keepBeforeExit(p);
+        // Inside a pack the records are its members: the directory's were kept on entering it.
+        p.unsavedAtExit = p.walk.unsavedLeft + (p.walk.pack.empty() ? keepBeforeExit(p) : "");
         showExitScreen(p);
     }
 }
