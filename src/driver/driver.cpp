@@ -48,6 +48,7 @@ void browseLoop(Program& p) {
         drawSongText(p);
         drawDetails(p);
         drawRealName(p);
+        probeBehindFrame(p);
         p.state.lastKey = readKeyWhilePlaying(p);
         p.state.keyMessage.clear();
         // A directory removed while shown gives way to its parent at the next key.
