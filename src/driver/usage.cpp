@@ -32,8 +32,12 @@ std::string helpText(Os& os) {
                        "  -V, --version    print the version and exit\n"
                        "      --           end the options (before a DIR that begins with -)\n"
                        "\n"
-                       "Settings: BLURBWRT.CFG, looked for in\n";
-    for (const auto& place : settingsPlaces(os)) text += "  " + place + "\n";
+                       "Settings: the first BLURBWRT.CFG found of\n";
+    std::vector<std::string> places = settingsPlaces(os);
+    for (const auto& place : places) text += "  " + place + "\n";
+    std::string own = ownSettingsDirectory(os), installed = installedSettings(os);
+    if (!own.empty() && !installed.empty())
+        text += "Your own: copy " + installed + " into " + own + "\n";
     text += "The keys and exit codes: man blurbwright\n";
     return text;
 }

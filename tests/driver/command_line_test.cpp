@@ -26,10 +26,19 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndGoToStandardOutput) {
         for (std::string named : {"--list", "--json", "-r, --recursive", "--forget", "-h, --help",
                                   "-V, --version", "man blurbwright"})
             EXPECT_NE(r.out.find(named), std::string::npos) << named;
-        // The places the settings file is really looked for.
-        EXPECT_NE(r.out.find((program.programDir() / "BLURBWRT.CFG").string()), std::string::npos);
-        EXPECT_NE(r.out.find((program.programDir() / "xdg/blurbwright/BLURBWRT.CFG").string()),
-                  std::string::npos);
+        // The places the settings file is really looked for, in their order, and how to
+        // make one's own.
+        const fs::path dir = program.programDir();
+        const std::string installed =
+            (dir.parent_path() / "share/blurbwright/BLURBWRT.CFG").string();
+        EXPECT_NE(r.out.find("Settings: the first BLURBWRT.CFG found of\n  " +
+                             (dir / "BLURBWRT.CFG").string() + "\n  " +
+                             (dir / "xdg/blurbwright/BLURBWRT.CFG").string() + "\n  " +
+                             (dir / "etc-xdg/blurbwright/BLURBWRT.CFG").string() + "\n  " +
+                             installed + "\nYour own: copy " + installed + " into " +
+                             (dir / "xdg/blurbwright/").string() + "\n"),
+                  std::string::npos)
+            << r.out;
     }
     for (std::string option : {"--version", "-V"}) {
         SCOPED_TRACE(option);

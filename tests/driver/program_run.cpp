@@ -55,10 +55,13 @@ RunResult ProgramRun::run(const std::vector<std::string>& args, const std::strin
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string_view v(*e);
-        if (!v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_STATE_HOME="))
+        if (!v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_STATE_HOME=") &&
+            !v.starts_with("XDG_CONFIG_DIRS="))
             environment.emplace_back(v);
     }
     for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+    if (!env.contains("XDG_CONFIG_DIRS"))
+        environment.push_back("XDG_CONFIG_DIRS=" + (programDir_ / "etc-xdg").string());
     environment.push_back("XDG_CONFIG_HOME=" + (programDir_ / "xdg").string());
     environment.push_back("XDG_STATE_HOME=" + stateHome_.string());
     std::vector<char*> envp, argv;

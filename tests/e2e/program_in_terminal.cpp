@@ -47,6 +47,7 @@ std::unique_ptr<TmuxSession> ProgramInTerminal::makeSession(TmuxOptions options)
     options.directory = modules_.path();
     // Keep the user's own settings out of the way.
     options.env.emplace_back("XDG_CONFIG_HOME", (programDir_ / "xdg").string());
+    options.env.emplace_back("XDG_CONFIG_DIRS", (programDir_ / "etc-xdg").string());
     options.env.emplace_back("XDG_STATE_HOME", (programDir_ / "state").string());
     return std::make_unique<TmuxSession>(
         std::vector<std::string>{(programDir_ / "blurbwright").string()}, options);
