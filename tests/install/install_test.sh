@@ -90,11 +90,24 @@ for helpers in "" /usr/share/bash-completion/bash_completion; do
         "$(complete_words "$helpers" "$completion" blurbwright -r --j)"
     expect_eq "--du with ${helpers:-plain bash}" "--dupes" \
         "$(complete_words "$helpers" "$completion" blurbwright --du)"
+    # Directories only: paper.ult is a file of the demo.
     expect_eq "DIR with ${helpers:-plain bash}" "pop"$'\n'"popcorn" \
-        "$(complete_words "$helpers" "$completion" blurbwright --list po)"
+        "$(complete_words "$helpers" "$completion" blurbwright --list p)"
     expect_eq "nothing after --help" "" \
-        "$(complete_words "$helpers" "$completion" blurbwright --help po)"
+        "$(complete_words "$helpers" "$completion" blurbwright --help p)"
 done
+# The installed zsh completion, where zsh is installed: the line after a Tab.
+if command -v zsh >/dev/null; then
+    for case in "--li|--list" "-r --js|-r --json" "--du|--dupes" "--list p|--list pop" \
+        "--list popc|--list popcorn" "--help --|--help --"; do
+        words=${case%|*} expected=${case#*|}
+        got=$(cd "$tmp/demo" && timeout 20 zsh -f "$src/tests/install/zsh_complete.zsh" \
+            "$prefix/share/zsh/site-functions" blurbwright $words)
+        expect_eq "zsh: blurbwright $words" "blurbwright $expected" "$got"
+    done
+else
+    echo "zsh is not installed: its completion is left untried"
+fi
 rmdir "$tmp/demo/pop" "$tmp/demo/popcorn"
 
 uninstall ""
