@@ -33,11 +33,18 @@ std::string helpText(Os& os) {
                        "      --           end the options (before a DIR that begins with -)\n"
                        "\n"
                        "Settings: the first BLURBWRT.CFG found of\n";
-    std::vector<std::string> places = settingsPlaces(os);
-    for (const auto& place : places) text += "  " + place + "\n";
-    std::string own = ownSettingsDirectory(os), installed = installedSettings(os);
-    if (!own.empty() && !installed.empty())
-        text += "Your own: copy " + installed + " into " + own + "\n";
+    std::string inUse;
+    for (const auto& place : settingsPlaces(os)) {
+        text += "  " + place;
+        if (inUse.empty() && os.fileExists(place)) {
+            inUse = place;
+            text += "  (in use)";
+        }
+        text += "\n";
+    }
+    std::string own = ownSettingsDirectory(os);
+    if (!inUse.empty() && !own.empty() && !inUse.starts_with(own))
+        text += "For settings of your own, copy the one in use into " + own + "\n";
     text += "The keys and exit codes: man blurbwright\n";
     return text;
 }

@@ -48,6 +48,15 @@ std::vector<std::string> configDirs(Os& os) {
     return dirs;
 }
 
+// The kernel's path of the program has its links resolved, so the parent of its directory is
+// the prefix it was installed under, wherever that was chosen.
+std::string installedSettings(Os& os) {
+    std::string programDir = directoryOf(os.programPath());
+    if (programDir.empty()) return {};
+    std::string prefix = programDir == "/" ? "/" : directoryOf(programDir);
+    return below(prefix, "share/blurbwright/") + fileName;
+}
+
 } // namespace
 
 std::string ownSettingsDirectory(Os& os) {
@@ -65,15 +74,6 @@ std::vector<std::string> settingsPlaces(Os& os) {
     std::string installed = installedSettings(os);
     if (!installed.empty()) places.push_back(installed);
     return places;
-}
-
-// The kernel's path of the program has its links resolved, so the parent of its directory is
-// the prefix it was installed under, wherever that was chosen.
-std::string installedSettings(Os& os) {
-    std::string programDir = directoryOf(os.programPath());
-    if (programDir.empty()) return {};
-    std::string prefix = programDir == "/" ? "/" : directoryOf(programDir);
-    return below(prefix, "share/blurbwright/") + fileName;
 }
 
 } // namespace bw

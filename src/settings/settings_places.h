@@ -13,10 +13,6 @@ namespace bw {
 // share/blurbwright beside the program's bin directory.
 std::vector<std::string> settingsPlaces(Os& os);
 
-// The default settings as installed: PREFIX/share/blurbwright/BLURBWRT.CFG for a program in
-// PREFIX/bin; empty when the program's path is unknown.
-std::string installedSettings(Os& os);
-
 // The user's own settings directory, $XDG_CONFIG_HOME/blurbwright/ or ~/.config/blurbwright/;
 // empty without a home.
 std::string ownSettingsDirectory(Os& os);

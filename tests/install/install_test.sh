@@ -65,8 +65,8 @@ else
 fi
 expect_eq "--list says nothing on standard error" "" "$(cat "$tmp/err")"
 help=$(run_installed "$prefix/bin/blurbwright" --help)
-[[ $help == *$'\n'"  $tmp/home/.config/blurbwright/BLURBWRT.CFG"$'\n'"  /etc/xdg/blurbwright/BLURBWRT.CFG"$'\n'"  $prefix/share/blurbwright/BLURBWRT.CFG"$'\n'* ]] ||
-    fail "--help does not name the places in order:"$'\n'"$help"
+[[ $help == *$'\n'"  $tmp/home/.config/blurbwright/BLURBWRT.CFG"$'\n'"  /etc/xdg/blurbwright/BLURBWRT.CFG"$'\n'"  $prefix/share/blurbwright/BLURBWRT.CFG  (in use)"$'\n'"For settings of your own, copy the one in use into $tmp/home/.config/blurbwright/"$'\n'* ]] ||
+    fail "--help does not name the places in order, the installed one in use:"$'\n'"$help"
 expect_eq "nothing created under HOME" "" "$(cd "$tmp/home" && find . -mindepth 1)"
 
 # The installed bash completion, with bash-completion's helpers where they are installed and
