@@ -142,15 +142,17 @@ TEST_F(KeptDescriptions, AFileListedTwiceKeepsADescriptionPerEntry) {
     EXPECT_EQ(p->records[1].author, "Two");
 }
 
-TEST_F(KeptDescriptions, EmptiedFieldsLoseTheEntryAndTheLastOneTakesTheFile) {
+// A blank line says that the fields were emptied, so that another Blurbwright that still shows
+// them takes that in rather than writing them back.
+TEST_F(KeptDescriptions, EmptiedFieldsLeaveABlankLine) {
     addFiles({"a.mod", "b.mod"});
     store(1, {"A"});
     store(2, {"B"});
     store(1, {"  ", "", " ", ""});
-    EXPECT_EQ(kept(), header() + "b.mod\t1\tB\t \t \t \n");
-    EXPECT_EQ(restarted({"a.mod", "b.mod"})->records[0].author, " ");
-    store(2, {" "});
-    EXPECT_FALSE(fs::exists(keptPath()));
+    EXPECT_EQ(kept(), header() + "a.mod\t1\t  \t\t \t\nb.mod\t1\tB\t \t \t \n");
+    EXPECT_EQ(restarted({"a.mod", "b.mod"})->records[0].author, "  ");
+    std::string notice;
+    EXPECT_EQ(readKeptDescriptions(h.os, h.modules.path().string(), notice).size(), 1u);
 }
 
 TEST_F(KeptDescriptions, EntriesOfFilesGoneFromDiskGoAtTheNextWriteTheOthersStay) {
@@ -162,16 +164,19 @@ TEST_F(KeptDescriptions, EntriesOfFilesGoneFromDiskGoAtTheNextWriteTheOthersStay
     EXPECT_EQ(kept(), header() + "a.mod\t1\tA\t \t \t \noutside.xm\t1\tO\t \t \t \n");
 }
 
-TEST_F(KeptDescriptions, ADirectoryMovedDuringTheRunKeepsEveryDescriptionInItsFile) {
+TEST_F(KeptDescriptions, ADirectoryMovedDuringTheRunTakesEveryDescriptionToItsNewPath) {
     addFiles({"a.mod", "b.mod"});
     store(1, {"Before"});
     const fs::path moved = h.modules.path().string() + "-moved";
     fs::rename(h.modules.path(), moved);
     store(2, {"After"});
     EXPECT_EQ(h.p().records[0].author, "Before");
-    EXPECT_FALSE(fs::exists(keptFilePath(h.os, moved.string())));
+    EXPECT_EQ(fileText(keptFilePath(h.os, moved.string())),
+              "Blurbwright descriptions of " + moved.string() +
+                  "\na.mod\t1\tBefore\t \t \t \nb.mod\t1\tAfter\t \t \t \n");
+    auto next = restarted({"a.mod", "b.mod"});
+    EXPECT_EQ(next->records[1].author, "After");
     fs::rename(moved, h.modules.path());
-    EXPECT_EQ(kept(), header() + "a.mod\t1\tBefore\t \t \t \nb.mod\t1\tAfter\t \t \t \n");
 }
 
 // An Os that cannot list the module directory.

@@ -50,8 +50,9 @@ struct LineEditorTest : ::testing::Test {
         exits.set(key::tab);
         exits.set(key::f1);
         exits.set('Q');
+        bool changed = false;
         editLine(p, text, static_cast<uint8_t>(c.maxLength), fieldColumn, fieldRow, accept, exits,
-                 exitKey);
+                 exitKey, changed);
         return text;
     }
 
