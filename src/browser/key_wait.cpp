@@ -3,7 +3,7 @@
 #include "browser/panels.h"
 #include "browser/playing_status.h"
 #include "platform/console_layer.h"
-#include "player/playing_control.h"
+#include "program/playing_control.h"
 
 namespace bw {
 
@@ -27,7 +27,7 @@ KeyCode readKeyWhilePlaying(Program& p) {
             continue;
         }
         if (changing && !p.console.keyWithin(lookMs)) continue;
-        KeyCode k = readKeyCode(p);
+        KeyCode k = readKeyCode(p.console);
         // Taken here, so that it means the same in both modes and never reaches a field.
         if (k != key::altP) return k;
         togglePlaying(p);

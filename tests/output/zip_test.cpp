@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "output/file_id_diz.h"
+#include "file_id_diz/diz_writing.h"
 
 namespace bw::test {
 namespace {
