@@ -117,7 +117,8 @@ class Os {
     // None for an executable regular file, dos::accessDenied for one that may not be run,
     // dos::fileNotFound when there is none.
     virtual OsError programAccess(const std::string& path);
-    // Runs a program from an argument vector and waits for it; never through a shell.
+    // Runs a program from an argument vector and waits for it; never through a shell. After a
+    // stop signal it is given 5 s to end, then sent SIGTERM (and SIGKILL 2 s later).
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
 
     // The program's own state files, by absolute path.

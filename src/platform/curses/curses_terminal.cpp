@@ -20,19 +20,18 @@
 #include "platform/crash_restore.h"
 #include "platform/curses/key_input.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signal.h"
 #include "platform/terminal_colours.h"
 
 namespace bw {
 
 namespace {
 
-// The one signal that asked the program to end. A signal handler can only reach a static;
-// everything else lives in the terminal object.
-volatile std::sig_atomic_t pendingSignal = 0;
+// A signal handler can only reach a static; everything else lives in the terminal object.
 volatile std::sig_atomic_t pendingResize = 0;
 
 extern "C" void noteSignal(int signal) {
-    pendingSignal = signal;
+    noteStopSignal(signal);
 }
 
 extern "C" void noteResize(int) {
@@ -115,7 +114,7 @@ void CursesTerminal::openInput() {
 }
 
 void CursesTerminal::takeSignals() {
-    pendingSignal = 0;
+    clearStopSignal();
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
@@ -138,7 +137,7 @@ void CursesTerminal::releaseSignals() {
 }
 
 void CursesTerminal::honourSignal() {
-    if (int signal = pendingSignal) throw ProgramExit{128 + signal, {}};
+    honourStopSignal();
 }
 
 void CursesTerminal::start() {
