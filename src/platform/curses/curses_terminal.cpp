@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,10 @@ extern "C" void noteResize(int) {
 
 // A blocked read wakes this often to look for a signal that came just before it began.
 constexpr int readWakeMs = 500;
+// A write the terminal does not take wakes this often; after a stop signal it is given this
+// long before the terminal counts as stalled and the rest is dropped.
+constexpr int writeWakeMs = 100;
+constexpr auto stalledGrace = std::chrono::milliseconds(300);
 
 void useUtf8Locale() {
     std::setlocale(LC_CTYPE, "");
@@ -144,8 +150,8 @@ void CursesTerminal::start() {
     if (started_) return;
     if (options_.output == nullptr) options_.output = openScreenOutput(options_.input, ownOutput_);
     outFd_ = fileno(options_.output);
-    termios shellModes{};
-    const bool haveModes = tcgetattr(fileno(options_.input), &shellModes) == 0;
+    termios& shellModes = shellModes_;
+    const bool haveModes = haveShellModes_ = tcgetattr(fileno(options_.input), &shellModes) == 0;
     // Ours before the library's: it installs its own only where none is set.
     takeSignals();
     useUtf8Locale();
@@ -204,13 +210,36 @@ std::string CursesTerminal::crashRestoreBytes() {
 }
 
 void CursesTerminal::send(std::string& bytes) {
+    // Never blocking, so that a terminal that reads nothing (a stalled link) cannot keep a stop
+    // signal from being obeyed; a blocking write would wait in the kernel.
+    const int flags = fcntl(outFd_, F_GETFL);
+    const bool toggle = flags >= 0 && (flags & O_NONBLOCK) == 0;
+    if (toggle) fcntl(outFd_, F_SETFL, flags | O_NONBLOCK);
     size_t at = 0;
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
     while (at < bytes.size()) {
         ssize_t n = ::write(outFd_, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break; // a terminal that went away takes nothing more
-        at += static_cast<size_t>(n);
+        if (n > 0) {
+            at += static_cast<size_t>(n);
+            continue;
+        }
+        // A terminal that went away takes nothing more; a stalled one gets one try.
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || stalled_)
+            break;
+        if (pendingStopSignal() != 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!giveUpAt) giveUpAt = now + stalledGrace;
+            if (now >= *giveUpAt) {
+                stalled_ = true;
+                break;
+            }
+        }
+        pollfd out{outFd_, POLLOUT, 0};
+        poll(&out, 1, writeWakeMs); // a signal cuts it short
     }
+    if (toggle) fcntl(outFd_, F_SETFL, flags);
+    // What the terminal shows is not what the writer believes once a part was dropped.
+    if (at < bytes.size()) writer_.forget();
     bytes.clear();
 }
 
@@ -493,6 +522,16 @@ void CursesTerminal::clearWithoutAlternateScreen() {
 void CursesTerminal::shutdown() {
     if (!started_ || ended_) return;
     ended_ = true;
+    if (stalled_) {
+        // Nothing that could wait on the terminal: the restore bytes tried once, the shell's
+        // modes put back without a byte written.
+        std::string restore = crashRestoreBytes();
+        send(restore);
+        if (haveShellModes_) tcsetattr(fileno(options_.input), TCSANOW, &shellModes_);
+        disarmCrashRestore();
+        releaseSignals();
+        return;
+    }
     if (!suspended_) {
         giveBackPen();
         endwin();
