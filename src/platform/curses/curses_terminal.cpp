@@ -31,6 +31,8 @@ namespace {
 
 // A signal handler can only reach a static; everything else lives in the terminal object.
 volatile std::sig_atomic_t pendingResize = 0;
+volatile std::sig_atomic_t pendingSuspend = 0; // SIGTSTP
+volatile std::sig_atomic_t pendingContinue = 0; // SIGCONT
 
 extern "C" void noteSignal(int signal) {
     noteStopSignal(signal);
@@ -38,6 +40,23 @@ extern "C" void noteSignal(int signal) {
 
 extern "C" void noteResize(int) {
     pendingResize = 1;
+}
+
+extern "C" void noteSuspend(int) {
+    pendingSuspend = 1;
+}
+
+extern "C" void noteContinue(int) {
+    pendingContinue = 1;
+}
+
+// Ctrl-Z, which raw mode delivers as a byte.
+constexpr uint8_t ctrlZ = 26;
+
+// A shell with job control runs the program in a process group of its own; without one (a
+// script, some remote commands) nothing could bring a stopped program back.
+bool underJobControl() {
+    return getpgrp() != getsid(0);
 }
 
 // A blocked read wakes this often to look for a signal that came just before it began.
@@ -132,6 +151,12 @@ void CursesTerminal::takeSignals() {
     pendingResize = 0;
     action.sa_handler = noteResize;
     sigaction(SIGWINCH, &action, &savedWinch_);
+    pendingSuspend = 0;
+    pendingContinue = 0;
+    action.sa_handler = noteSuspend;
+    sigaction(SIGTSTP, &action, &savedTstp_);
+    action.sa_handler = noteContinue;
+    sigaction(SIGCONT, &action, &savedCont_);
 }
 
 void CursesTerminal::releaseSignals() {
@@ -140,6 +165,49 @@ void CursesTerminal::releaseSignals() {
     sigaction(SIGINT, &savedInt_, nullptr);
     sigaction(SIGQUIT, &savedQuit_, nullptr);
     sigaction(SIGWINCH, &savedWinch_, nullptr);
+    sigaction(SIGTSTP, &savedTstp_, nullptr);
+    sigaction(SIGCONT, &savedCont_, nullptr);
+}
+
+// Stops as a curses program does: the terminal given back as at the end, the stop itself,
+// and on continuing the terminal taken again and the whole frame drawn at once, since nothing
+// else would draw it before the next key.
+void CursesTerminal::stopHere() {
+    pendingSuspend = 0;
+    const bool ours = !suspended_;
+    if (ours) suspend();
+    // Not caught, so it stops whoever sent SIGTSTP; SIGCONT ends it.
+    raise(SIGSTOP);
+    pendingContinue = 0;
+    if (!ours) return;
+    resume();
+    if (havePresented_ && !tooSmall()) draw(last_, true);
+}
+
+// Continued after a stop the program did not make (SIGSTOP from elsewhere): the shell may have
+// set its own modes and drawn over the frame meanwhile.
+void CursesTerminal::comeBack() {
+    pendingContinue = 0;
+    if (suspended_) return;
+    reset_prog_mode();
+    writeModes(options_.output, modes_.on);
+    repaintAll();
+}
+
+void CursesTerminal::followJobControl(std::deque<Stroke>& strokes) {
+    if (pendingSuspend) stopHere();
+    if (pendingContinue) comeBack();
+    // Ctrl-Z is no key of the program's: it stops it, where a shell can bring it back.
+    auto isCtrlZ = [](const Stroke& s) {
+        return s.kind == Stroke::Kind::key && s.bytes.size() == 1 && s.bytes[0] == ctrlZ;
+    };
+    const auto typed = std::remove_if(strokes.begin(), strokes.end(), isCtrlZ);
+    if (typed == strokes.end()) return;
+    strokes.erase(typed, strokes.end());
+    if (underJobControl())
+        stopHere();
+    else
+        bell();
 }
 
 void CursesTerminal::honourSignal() {
@@ -392,6 +460,7 @@ template <typename Enough>
 bool CursesTerminal::pump(std::deque<Stroke>& into, bool wait, Enough enough) {
     for (;;) {
         honourSignal();
+        followJobControl(into);
         if (!suspended_) followResize();
         if (enough()) return true;
         const bool pending = decoder_.waiting() != KeyDecoder::Waiting::nothing;

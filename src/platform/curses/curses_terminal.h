@@ -63,6 +63,10 @@ class CursesTerminal : public Terminal {
     void takeSignals();
     void releaseSignals();
     void honourSignal();
+    // SIGTSTP, SIGCONT and Ctrl-Z among the strokes.
+    void followJobControl(std::deque<Stroke>& strokes);
+    void stopHere();
+    void comeBack();
     void chooseColourMode();
     bool tooSmall() const;
     void showSizeNotice();
@@ -108,7 +112,7 @@ class CursesTerminal : public Terminal {
     bool haveShellModes_ = false;
     std::FILE* ownOutput_ = nullptr; // the terminal opened for the screen, closed at the end
     struct sigaction savedTerm_ {
-    }, savedHup_{}, savedInt_{}, savedQuit_{}, savedWinch_{};
+    }, savedHup_{}, savedInt_{}, savedQuit_{}, savedWinch_{}, savedTstp_{}, savedCont_{};
 };
 
 } // namespace bw
