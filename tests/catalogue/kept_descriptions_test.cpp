@@ -15,6 +15,7 @@
 #include "browser/panels.h"
 #include "catalogue/kept_fixture.h"
 #include "support/harness.h"
+#include "support/peak_memory.h"
 
 namespace bw::test {
 namespace {
@@ -196,6 +197,37 @@ TEST_F(KeptDescriptions, ADirectoryThatCannotBeListedLosesNoEntry) {
     addFiles(p, {"a.mod"});
     store(p, 1, {"A"});
     EXPECT_EQ(kept(), header() + "a.mod\t1\tA\t \t \t \ngone.mod\t1\tG\t \t \t \n");
+}
+
+// A kept file near the limit is read, merged and written in little more than its own bytes
+// and the new text: the peak of a start and a save, beside the same with no kept file.
+TEST_F(KeptDescriptions, ALargeKeptFileCostsAtMostThreeTimesItsSize) {
+    UnlistableOs os; // every entry counts as on disk, so that all of them are written again
+    os.env = h.os.env;
+    std::string big = header();
+    for (int i = 0; big.size() < 15'900'000; ++i)
+        big += "module number " + std::to_string(i) + ".mod\t1\tAn Author\tA style\tSome comment\t" +
+               "01/02/93\n";
+    auto peakKb = [&] {
+        return peakGrowthKb([&] {
+            Program p(os, h.terminal);
+            addFiles(p, {"a.mod", "b.mod"});
+            restoreKeptDescriptions(p);
+            store(p, 1, {"Typed"});
+            if (!p.notice.empty()) throw std::runtime_error(p.notice);
+        });
+    };
+    const long emptyKb = peakKb();
+    writeKept(big);
+    const long bigKb = peakKb();
+    ASSERT_GE(emptyKb, 0);
+    ASSERT_GE(bigKb, 0);
+    EXPECT_NE(kept().find("a.mod\t1\tTyped\t"), std::string::npos);
+    EXPECT_EQ(kept().size(), big.size() + std::string("a.mod\t1\tTyped\t \t \t \n").size());
+    const long costKb = bigKb - emptyKb;
+    std::printf("a kept file of %zu KiB costs %ld KiB (%.2f times its size)\n", big.size() >> 10,
+                costKb, static_cast<double>(costKb) / static_cast<double>(big.size() >> 10));
+    EXPECT_LE(costKb, static_cast<long>(3 * (big.size() >> 10)));
 }
 
 TEST_F(KeptDescriptions, ARecordNeverGivenItsDescriptionDoesNotWipeIt) {
