@@ -216,8 +216,7 @@ std::string keptText(const KeptRead& kept, const std::string& directory, const R
               [&m](std::size_t a, std::size_t b) { return keyBefore(*m.lines[a], *m.lines[b]); });
     count = 0;
     std::string text;
-    text.reserve(kept.bytes.size() + keptHeader.size() + directory.size() + 1 +
-                 added.size() * 160);
+    text.reserve(kept.bytes.size() + keptHeader.size() + directory.size() + 1 + added.size() * 160);
     appendKeptHeader(text, directory);
     auto put = [&](const KeptDescription& e) {
         if (!disk.has(e.realName)) return;

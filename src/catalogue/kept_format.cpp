@@ -195,7 +195,8 @@ void appendKeptLine(std::string& out, const KeptDescription& e) {
     escapeInto(out, e.realName, KeptText::name);
     out += '\t';
     out += std::to_string(e.occurrence);
-    for (std::string_view field : {e.author.view(), e.style.view(), e.comment.view(), e.date.view()}) {
+    for (std::string_view field :
+         {e.author.view(), e.style.view(), e.comment.view(), e.date.view()}) {
         out += '\t';
         escapeInto(out, field, KeptText::field);
     }

@@ -55,8 +55,9 @@ bool keptAlike(const BoundedString<Max>& field, const BoundedString<Max>& kept) 
 
 // True when a typed field differs from what the kept descriptions hold for it.
 inline bool hasUnsavedFields(const SongRecord& r) {
-    return r.typed != 0 || !keptAlike(r.author, r.kept.author) || !keptAlike(r.style, r.kept.style) ||
-           !keptAlike(r.comment, r.kept.comment) || !keptAlike(r.date, r.kept.date);
+    return r.typed != 0 || !keptAlike(r.author, r.kept.author) ||
+           !keptAlike(r.style, r.kept.style) || !keptAlike(r.comment, r.kept.comment) ||
+           !keptAlike(r.date, r.kept.date);
 }
 
 } // namespace bw

@@ -206,8 +206,8 @@ TEST_F(KeptDescriptions, ALargeKeptFileCostsAtMostThreeTimesItsSize) {
     os.env = h.os.env;
     std::string big = header();
     for (int i = 0; big.size() < 15'900'000; ++i)
-        big += "module number " + std::to_string(i) + ".mod\t1\tAn Author\tA style\tSome comment\t" +
-               "01/02/93\n";
+        big += "module number " + std::to_string(i) +
+               ".mod\t1\tAn Author\tA style\tSome comment\t" + "01/02/93\n";
     auto peakKb = [&] {
         return peakGrowthKb([&] {
             Program p(os, h.terminal);

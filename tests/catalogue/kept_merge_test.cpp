@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,8 +66,8 @@ TEST_F(TwoInstances, AFieldBothChangedIsTheLaterSavesAndTheOtherFieldsStay) {
 TEST_F(TwoInstances, AnEntryTheOtherEmptiedStaysEmpty) {
     store(*a, 1, {" ", " "});
     store(*b, 2, {"B's other"});
-    EXPECT_EQ(kept(), header() + "glass.669\t1\t \t \t \t \n" +
-                          "other.mod\t1\tB's other\t \t \t \n");
+    EXPECT_EQ(kept(),
+              header() + "glass.669\t1\t \t \t \t \n" + "other.mod\t1\tB's other\t \t \t \n");
     EXPECT_EQ(b->records[0].author, " ");
     EXPECT_EQ(b->records[0].style, " ");
 }
@@ -108,8 +108,8 @@ TEST_F(TwoInstances, AfterAFailedWriteOnlyWhatWasTypedIsUnsaved) {
     ASSERT_TRUE(keptWritePending(c));
     EXPECT_EQ(c.records[1].author, "B's other");
     EXPECT_EQ(unsavedDescriptions(c), "blurbwright: these descriptions could not be saved (" +
-                                          OsError::ofErrno(ENOSPC).text() +
-                                          "); they belong in " + keptPath() + ":\n" + header() +
+                                          OsError::ofErrno(ENOSPC).text() + "); they belong in " +
+                                          keptPath() + ":\n" + header() +
                                           "glass.669\t1\tC's\tTechno\t \t \n");
 }
 
@@ -151,7 +151,8 @@ TEST(KeptInMovedDirectories, ASaveInAMovedDirectoryNeverTouchesTheDirectoryAtIts
         std::ifstream in(keptFilePath(h.os, dir.string()), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    EXPECT_EQ(text(d1), "Blurbwright descriptions of " + d1.string() + "\nextra.xm\t1\tB's extra\t \t \t \n");
+    EXPECT_EQ(text(d1),
+              "Blurbwright descriptions of " + d1.string() + "\nextra.xm\t1\tB's extra\t \t \t \n");
     EXPECT_EQ(text(bak), "Blurbwright descriptions of " + bak.string() +
                              "\nsong.mod\t1\tA's song\t \t \t \ntune.mod\t1\tA's tune\t \t \t \n");
 
@@ -199,7 +200,8 @@ TEST_F(KeptDescriptions, AKeptFileNameHeldByAnotherDirectoryIsPassedOver) {
     const std::string first = keptPath();
     const std::string second = first.substr(0, first.size() - 4) + "-2.txt";
     fs::rename(first, second);
-    const std::string others = "Blurbwright descriptions of /elsewhere\na.mod\t1\tTheirs\t \t \t \n";
+    const std::string others =
+        "Blurbwright descriptions of /elsewhere\na.mod\t1\tTheirs\t \t \t \n";
     std::ofstream(first, std::ios::binary) << others;
     EXPECT_EQ(keptPath(), second);
     store(1, {"Mine again"});

@@ -34,8 +34,7 @@ class Suspend : public ::testing::Test {
     }
     // Back from the stop: the whole frame again, and the field goes on where it was.
     void expectWholeAgain(TmuxSession& s) {
-        ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return programShown(s); }))
-            << s.screenText();
+        ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return programShown(s); })) << s.screenText();
         EXPECT_TRUE(s.waitForText("Title    : Song")) << s.screenText();
         EXPECT_TRUE(s.waitForText("Author   : Half")) << s.screenText();
         EXPECT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();

@@ -87,8 +87,11 @@ TEST(KeyDecoder, DropsWhatItDoesNotKnowWholeAndGoesOnAfterIt) {
         {"a character cut short", "\xC3x", {{'x'}}},
         {"an overlong form of a letter", "\xE0\x83\xA9\xF0\x80\x83\xA9x", {{'x'}}},
         {"a surrogate", "\xED\xA0\x80x", {{'x'}}},
-        {"a CSI of 40 digits, then Up", "\033[" + std::string(40, '4') + "~\033[A", {ext(scan::up)}},
-        {"a CSI of 40 digits cut short by Up", "\033[" + std::string(40, '4') + "\033[A",
+        {"a CSI of 40 digits, then Up",
+         "\033[" + std::string(40, '4') + "~\033[A",
+         {ext(scan::up)}},
+        {"a CSI of 40 digits cut short by Up",
+         "\033[" + std::string(40, '4') + "\033[A",
          {ext(scan::up)}},
     });
 }
@@ -127,7 +130,10 @@ TEST(KeyDecoder, PasteIsOnlyItsPrintableText) {
          "\033[200~J\xC3\xB6rg \xF0\x9F\x98\x80!\033[201~",
          {pasted("J\x94rg !")}},
         {"an empty paste", "\033[200~\033[201~", {}},
-        {"an overlong form in a paste", "\033[200~a\xE0\x83\xA9" "b\033[201~", {pasted("ab")}},
+        {"an overlong form in a paste",
+         "\033[200~a\xE0\x83\xA9"
+         "b\033[201~",
+         {pasted("ab")}},
         {"keys after a paste act again",
          "\033[200~x\033[201~\033[6~",
          {pasted("x"), ext(scan::pgDn)}},

@@ -31,7 +31,7 @@ namespace {
 
 // A signal handler can only reach a static; everything else lives in the terminal object.
 volatile std::sig_atomic_t pendingResize = 0;
-volatile std::sig_atomic_t pendingSuspend = 0; // SIGTSTP
+volatile std::sig_atomic_t pendingSuspend = 0;  // SIGTSTP
 volatile std::sig_atomic_t pendingContinue = 0; // SIGCONT
 
 extern "C" void noteSignal(int signal) {
