@@ -326,6 +326,9 @@ int waitWhileNotStopped(pid_t pid) {
         if (r == pid) return status;
         if (r < 0 && errno != EINTR) return 0;
         if (!stopped && pendingStopSignal() != 0) stopped = Clock::now();
+        // Ctrl-Z stops the child, which has the terminal: the program stops with it, so that
+        // the shell gets it back, and both go on at fg.
+        if (takeSuspendRequest()) raise(SIGSTOP);
         if (stopped) {
             const auto waited = Clock::now() - *stopped;
             if (!termSent && waited >= childGrace) {

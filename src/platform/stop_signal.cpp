@@ -10,6 +10,7 @@ namespace {
 
 // A signal handler can only reach a static.
 volatile std::sig_atomic_t pending = 0;
+volatile std::sig_atomic_t suspendAsked = 0;
 
 } // namespace
 
@@ -23,6 +24,16 @@ void noteStopSignal(int signal) {
 
 void clearStopSignal() {
     pending = 0;
+}
+
+void noteSuspendRequest() {
+    suspendAsked = 1;
+}
+
+bool takeSuspendRequest() {
+    if (!suspendAsked) return false;
+    suspendAsked = 0;
+    return true;
 }
 
 void honourStopSignal() {

@@ -9,6 +9,10 @@ int pendingStopSignal();
 void noteStopSignal(int signal);
 void clearStopSignal();
 
+// SIGTSTP, noted by the terminal's handler; taking it clears it. Safe in a signal handler.
+void noteSuspendRequest();
+bool takeSuspendRequest();
+
 // Ends the program with 128+N once stop signal N has come.
 void honourStopSignal();
 

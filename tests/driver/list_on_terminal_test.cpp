@@ -73,7 +73,8 @@ TEST(ListOnTerminal, EachLineIsWrittenAsItIsMade) {
     os.env = h.os.env;
     os.shown = shown;
     h.writeSettings("zip\n\n-q\n\n*.MOD\n\n\n");
-    for (const char* name : {"a.mod", "b.mod"}) h.modules.write(name, test::modFixture().bytes.str());
+    for (const char* name : {"a.mod", "b.mod"})
+        h.modules.write(name, test::modFixture().bytes.str());
     char arg0[] = "blurbwright", arg1[] = "--list";
     char* argv[] = {arg0, arg1, nullptr};
     EXPECT_EQ(runWithoutTerminal(parseCommandLine(2, argv), os, terminal, stderr), 0);

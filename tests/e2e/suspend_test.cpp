@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "e2e/program_in_terminal.h"
 
 namespace bw::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Whether the pane shows the program: its own screen, the mouse reported to it.
 bool programShown(const TmuxSession& s) {
@@ -55,16 +60,24 @@ TEST_F(Suspend, StoppedAndContinuedBySignalsTheTerminalIsGivenBackAndTheFrameCom
     expectWholeAgain(s);
 }
 
-// Ctrl-Z in a shell with job control, then fg.
-TEST_F(Suspend, CtrlZStopsTheProgramAndFgBringsItBackWhole) {
+// The program started from a shell with job control.
+std::unique_ptr<TmuxSession> fromShell(const ProgramInTerminal& program) {
     TmuxOptions options;
     options.directory = program.modules();
-    TmuxSession s({"bash", "--norc", "--noprofile", "-i"}, options);
-    ASSERT_TRUE(s.waitForText("bash")) << s.screenText();
-    s.type("XDG_CONFIG_HOME='" + (program.programDir() / "xdg").string() + "' XDG_STATE_HOME='" +
-           (program.programDir() / "state").string() + "' '" +
-           (program.programDir() / "blurbwright").string() + "'");
-    s.sendKey("Enter");
+    auto s = std::make_unique<TmuxSession>(
+        std::vector<std::string>{"bash", "--norc", "--noprofile", "-i"}, options);
+    EXPECT_TRUE(s->waitForText("bash")) << s->screenText();
+    s->type("PATH='" + program.programDir().string() + "':$PATH XDG_CONFIG_HOME='" +
+            (program.programDir() / "xdg").string() + "' XDG_STATE_HOME='" +
+            (program.programDir() / "state").string() + "' blurbwright");
+    s->sendKey("Enter");
+    return s;
+}
+
+// Ctrl-Z in a shell with job control, then fg.
+TEST_F(Suspend, CtrlZStopsTheProgramAndFgBringsItBackWhole) {
+    auto shell = fromShell(program);
+    TmuxSession& s = *shell;
     halfType(s);
     s.sendKey("C-z");
     ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
@@ -72,6 +85,29 @@ TEST_F(Suspend, CtrlZStopsTheProgramAndFgBringsItBackWhole) {
     s.type("fg");
     s.sendKey("Enter");
     expectWholeAgain(s);
+}
+
+// Ctrl-Z while the archiver runs stops both, and fg lets the batch go on to its end.
+TEST_F(Suspend, CtrlZWhileTheArchiverRunsStopsBothAndFgGoesOn) {
+    const fs::path started = program.programDir() / "started";
+    const fs::path script = program.programDir() / "slowarc";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << started.string() << "'\nsleep 1\n";
+    fs::permissions(script, fs::perms::owner_all);
+    program.writeSettings(settingsText("slowarc", ""));
+    auto shell = fromShell(program);
+    TmuxSession& s = *shell;
+    ASSERT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
+    s.sendKeys({"F1", "Enter"});
+    ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return fs::exists(started); }));
+    s.sendKey("C-z");
+    ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
+    s.type("fg");
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return programShown(s); })) << s.screenText();
+    EXPECT_TRUE(s.waitForText("Files :      1")) << s.screenText();
+    EXPECT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
 }
 
 } // namespace

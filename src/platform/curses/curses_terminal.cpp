@@ -31,7 +31,6 @@ namespace {
 
 // A signal handler can only reach a static; everything else lives in the terminal object.
 volatile std::sig_atomic_t pendingResize = 0;
-volatile std::sig_atomic_t pendingSuspend = 0;  // SIGTSTP
 volatile std::sig_atomic_t pendingContinue = 0; // SIGCONT
 
 extern "C" void noteSignal(int signal) {
@@ -43,7 +42,7 @@ extern "C" void noteResize(int) {
 }
 
 extern "C" void noteSuspend(int) {
-    pendingSuspend = 1;
+    noteSuspendRequest();
 }
 
 extern "C" void noteContinue(int) {
@@ -151,7 +150,7 @@ void CursesTerminal::takeSignals() {
     pendingResize = 0;
     action.sa_handler = noteResize;
     sigaction(SIGWINCH, &action, &savedWinch_);
-    pendingSuspend = 0;
+    takeSuspendRequest();
     pendingContinue = 0;
     action.sa_handler = noteSuspend;
     sigaction(SIGTSTP, &action, &savedTstp_);
@@ -173,7 +172,6 @@ void CursesTerminal::releaseSignals() {
 // and on continuing the terminal taken again and the whole frame drawn at once, since nothing
 // else would draw it before the next key.
 void CursesTerminal::stopHere() {
-    pendingSuspend = 0;
     const bool ours = !suspended_;
     if (ours) suspend();
     // Not caught, so it stops whoever sent SIGTSTP; SIGCONT ends it.
@@ -195,7 +193,7 @@ void CursesTerminal::comeBack() {
 }
 
 void CursesTerminal::followJobControl(std::deque<Stroke>& strokes) {
-    if (pendingSuspend) stopHere();
+    if (takeSuspendRequest()) stopHere();
     if (pendingContinue) comeBack();
     // Ctrl-Z is no key of the program's: it stops it, where a shell can bring it back.
     auto isCtrlZ = [](const Stroke& s) {
