@@ -13,14 +13,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Whether the pane shows the program: its own screen, the mouse reported to it.
+// Whether the pane shows the program: its own screen, the mouse reported to it, the cursor
+// keys in the keypad's mode.
 bool programShown(const TmuxSession& s) {
-    return s.format("#{alternate_on}#{mouse_any_flag}") == "11";
+    return s.format("#{alternate_on}#{mouse_any_flag}#{keypad_cursor_flag}") == "111";
 }
 
-// What the user's shell has while the program is stopped: its normal screen, its own mouse.
+// What the user's shell has while the program is stopped: its normal screen, its own mouse,
+// plain cursor keys.
 bool shellShown(const TmuxSession& s) {
-    return s.format("#{alternate_on}#{mouse_any_flag}") == "00";
+    return s.format("#{alternate_on}#{mouse_any_flag}#{keypad_cursor_flag}") == "000";
 }
 
 class Suspend : public ::testing::Test {
