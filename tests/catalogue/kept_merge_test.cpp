@@ -113,7 +113,7 @@ TEST_F(TwoInstances, AfterAFailedWriteOnlyWhatWasTypedIsUnsaved) {
                                           "glass.669\t1\tC's\tTechno\t \t \n");
 }
 
-// The issue of a moved folder: A's directory is renamed, a new one made at its path, and B
+// A moved folder: A's directory is renamed, a new one made at its path, and B
 // saves there; A's next save must leave B's file alone and keep its own.
 TEST(KeptInMovedDirectories, ASaveInAMovedDirectoryNeverTouchesTheDirectoryAtItsOldPath) {
     Harness h;
