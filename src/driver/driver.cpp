@@ -85,6 +85,7 @@ namespace {
         if (p.state.fileCount == 0 && p.state.folderCount == 0)
             leaveToParent(p);
         else {
+            if (p.state.fileCount == 0) p.state.keyMessage = layout::noFileFound;
             startProbing(p);
             drawTotals(p);
             loadSongText(p);
