@@ -1,5 +1,7 @@
 #include "platform/curses/frame_writer.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace bw {
@@ -15,7 +17,76 @@ const std::array<std::string, 256>& glyphTable() {
     return table;
 }
 
+// A cell a scroll brought in: the terminal erased it, and no cell of a frame looks like that.
+constexpr ShownCell unknownCell{' ', {-3, -3, false}};
+
+// The furthest a band is looked for moved, in rows either way.
+constexpr int longestShift = 4;
+
+// A cell as one number, equal where the cells look equal.
+uint32_t cellKey(const ShownCell& cell) {
+    const uint32_t ch = isBlankGlyph(cell.ch) ? ' ' : cell.ch;
+    return ch | static_cast<uint32_t>(cell.look.fg + 3) << 8 |
+           static_cast<uint32_t>(cell.look.bg + 3) << 18 |
+           static_cast<uint32_t>(cell.look.bold) << 28;
+}
+
+using RowKeys = std::array<std::array<uint32_t, screenColumns>, screenRows>;
+
+void keysOf(const ShownRows& rows, RowKeys& keys, int count) {
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < screenColumns; ++c) keys[r][c] = cellKey(rows[r][c]);
+}
+
+int sameCells(const std::array<uint32_t, screenColumns>& a,
+              const std::array<uint32_t, screenColumns>& b) {
+    int n = 0;
+    for (int c = 0; c < screenColumns; ++c) n += a[c] == b[c];
+    return n;
+}
+
 } // namespace
+
+RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows) {
+    rows = std::min(rows, screenRows);
+    if (rows < 2) return {};
+    RowKeys was, now;
+    keysOf(shown, was, rows);
+    keysOf(want, now, rows);
+    // kept[r]: the cells of row r already right where it stays; prefix sums of it and of what
+    // each shift leaves right instead.
+    std::array<int, screenRows + 1> kept{}, moved{};
+    for (int r = 0; r < rows; ++r) kept[r + 1] = kept[r] + sameCells(now[r], was[r]);
+    RowShift best;
+    // A band that loses a few cells may still cost fewer bytes: the frame decides.
+    int bestGain = -screenColumns / 2;
+    for (int shift = -longestShift; shift <= longestShift; ++shift) {
+        const int n = shift < 0 ? -shift : shift;
+        if (shift == 0 || n >= rows) continue;
+        // moved[r + 1] - moved[r]: what row r gains showing row r + shift.
+        for (int r = 0; r < rows; ++r) {
+            const int from = r + shift;
+            const int gain = from >= 0 && from < rows
+                                 ? sameCells(now[r], was[from]) - (kept[r + 1] - kept[r])
+                                 : 0;
+            moved[r + 1] = moved[r] + gain;
+        }
+        for (int top = 0; top < rows; ++top)
+            for (int bottom = top + n; bottom < rows; ++bottom) {
+                // Up: the last n rows of the band come in erased; down: the first n.
+                const int inTop = shift > 0 ? bottom - n + 1 : top;
+                const int keepTop = shift > 0 ? top : top + n;
+                const int keepBottom = shift > 0 ? bottom - n : bottom;
+                const int gain =
+                    moved[keepBottom + 1] - moved[keepTop] - (kept[inTop + n] - kept[inTop]);
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    best = {top, bottom, shift};
+                }
+            }
+    }
+    return best;
+}
 
 bool isBlankGlyph(uint8_t ch) {
     return ch == ' ' || ch == 0 || ch == 0xFF;
@@ -32,73 +103,85 @@ const std::string& glyphBytes(uint8_t ch) {
 }
 
 void FrameWriter::setPen(Look look, bool blank, std::string& out) {
-    if (!blank && pen_.bold != look.bold) {
+    Look& pen = shown_.pen;
+    if (!blank && pen.bold != look.bold) {
         if (look.bold) {
             out += codes_.boldOn;
-            pen_.bold = true;
+            pen.bold = true;
         } else {
             // Bold has no end of its own in terminfo: reset, and both colours go with it.
             out += codes_.resetAttributes;
-            pen_ = Look{};
+            pen = Look{};
         }
     }
-    bool fg = !blank && look.fg != pen_.fg && look.fg >= 0;
-    bool bg = look.bg != pen_.bg && look.bg >= 0;
+    bool fg = !blank && look.fg != pen.fg && look.fg >= 0;
+    bool bg = look.bg != pen.bg && look.bg >= 0;
     if (fg && bg)
         codes_.appendBothColours(out, look.fg, look.bg);
     else if (fg)
         out += codes_.foreground(look.fg);
     else if (bg)
         out += codes_.background(look.bg);
-    if (fg) pen_.fg = look.fg;
-    if (bg) pen_.bg = look.bg;
+    if (fg) pen.fg = look.fg;
+    if (bg) pen.bg = look.bg;
 }
 
 void FrameWriter::moveTo(int row, int column, std::string& out) {
-    out += codes_.move(row_, column_, row, column);
-    row_ = row;
-    column_ = column;
+    out += codes_.move(shown_.row, shown_.column, row, column);
+    shown_.row = row;
+    shown_.column = column;
 }
 
 // A cell the pen would draw as the terminal already shows it: rewriting it may be cheaper than
 // moving over it.
 bool FrameWriter::writesAsIs(const ShownCell& cell) const {
-    if (cell.look.bg != pen_.bg) return false;
+    const Look& pen = shown_.pen;
+    if (cell.look.bg != pen.bg) return false;
     if (isBlankGlyph(cell.ch)) return true;
-    return cell.look.fg == pen_.fg && cell.look.bold == pen_.bold;
+    return cell.look.fg == pen.fg && cell.look.bold == pen.bold;
 }
 
 void FrameWriter::clearAll(std::string& out) {
     out += codes_.resetAttributes;
-    pen_ = Look{};
+    shown_.pen = Look{};
     out += codes_.clearScreen;
-    for (auto& row : shown_) row.fill({' ', {-2, -1, false}});
-    row_ = column_ = 0;
+    for (auto& row : shown_.cells) row.fill({' ', {-2, -1, false}});
+    shown_.row = shown_.column = 0;
 }
 
-void FrameWriter::drawRow(int row, const std::array<ShownCell, screenColumns>& want,
-                          std::string& out) {
-    auto& shown = shown_[row];
+// The bottom-right cell of a terminal that scrolls when it is written is left alone.
+int FrameWriter::lastColumn(int row) const {
+    return row == codes_.rowCount() - 1 && codes_.columnCount() == screenColumns &&
+                   codes_.autoMargins && !codes_.pendingWrap
+               ? screenColumns - 2
+               : screenColumns - 1;
+}
+
+// Whether the pen draws the cell in its own colours.
+bool drawsAsIs(const Look& pen, const ShownCell& cell) {
+    return cell.look.bg == pen.bg && (isBlankGlyph(cell.ch) || cell.look == pen);
+}
+
+void FrameWriter::drawRow(int row, const ShownRow& want, const Look* pen, std::string& out) {
+    auto& shown = shown_.cells[row];
+    int& atRow = shown_.row;
+    int& atColumn = shown_.column;
     const int columns = codes_.columnCount();
-    // The bottom-right cell of a terminal that scrolls when it is written is left alone.
-    const int last = (row == codes_.rowCount() - 1 && columns == screenColumns &&
-                      codes_.autoMargins && !codes_.pendingWrap)
-                         ? screenColumns - 2
-                         : screenColumns - 1;
+    const int last = lastColumn(row);
     for (int c = 0; c <= last; ++c) {
-        if (want[c] == shown[c]) continue;
+        if (want[c] == shown[c] || (pen && !drawsAsIs(*pen, want[c]))) continue;
         // Bridge a short gap of unchanged cells by writing them again when that is cheaper
         // than a move.
-        if (row_ == row && column_ >= 0 && column_ < c) {
+        if (atRow == row && atColumn >= 0 && atColumn < c) {
             size_t bridge = 0;
             bool can = true;
-            for (int g = column_; g < c && can; ++g) {
+            for (int g = atColumn; g < c && can; ++g) {
                 can = writesAsIs(shown[g]);
                 bridge += glyphBytes(shown[g].ch).size();
             }
-            if (can && bridge < codes_.move(row_, column_, row, c).size()) {
-                for (int g = column_; g < c; ++g) out += glyphBytes(shown[g].ch);
-                column_ = c;
+            if (can && bridge < codes_.move(atRow, atColumn, row, c).size()) {
+                for (int g = atColumn; g < c; ++g) out += glyphBytes(shown[g].ch);
+                atColumn = c;
             }
         }
         const ShownCell& cell = want[c];
@@ -106,13 +189,89 @@ void FrameWriter::drawRow(int row, const std::array<ShownCell, screenColumns>& w
         setPen(cell.look, isBlankGlyph(cell.ch), out);
         out += glyphBytes(cell.ch);
         shown[c] = cell;
-        column_ = c + 1;
+        atColumn = c + 1;
         // At the terminal's last column the cursor waits to wrap, somewhere on this row;
         // without that wait it is on the next row or not, as the terminal chooses.
-        if (column_ >= columns) {
-            column_ = -1;
-            if (!codes_.pendingWrap) row_ = -1;
+        if (atColumn >= columns) {
+            atColumn = -1;
+            if (!codes_.pendingWrap) atRow = -1;
         }
+    }
+}
+
+void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, bool byLook,
+                              std::string& out) {
+    const int rows = std::min(screenRows, codes_.rowCount());
+    if (!byLook) {
+        for (int r = 0; r < rows; ++r)
+            if (want[r] != shown_.cells[r]) drawRow(r, want[r], nullptr, out);
+    } else {
+        // The pen as it is first, then the look of the first cell still to draw, until none is.
+        // A blank goes with the cells of a look of its background on its row, or else with
+        // the blanks after them.
+        std::array<bool, screenRows> changed{};
+        for (int r = 0; r < rows; ++r) changed[r] = want[r] != shown_.cells[r];
+        Look pen = shown_.pen;
+        for (int pass = 0; pass < screenRows * screenColumns; ++pass) {
+            for (int r = 0; r < rows; ++r) {
+                if (!changed[r]) continue;
+                bool mine = pen.fg == -2;
+                for (int c = 0; c < screenColumns && !mine; ++c)
+                    mine = want[r][c].look == pen && !(want[r][c] == shown_.cells[r][c]);
+                if (mine) drawRow(r, want[r], &pen, out);
+            }
+            const ShownCell* next = nullptr;
+            for (int r = 0; r < rows; ++r) {
+                if (changed[r]) changed[r] = want[r] != shown_.cells[r];
+                for (int c = 0; c <= lastColumn(r) && changed[r]; ++c)
+                    if (!(want[r][c] == shown_.cells[r][c]) &&
+                        (!next || (next->look.fg == -2 && want[r][c].look.fg != -2)))
+                        next = &want[r][c];
+            }
+            if (!next) break;
+            pen = next->look;
+        }
+    }
+    if (now.cursorVisible) moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
+}
+
+// Scrolls the band by a scroll region or by deleting and inserting lines, whichever is
+// shorter; either moves whole rows of the terminal.
+void FrameWriter::scrollBand(RowShift band, std::string& out) {
+    const int n = band.shift < 0 ? -band.shift : band.shift;
+    // Lines that come in erased take the pen's background on some terminals, also past the
+    // 80 columns that the frames draw over again.
+    if (codes_.columnCount() > screenColumns && shown_.pen.bg >= 0) {
+        out += codes_.resetAttributes;
+        shown_.pen = Look{};
+    }
+    std::string byRegion, byLines;
+    if (codes_.hasScrollRegion()) {
+        byRegion = codes_.scrollRegion(band.top, band.bottom);
+        byRegion += codes_.move(-1, -1, band.shift > 0 ? band.bottom : band.top, 0);
+        byRegion += band.shift > 0 ? codes_.scrollForward(n) : codes_.scrollReverse(n);
+        byRegion += codes_.scrollRegion(0, codes_.rowCount() - 1);
+    }
+    // Lines deleted above the band's end and as many inserted: the rows below come back.
+    const int deleteAt = band.shift > 0 ? band.top : band.bottom - n + 1;
+    const int insertAt = band.shift > 0 ? band.bottom - n + 1 : band.top;
+    if (codes_.hasLineInsertion()) {
+        byLines = codes_.move(shown_.row, shown_.column, deleteAt, 0) + codes_.deleteLines(n);
+        byLines += codes_.move(deleteAt, -1, insertAt, 0) + codes_.insertLines(n);
+    }
+    const bool lines = !byLines.empty() && (byRegion.empty() || byLines.size() < byRegion.size());
+    out += lines ? byLines : byRegion;
+    // Where the cursor is after either is the terminal's choice, but for the row of an insert.
+    shown_.row = lines ? insertAt : -1;
+    shown_.column = -1;
+
+    ShownRows& cells = shown_.cells;
+    if (band.shift > 0) {
+        for (int r = band.top; r + n <= band.bottom; ++r) cells[r] = cells[r + n];
+        for (int r = band.bottom - n + 1; r <= band.bottom; ++r) cells[r].fill(unknownCell);
+    } else {
+        for (int r = band.bottom; r - n >= band.top; --r) cells[r] = cells[r - n];
+        for (int r = band.top; r < band.top + n; ++r) cells[r].fill(unknownCell);
     }
 }
 
@@ -124,19 +283,32 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
         known_ = true;
     }
     if (!visible && cursorVisible_ != 0) out += codes_.hideCursor;
-    std::array<ShownCell, screenColumns> want;
-    for (int r = 0; r < screenRows && r < codes_.rowCount(); ++r) {
-        bool same = true;
-        for (int c = 0; c < screenColumns; ++c) {
-            want[c] = shownCell(now.cells[r][c], looks);
-            same = same && want[c] == shown_[r][c];
+    ShownRows want;
+    for (int r = 0; r < screenRows; ++r)
+        for (int c = 0; c < screenColumns; ++c) want[r][c] = shownCell(now.cells[r][c], looks);
+    // The terminal's last row is never scrolled: its last cell cannot always be written again.
+    const RowShift band = scrolls_ && (codes_.hasScrollRegion() || codes_.hasLineInsertion())
+                              ? likeliestShift(shown_.cells, want, codes_.rowCount() - 1)
+                              : RowShift{};
+    // Each way is drawn from the same start; the shortest is sent and its picture of the
+    // terminal kept.
+    const Shown before = shown_;
+    std::string best, tried;
+    Shown drawn;
+    const int ways = !scrolls_ ? 1 : band.shift ? 4 : 2;
+    for (int way = 0; way < ways; ++way) {
+        tried.clear();
+        if (way > 0) shown_ = before;
+        if (way >= 2) scrollBand(band, tried);
+        drawChanges(want, now, way % 2 == 1, tried);
+        if (way == 0 || tried.size() < best.size()) {
+            best.swap(tried);
+            drawn = shown_;
         }
-        if (!same) drawRow(r, want, out);
     }
-    if (visible) {
-        moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
-        if (cursorVisible_ != 1) out += codes_.showCursor;
-    }
+    shown_ = drawn;
+    out += best;
+    if (visible && cursorVisible_ != 1) out += codes_.showCursor;
     cursorVisible_ = visible;
 }
 
