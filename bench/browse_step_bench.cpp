@@ -17,10 +17,11 @@
 #include "browser/browse_keys.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
-#include "model/program.h"
-#include "modules/loader.h"
+#include "formats/loader.h"
 #include "platform/curses/curses_terminal.h"
-#include "platform/scripted_terminal.h"
+#include "program/program.h"
+#include "reading/file_reading.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 

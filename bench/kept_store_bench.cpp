@@ -12,8 +12,8 @@
 #include "bench_files.h"
 #include "catalogue/kept_descriptions.h"
 #include "catalogue/kept_format.h"
-#include "model/program.h"
-#include "platform/scripted_terminal.h"
+#include "program/program.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 

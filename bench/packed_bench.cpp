@@ -8,12 +8,13 @@
 
 #include "bench_archives.h"
 #include "bench_files.h"
+#include "formats/module_kind.h"
+#include "formats/probe.h"
 #include "mixed_modules.h"
-#include "modules/module_kind.h"
-#include "modules/probe.h"
 #include "platform/dos_time.h"
-#include "platform/scripted_terminal.h"
 #include "probe_each.h"
+#include "reading/file_reading.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
         ScriptedTerminal terminal;
         Program p(os, terminal);
         for (auto m : archives) {
-            probeModuleHeader(p, m.record);
+            probeModuleHeader(p.os, m.record);
             if (m.record.member.empty()) {
                 std::fprintf(stderr, "%s is no packed module\n", m.record.realName.c_str());
                 return 1;

@@ -30,8 +30,8 @@
 #include "platform/curses/frame_writer.h"
 #include "platform/curses/terminal_codes.h"
 #include "platform/program_exit.h"
-#include "platform/scripted_terminal.h"
 #include "platform/terminal_colours.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 

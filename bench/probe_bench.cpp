@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "bench_files.h"
+#include "formats/module_fixtures.h"
+#include "formats/probe.h"
 #include "mixed_modules.h"
-#include "modules/module_fixtures.h"
-#include "modules/probe.h"
-#include "platform/scripted_terminal.h"
 #include "probe_each.h"
+#include "reading/file_reading.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         Os os;
         ScriptedTerminal terminal;
         Program p(os, terminal);
-        probeModuleHeader(p, r);
+        probeModuleHeader(p.os, r);
         if (r.channels != 16) {
             std::fprintf(stderr, "an IT module probed %d channels, not 16\n", r.channels);
             return 1;

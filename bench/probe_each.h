@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "modules/probe.h"
-#include "platform/scripted_terminal.h"
+#include "formats/probe.h"
+#include "reading/file_reading.h"
+#include "support/scripted_terminal.h"
 
 namespace bw::bench {
 
@@ -16,7 +17,7 @@ template <class Item> void probeEach(benchmark::State& state, std::vector<Item>&
     ScriptedTerminal terminal;
     Program p(os, terminal);
     for (auto _ : state)
-        for (auto& item : items) probeModuleHeader(p, item.record);
+        for (auto& item : items) probeModuleHeader(p.os, item.record);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
 }
 

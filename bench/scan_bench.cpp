@@ -14,9 +14,9 @@
 
 #include "bench_files.h"
 #include "catalogue/scan.h"
-#include "model/program.h"
-#include "platform/scripted_terminal.h"
+#include "program/program.h"
 #include "settings/settings_parser.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 
 #include "../tools/module_makers.h"
 #include "bench_files.h"
-#include "modules/loader.h"
-#include "platform/scripted_terminal.h"
+#include "formats/loader.h"
+#include "reading/file_reading.h"
+#include "support/scripted_terminal.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/curses/curses_terminal.h"
 #include "platform/dos_time.h"
 #include "platform/program_exit.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace fs = std::filesystem;
 

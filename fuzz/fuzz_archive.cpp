@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <span>
 
+#include "archives/archive_members.h"
+#include "archives/packed.h"
+#include "formats/probe.h"
 #include "model/song_text.h"
-#include "modules/archive_members.h"
-#include "modules/packed.h"
-#include "modules/probe.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // The header probe on any bytes: it must stay in bounds and always leave a 32-character title.
 #include <cstdlib>
 
+#include "formats/probe.h"
 #include "module_input.h"
-#include "modules/probe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto input = bw::fuzz::moduleInput(data, size);

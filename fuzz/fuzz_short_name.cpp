@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "catalogue/dos_names.h"
 
 namespace {
 

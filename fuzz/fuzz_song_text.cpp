@@ -3,8 +3,8 @@
 // mark within the 256 lines, and let no control byte of a name through.
 #include <cstdlib>
 
+#include "formats/loader.h"
 #include "module_input.h"
-#include "modules/loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto input = bw::fuzz::moduleInput(data, size);

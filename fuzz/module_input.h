@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "modules/module_kind.h"
+#include "formats/module_kind.h"
 #include "platform/byte_view.h"
 
 namespace bw::fuzz {

@@ -7,6 +7,7 @@
 #include "platform/console_layer.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/program_exit.h"
+#include "program/program.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int main() {
         writeRow(console, 6, "\x01\xCD\xBA\xCB\xCA\x10\x11\x18\x19\x1B\x7F\xFE");
         std::string recent;
         for (int count = 1;; ++count) {
-            bw::KeyCode key = bw::readKeyCode(*program);
+            bw::KeyCode key = bw::readKeyCode(program->console);
             recent = std::to_string(key) + " " + recent;
             writeRow(console, 2, "last: " + std::to_string(key));
             writeRow(console, 3, "count: " + std::to_string(count));

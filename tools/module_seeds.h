@@ -5,7 +5,7 @@
 #include <string>
 
 #include "demo_songs.h"
-#include "modules/module_kind.h"
+#include "formats/module_kind.h"
 
 namespace bw::tools {
 

@@ -13,7 +13,7 @@
 #include "driver/driver.h"
 #include "platform/cp437.h"
 #include "platform/program_exit.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace fs = std::filesystem;
 

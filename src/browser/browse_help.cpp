@@ -2,7 +2,7 @@
 
 #include "browser/browse_keys.h"
 #include "browser/help_screen.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 

@@ -1,8 +1,8 @@
+#include "archives/packed.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
-#include "modules/packed.h"
-#include "modules/song_text_lines.h"
-#include "platform/screen_layout.h"
+#include "formats/song_text_lines.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 namespace {

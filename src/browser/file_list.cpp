@@ -1,13 +1,13 @@
 #include <string_view>
 
+#include "archives/archive_members.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "browser/text_out.h"
-#include "modules/archive_members.h"
-#include "modules/module_kind.h"
+#include "formats/module_kind.h"
 #include "platform/console_layer.h"
 #include "platform/dos_time.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 namespace {
@@ -53,7 +53,7 @@ std::string tagMarkText(const Program& p, int file) {
 void kindColour(Program& p, int file) {
     // A packed module is listed in the colour of the module inside.
     const FileEntry& entry = p.table[file];
-    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
+    const KindInfo* kind = kindOf(entry);
     if (static_cast<std::size_t>(file) <= p.records.size() && !p.records[file - 1].member.empty())
         kind = memberKind(p.records[file - 1].member);
     if (kind) p.console.attr = kind->listAttr;
@@ -78,7 +78,7 @@ void recolourRow(Program& p, int row, int count, uint8_t attr) {
 void drawFileList(Program& p) {
     using namespace layout;
     Console& c = p.console;
-    toggleCursor(p);
+    toggleCursor(p.console);
     setWindow(c, wholeScreen);
     c.moveCursor(fileList.left, fileList.top);
     // The current file always stands on the same row.
@@ -95,7 +95,7 @@ void drawFileList(Program& p) {
     c.moveCursor(markerColumn, currentListRow);
     c.writeChar(17);
     recolourRow(p, currentListRow, highlightWidth, attr::highlight);
-    toggleCursor(p);
+    toggleCursor(p.console);
 }
 
 } // namespace bw

@@ -1,7 +1,7 @@
 #include "browser/help_screen.h"
 
 #include "platform/console_layer.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 
@@ -20,11 +20,11 @@ void drawHelp(Program& p, std::span<const HelpLine> lines) {
 }
 
 void showHelp(Program& p, void (*draw)(Program&)) {
-    toggleCursor(p);
+    toggleCursor(p.console);
     draw(p);
     // The whole stroke, so that an arrow's scan code is not typed into a field.
-    waitForStroke(p);
-    toggleCursor(p);
+    waitForStroke(p.console);
+    toggleCursor(p.console);
 }
 
 } // namespace bw

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "model/program.h"
+#include "program/program.h"
 
 namespace bw {
 

@@ -2,7 +2,7 @@
 
 #include "browser/playing_status.h"
 #include "platform/console_layer.h"
-#include "player/playing_control.h"
+#include "program/playing_control.h"
 
 namespace bw {
 
@@ -19,7 +19,7 @@ KeyCode readKeyWhilePlaying(Program& p) {
         bool changing = refreshPlayingStatus(p);
         drawPlayingStatus(p);
         if (changing && !p.console.keyWithin(lookMs)) continue;
-        KeyCode k = readKeyCode(p);
+        KeyCode k = readKeyCode(p.console);
         // Taken here, so that it means the same in both modes and never reaches a field.
         if (k != key::altP) return k;
         togglePlaying(p);

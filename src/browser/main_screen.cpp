@@ -5,7 +5,7 @@
 
 #include "browser/text_out.h"
 #include "platform/cp437.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/program.h"
+#include "program/program.h"
 
 namespace bw {
 

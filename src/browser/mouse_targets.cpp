@@ -1,7 +1,7 @@
 #include "browser/mouse_targets.h"
 
 #include "browser/moves.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 

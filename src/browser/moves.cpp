@@ -1,6 +1,7 @@
 #include "browser/moves.h"
+#include "reading/file_reading.h"
 
-#include "modules/loader.h"
+#include "formats/loader.h"
 
 namespace bw {
 

@@ -1,7 +1,7 @@
 #include "browser/panels.h"
 #include "browser/text_out.h"
 #include "platform/cp437.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 

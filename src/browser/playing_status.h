@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/program.h"
-#include "platform/screen_layout.h"
+#include "program/program.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 

@@ -1,7 +1,7 @@
 #include <string_view>
 
 #include "browser/browse_keys.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 namespace {

@@ -1,6 +1,6 @@
 #include "browser/panels.h"
 #include "platform/console_layer.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 namespace {
@@ -13,7 +13,7 @@ bool leftOut(uint8_t b) {
 
 void drawSongText(Program& p) {
     Console& c = p.console;
-    toggleCursor(p);
+    toggleCursor(p.console);
     using namespace layout;
     c.attr = attr::songLine;
     setWindow(c, songText);
@@ -34,7 +34,7 @@ void drawSongText(Program& p) {
     setWindow(c, wholeScreen);
     c.attr = attr::fieldValue;
     c.moveCursor(titleField.column, titleField.row);
-    toggleCursor(p);
+    toggleCursor(p.console);
 }
 
 } // namespace bw

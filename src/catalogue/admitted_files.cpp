@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "catalogue/dos_names.h"
 #include "catalogue/scan.h"
 #include "catalogue/sort_table.h"
-#include "platform/dos_names.h"
-#include "platform/file_id_diz_name.h"
+#include "file_id_diz/diz_name.h"
 
 namespace bw {
 

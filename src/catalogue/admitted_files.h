@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "catalogue/dos_names.h"
 #include "model/file_table.h"
 #include "model/settings.h"
-#include "platform/dos_names.h"
 #include "platform/os.h"
 
 namespace bw {

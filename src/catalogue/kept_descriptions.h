@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/bounded_string.h"
-#include "model/program.h"
+#include "program/program.h"
 
 namespace bw {
 

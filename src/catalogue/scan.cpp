@@ -4,10 +4,10 @@
 #include <ctime>
 
 #include "catalogue/admitted_files.h"
+#include "catalogue/dos_names.h"
 #include "catalogue/records.h"
 #include "catalogue/sort_table.h"
 #include "platform/console_layer.h"
-#include "platform/dos_names.h"
 #include "platform/dos_time.h"
 #include "platform/program_exit.h"
 
@@ -26,7 +26,7 @@ uint8_t shellAttr(uint8_t attr) {
     p.console.endLine();
     p.console.write(text);
     p.console.endLine();
-    beep(p);
+    beep(p.console);
     endProgram(0, {{shellAttr(p.console.attr), text}});
 }
 

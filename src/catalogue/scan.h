@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "model/program.h"
-#include "platform/dos_names.h"
+#include "catalogue/dos_names.h"
+#include "program/program.h"
 
 namespace bw {
 

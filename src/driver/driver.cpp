@@ -1,4 +1,5 @@
 #include "driver/driver.h"
+#include "reading/file_reading.h"
 
 #include <algorithm>
 
@@ -11,14 +12,14 @@
 #include "catalogue/scan.h"
 #include "driver/exit_screen.h"
 #include "editor/edit_mode.h"
-#include "modules/loader.h"
-#include "modules/probe.h"
+#include "formats/loader.h"
+#include "formats/probe.h"
 #include "output/batch.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
-#include "platform/screen_layout.h"
 #include "platform/work_pool.h"
-#include "player/playing_control.h"
+#include "program/playing_control.h"
+#include "program/screen_layout.h"
 #include "settings/settings_reader.h"
 
 namespace bw {
@@ -26,8 +27,8 @@ namespace bw {
 void startCycle(Program& p) {
     p.console.startTerminal();
     clearWholeScreen(p.console);
-    setPaletteColour(p, listBackground, listTint.r, listTint.g, listTint.b);
-    setPaletteColour(p, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
+    setPaletteColour(p.console, listBackground, listTint.r, listTint.g, listTint.b);
+    setPaletteColour(p.console, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
     for (auto& entry : p.table.entries) entry = FileEntry{};
     p.songText = SongTextBuffer{};
 }
@@ -36,7 +37,7 @@ void probeAllRecords(Program& p) {
     // No more threads than records: a directory of three modules starts none of its own.
     const int threads = poolThreads(p.os), records = static_cast<int>(p.records.size());
     WorkPool pool(std::max(1, std::min(threads, records)));
-    pool.run(p.records.size(), [&p](std::size_t i) { probeModuleHeader(p, p.records[i]); });
+    pool.run(p.records.size(), [&p](std::size_t i) { probeModuleHeader(p.os, p.records[i]); });
 }
 
 void browseLoop(Program& p) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/program.h"
+#include "program/program.h"
 
 namespace bw {
 

@@ -1,7 +1,7 @@
 #include "driver/exit_screen.h"
 
 #include "platform/program_exit.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 

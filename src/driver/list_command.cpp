@@ -6,14 +6,14 @@
 #include <span>
 #include <unistd.h>
 
+#include "archives/packed.h"
 #include "catalogue/admitted_files.h"
 #include "catalogue/kept_descriptions.h"
 #include "catalogue/records.h"
 #include "driver/list_line.h"
-#include "modules/loader.h"
-#include "modules/module_kind.h"
-#include "modules/packed.h"
-#include "modules/probe.h"
+#include "formats/loader.h"
+#include "formats/module_kind.h"
+#include "formats/probe.h"
 #include "platform/program_exit.h"
 #include "platform/work_pool.h"
 #include "settings/settings_reader.h"
@@ -109,7 +109,7 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
         return !err;
     };
     std::optional<ArchiveLook> look;
-    const KindInfo* kind = findKind(entry.ext.view(), entry.realName);
+    const KindInfo* kind = kindOf(entry);
     if (kind) {
         // One open serves the probe, the size and the song text.
         auto module = os.openModule(entry.realName);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "model/program.h"
+#include "program/program.h"
 
 namespace bw {
 

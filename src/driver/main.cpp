@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     // The player reads a packed module through the modules library, which it does not link.
     bw::Player player(bw::makeAlsaOutput, bw::memberReaderFor(os));
     auto program = std::make_unique<bw::Program>(os, terminal);
-    program->playing.player = &player;
+    program->playback = &player;
     bw::ProgramExit exit;
     try {
         bw::runCycles(*program);

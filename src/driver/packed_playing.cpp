@@ -1,6 +1,6 @@
 #include "driver/packed_playing.h"
 
-#include "modules/archive_members.h"
+#include "archives/archive_members.h"
 
 namespace bw {
 

@@ -1,9 +1,9 @@
 #include "driver/usage.h"
 
-#include "modules/archive_library.h"
-#include "modules/openmpt_library.h"
+#include "libraries/alsa_library.h"
+#include "libraries/archive_library.h"
+#include "libraries/openmpt_library.h"
 #include "platform/curses/curses_version.h"
-#include "player/alsa_library.h"
 #include "settings/settings_places.h"
 
 #if __has_include(<libopenmpt/libopenmpt_version.h>)

@@ -2,7 +2,7 @@
 
 #include "browser/help_screen.h"
 #include "editor/edit_mode.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 

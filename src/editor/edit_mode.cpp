@@ -10,7 +10,7 @@
 #include "editor/line_editor.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 namespace {
@@ -146,7 +146,7 @@ void storeEditFields(Program& p) {
 void runEditMode(Program& p) {
     const ByteSet accepted = printableSet();
     const KeySet exits = editExitSet();
-    setPaletteColour(p, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
+    setPaletteColour(p.console, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
     try {
         for (;;) {
             EditField& f = p.editFields[p.currentField];
@@ -165,7 +165,7 @@ void runEditMode(Program& p) {
     }
     storeEditFields(p);
     p.state.editMode = false;
-    setPaletteColour(p, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
+    setPaletteColour(p.console, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
 }
 
 } // namespace bw

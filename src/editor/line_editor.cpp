@@ -73,12 +73,12 @@ struct Field {
         bool refused = false;
         for (uint8_t ch : p.console.lastInput().bytes)
             if (!typeIfAccepted(ch, acceptSet)) refused = true;
-        if (refused) beep(p);
+        if (refused) beep(p.console);
     }
 
     void act(KeyCode k, const ByteSet& acceptSet) {
         if (auto ch = typedByte(k)) {
-            if (!typeIfAccepted(*ch, acceptSet)) beep(p);
+            if (!typeIfAccepted(*ch, acceptSet)) beep(p.console);
             return;
         }
         switch (k) {
@@ -86,7 +86,7 @@ struct Field {
             typePaste(acceptSet);
             break;
         case key::noGlyph:
-            beep(p);
+            beep(p.console);
             break;
         case key::ctrlS:
         case key::left:

@@ -2,7 +2,7 @@
 
 #include <bitset>
 
-#include "model/program.h"
+#include "program/program.h"
 
 namespace bw {
 

@@ -34,6 +34,11 @@ struct SongRecord {
     KeptFields kept;
 };
 
+// The kind extension a record is read as: its packed module's, else its own.
+inline std::string_view readKind(const SongRecord& record) {
+    return record.member.empty() ? record.ext.view() : std::string_view(record.memberKind);
+}
+
 // Whether a typed field holds what was kept of it. Blank is blank whatever its length, so that
 // a field emptied for FILE_ID.DIZ is no change of the user's.
 template <std::size_t Max>

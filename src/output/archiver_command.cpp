@@ -1,5 +1,5 @@
 #include "output/archiver_command.h"
-#include "output/file_id_diz.h"
+#include "file_id_diz/diz_writing.h"
 #include "platform/program_exit.h"
 
 namespace bw {

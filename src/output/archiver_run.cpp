@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "archives/archive_members.h"
 #include "catalogue/kept_descriptions.h"
-#include "modules/archive_members.h"
+#include "file_id_diz/diz_writing.h"
 #include "output/archiver_command.h"
-#include "output/file_id_diz.h"
 #include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
-#include "platform/screen_layout.h"
-#include "player/playing_control.h"
+#include "program/playing_control.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 
@@ -55,7 +55,7 @@ void deleteFileIdDiz(Program& p) {
 } // namespace
 
 void reportFailure(Program& p, const std::string& line) {
-    beep(p);
+    beep(p.console);
     waitOnNormalScreen(p, line);
 }
 
@@ -74,7 +74,7 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
 ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
                              const std::vector<std::string>& args, SongRecord& record,
                              const std::function<ArchiverRun(ArchiverRun)>& afterRun) {
-    writeFileIdDiz(p, record);
+    writeFileIdDiz(p.os, record);
     stopPlaying(p);
     p.console.suspendTerminal();
     ArchiverRun outcome = ArchiverRun::packed;

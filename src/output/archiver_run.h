@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/program.h"
+#include "program/program.h"
 
 namespace bw {
 

@@ -3,16 +3,16 @@
 #include <vector>
 
 #include "catalogue/kept_descriptions.h"
+#include "file_id_diz/diz_writing.h"
 #include "output/archiver_command.h"
 #include "output/archiver_run.h"
 #include "output/batch_lock.h"
 #include "output/diz_backups.h"
-#include "output/file_id_diz.h"
 #include "output/normal_screen.h"
 #include "output/packed_update.h"
 #include "platform/program_exit.h"
-#include "platform/screen_layout.h"
-#include "player/playing_control.h"
+#include "program/playing_control.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 
@@ -63,7 +63,7 @@ bool carryOut(Program& p, TagMark tag, SongRecord& record, DizBackups& kept) {
     }
     case tagDizOnly:
         freeFileIdDizName(p, kept);
-        writeFileIdDiz(p, record);
+        writeFileIdDiz(p.os, record);
         kept.lyingFor = record.realName;
         return false;
     default:

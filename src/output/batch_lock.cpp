@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/screen_layout.h"
+#include "program/screen_layout.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #include "output/diz_backups.h"
 
-#include "output/file_id_diz.h"
+#include "file_id_diz/diz_writing.h"
 #include "platform/program_exit.h"
 
 namespace bw {

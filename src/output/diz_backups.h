@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/program.h"
+#include "program/program.h"
 
 namespace bw {
 

@@ -1,10 +1,10 @@
 #include "output/packed_update.h"
 
-#include "modules/archive_members.h"
+#include "archives/archive_members.h"
+#include "file_id_diz/diz_name.h"
+#include "file_id_diz/diz_writing.h"
 #include "output/archiver_command.h"
-#include "output/file_id_diz.h"
 #include "output/normal_screen.h"
-#include "platform/file_id_diz_name.h"
 
 namespace bw {
 

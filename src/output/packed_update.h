@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/program.h"
 #include "output/archiver_run.h"
+#include "program/program.h"
 
 namespace bw {
 

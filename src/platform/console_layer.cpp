@@ -2,12 +2,12 @@
 
 namespace bw {
 
-void beep(Program& p) {
-    p.console.tone();
+void beep(Console& c) {
+    c.tone();
 }
 
-KeyCode readKeyCode(Program& p) {
-    const Stroke& s = p.console.readInput();
+KeyCode readKeyCode(Console& c) {
+    const Stroke& s = c.readInput();
     switch (s.kind) {
     case Stroke::Kind::paste:
         return key::paste;
@@ -24,16 +24,16 @@ KeyCode readKeyCode(Program& p) {
     return typedKey(s.bytes[0]);
 }
 
-void toggleCursor(Program& p) {
-    p.console.flipCursor();
+void toggleCursor(Console& c) {
+    c.flipCursor();
 }
 
-void setPaletteColour(Program& p, uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
-    p.console.setPalette(reg, {red, green, blue});
+void setPaletteColour(Console& c, uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
+    c.setPalette(reg, {red, green, blue});
 }
 
-void waitForStroke(Program& p) {
-    p.console.readStroke();
+void waitForStroke(Console& c) {
+    c.readStroke();
 }
 
 } // namespace bw

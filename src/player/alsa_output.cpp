@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "player/alsa_library.h"
+#include "libraries/alsa_library.h"
 
 namespace bw {
 namespace {

@@ -12,20 +12,13 @@
 #include <vector>
 
 #include "player/audio_output.h"
+#include "program/playback.h"
 
 namespace bw {
 
-struct PlayerStatus {
-    enum State { idle, loading, playing, ended, failed };
-    State state = idle;
-    uint64_t request = 0;              // the ask this state answers
-    std::string reason;                // when failed
-    double position = 0, duration = 0; // seconds
-};
-
 // Plays one module at a time on an audio thread of its own. Every call from the program's
 // thread returns at once, except stopAndWait; the thread loads, decodes and writes.
-class Player {
+class Player final : public Playback {
   public:
     using OutputMaker = std::function<std::unique_ptr<AudioOutput>()>;
     // Reads a packed module's member into `bytes` on the loading thread, stopping once
@@ -35,21 +28,21 @@ class Player {
         const std::function<bool()>& cancelled)>;
 
     explicit Player(OutputMaker makeOutput, MemberReader readMember = {});
-    ~Player();
+    ~Player() override;
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
     // Plays the file (with `member`, the module packed in it) from its start in place of
     // whatever plays or loads; answers the ask's number, which status() names once the thread
     // has taken it up.
-    uint64_t play(const std::string& path, const std::string& member = {});
-    void stop();
+    uint64_t play(const std::string& path, const std::string& member = {}) override;
+    void stop() override;
     // Stops, and returns once the device is closed and the module released.
-    void stopAndWait();
+    void stopAndWait() override;
     // The same, waiting no longer than `limit`; false when the thread did not answer in time or
     // a cancelled load still runs inside the decoder.
     bool stopWithin(std::chrono::milliseconds limit);
-    PlayerStatus status() const;
+    PlayerStatus status() const override;
 
   private:
     struct Ask {

@@ -21,7 +21,7 @@ struct BrowseTest : ::testing::Test {
     // A stroke as the browse loop takes it: read, then acted on.
     void input(Stroke stroke) {
         h.terminal.strokes.push_back(std::move(stroke));
-        p.state.lastKey = readKeyCode(p);
+        p.state.lastKey = readKeyCode(p.console);
         handleBrowseKey(p);
     }
     std::vector<TagMark> tags() {

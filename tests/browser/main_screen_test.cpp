@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "browser/main_screen.h"
-#include "platform/scripted_terminal.h"
 #include "support/browse_fixture.h"
+#include "support/scripted_terminal.h"
 
 namespace bw {
 namespace {

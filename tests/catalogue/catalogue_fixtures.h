@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "model/program.h"
 #include "platform/program_exit.h"
+#include "program/program.h"
 #include "settings/settings_parser.h"
 
 namespace bw::test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "catalogue/kept_fixture.h"
-#include "output/file_id_diz.h"
+#include "file_id_diz/diz_writing.h"
 
 namespace bw::test {
 namespace {

@@ -9,9 +9,9 @@
 #include "browser/main_screen.h"
 #include "browser/panels.h"
 #include "catalogue/catalogue_fixtures.h"
+#include "catalogue/dos_names.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
-#include "platform/dos_names.h"
 #include "platform/dos_time.h"
 #include "support/harness.h"
 

@@ -6,7 +6,7 @@
 
 #include "driver/list_reading.h"
 #include "driver/program_run.h"
-#include "modules/module_fixtures.h"
+#include "formats/module_fixtures.h"
 #include "support/archive_builder.h"
 
 namespace bw {

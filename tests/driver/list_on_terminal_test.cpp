@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/program_run.h"
-#include "modules/module_fixtures.h"
+#include "formats/module_fixtures.h"
 #include "support/tmux_session.h"
 
 namespace bw {

@@ -11,9 +11,9 @@
 
 #include "driver/list_reading.h"
 #include "driver/program_run.h"
+#include "formats/module_fixtures.h"
 #include "model/song_record.h"
 #include "model/song_text.h"
-#include "modules/module_fixtures.h"
 
 namespace bw {
 namespace {

@@ -11,7 +11,7 @@
 #include "driver/command_run.h"
 #include "driver/list_reading.h"
 #include "driver/program_run.h"
-#include "modules/module_fixtures.h"
+#include "formats/module_fixtures.h"
 #include "support/harness.h"
 
 namespace bw {

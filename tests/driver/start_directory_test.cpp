@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "driver/program_run.h"
-#include "modules/module_fixtures.h"
+#include "formats/module_fixtures.h"
 #include "support/tmux_session.h"
 
 namespace bw {

@@ -3,7 +3,7 @@
 #include "catalogue/catalogue_fixtures.h"
 #include "catalogue/scan.h"
 #include "driver/driver.h"
-#include "modules/module_fixtures.h"
+#include "formats/module_fixtures.h"
 #include "support/harness.h"
 
 namespace bw {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/program_in_terminal.h"
-#include "modules/module_fixtures.h"
+#include "formats/module_fixtures.h"
 
 namespace bw::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "e2e/program_in_terminal.h"
-#include "modules/module_fixtures.h"
+#include "formats/module_fixtures.h"
 #include "support/archive_builder.h"
 
 namespace bw::test {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_id_diz/diz_writing.h"
 #include "output/batch_lock.h"
-#include "output/file_id_diz.h"
 
 namespace bw::test {
 namespace {

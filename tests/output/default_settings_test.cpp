@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/dos_names.h"
+#include "catalogue/dos_names.h"
 #include "settings/settings_parser.h"
 #include "settings/settings_reader.h"
 

@@ -1,13 +1,14 @@
 #include "batch_fixture.h"
+#include "reading/file_reading.h"
 
 #include <algorithm>
 #include <unistd.h>
 
+#include "archives/archive_members.h"
 #include "driver/driver.h"
-#include "modules/archive_members.h"
-#include "modules/module_fixtures.h"
-#include "modules/probe.h"
-#include "output/file_id_diz.h"
+#include "file_id_diz/diz_writing.h"
+#include "formats/module_fixtures.h"
+#include "formats/probe.h"
 #include "support/archive_builder.h"
 #include "support/run_command.h"
 
@@ -33,7 +34,7 @@ class PackedBatch : public BatchTest {
     SongRecord& addPacked(const std::string& archive, const std::string& bytes, TagMark tag) {
         h.modules.write(archive, bytes);
         addFile(h.p(), archive, tag);
-        probeModuleHeader(h.p(), h.p().records.back());
+        probeModuleHeader(h.p().os, h.p().records.back());
         return h.p().records.back();
     }
     std::string oldDiz() const {

@@ -19,7 +19,7 @@ TEST(ReadKeyCode, PcStrokesGiveTheKeyTable) {
     for (const auto& c : cases) h.terminal.strokes.push_back(c.stroke);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        EXPECT_EQ(readKeyCode(h.p()), c.expected);
+        EXPECT_EQ(readKeyCode(h.p().console), c.expected);
     }
 }
 
@@ -28,7 +28,7 @@ TEST(ReadKeyCode, TypedLettersAreNeverExtendedKeys) {
     for (uint8_t letter : {0x84, 0x82, 0xA3}) {
         test::Harness h;
         h.terminal.strokes.push_back({letter});
-        KeyCode k = readKeyCode(h.p());
+        KeyCode k = readKeyCode(h.p().console);
         EXPECT_NE(k, key::ctrlPgUp);
         EXPECT_NE(k, key::altH);
         EXPECT_EQ(typedByte(k), letter);
@@ -40,11 +40,11 @@ TEST(ReadKeyCode, PasteAndMouseKeepWhatTheyCarry) {
     h.terminal.paste("J\x94rg");
     h.terminal.click(3, 14);
     h.terminal.strokes.push_back(Stroke::withoutGlyph());
-    EXPECT_EQ(readKeyCode(h.p()), key::paste);
+    EXPECT_EQ(readKeyCode(h.p().console), key::paste);
     EXPECT_EQ(h.p().console.lastInput().bytes, (std::vector<uint8_t>{'J', 0x94, 'r', 'g'}));
-    EXPECT_EQ(readKeyCode(h.p()), key::mouse);
+    EXPECT_EQ(readKeyCode(h.p().console), key::mouse);
     EXPECT_EQ(h.p().console.lastInput().mouse, (MouseReport{MouseReport::Action::click, 3, 14}));
-    EXPECT_EQ(readKeyCode(h.p()), key::noGlyph);
+    EXPECT_EQ(readKeyCode(h.p().console), key::noGlyph);
 }
 
 TEST(WaitForStroke, TakesAKeyStrokeWholeAndPassesOverPasteAndMouse) {
@@ -53,29 +53,29 @@ TEST(WaitForStroke, TakesAKeyStrokeWholeAndPassesOverPasteAndMouse) {
     h.terminal.click(3, 14);
     h.terminal.strokes.push_back({0, 72});
     h.terminal.strokes.push_back({'z'});
-    waitForStroke(h.p());
-    EXPECT_EQ(readKeyCode(h.p()), 'z');
+    waitForStroke(h.p().console);
+    EXPECT_EQ(readKeyCode(h.p().console), 'z');
 }
 
 TEST(ToggleCursor, FlipsVisibility) {
     test::Harness h;
-    toggleCursor(h.p());
+    toggleCursor(h.p().console);
     EXPECT_FALSE(h.p().console.screen().cursorVisible);
-    toggleCursor(h.p());
+    toggleCursor(h.p().console);
     EXPECT_TRUE(h.p().console.screen().cursorVisible);
 }
 
 TEST(Beep, SoundsTheBellAndDrawsNothing) {
     test::Harness h;
     Screen before = h.p().console.screen();
-    beep(h.p());
+    beep(h.p().console);
     EXPECT_EQ(h.terminal.bells, 1);
     EXPECT_EQ(h.p().console.screen().cells, before.cells);
 }
 
 TEST(SetPaletteColour, ChangesOneRegister) {
     test::Harness h;
-    setPaletteColour(h.p(), 4, 24, 24, 40);
+    setPaletteColour(h.p().console, 4, 24, 24, 40);
     EXPECT_EQ(h.p().console.screen().palette[4], (Rgb{24, 24, 40}));
     EXPECT_EQ(h.p().console.screen().palette[2], standardPalette[2]);
 }

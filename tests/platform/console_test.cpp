@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/console.h"
-#include "platform/scripted_terminal.h"
 #include "support/harness.h"
+#include "support/scripted_terminal.h"
 
 namespace bw {
 namespace {

@@ -58,7 +58,7 @@ class PlayingKeys : public ::testing::Test {
         os.log = log;
         // Archiver, options, patterns and tail, each followed by its separator line.
         std::ofstream(config + "/BLURBWRT.CFG") << "zip\r\n\r\n-q\r\n\r\n*.MOD,*.ZIP\r\n\r\n\r\n";
-        p.playing.player = &player;
+        p.playback = &player;
     }
     ~PlayingKeys() override {
         std::error_code ec;

@@ -3,10 +3,10 @@
 #include <ctime>
 #include <string>
 
+#include "catalogue/dos_names.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
-#include "model/program.h"
-#include "platform/dos_names.h"
+#include "program/program.h"
 
 namespace bw::test {
 

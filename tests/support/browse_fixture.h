@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/program.h"
+#include "program/program.h"
 #include "support/add_file.h"
 #include "support/harness.h"
 

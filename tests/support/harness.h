@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "model/program.h"
-#include "platform/scripted_terminal.h"
+#include "program/program.h"
+#include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {

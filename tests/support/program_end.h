@@ -5,7 +5,7 @@
 #include "driver/driver.h"
 #include "driver/exit_screen.h"
 #include "platform/program_exit.h"
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace bw::test {
 

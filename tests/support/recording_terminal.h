@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/scripted_terminal.h"
+#include "support/scripted_terminal.h"
 
 namespace bw::test {
 

@@ -1,0 +1,138 @@
+#include "archives/packed.h"
+
+#include <algorithm>
+
+#include "file_id_diz/diz_reading.h"
+#include "formats/loader.h"
+#include "formats/module_kind.h"
+#include "formats/probe.h"
+#include "formats/song_text_lines.h"
+#include "platform/cp437.h"
+
+namespace bw {
+
+namespace {
+
+bool hasVisible(std::string_view field) {
+    return std::any_of(field.begin(), field.end(), [](char c) {
+        auto b = static_cast<unsigned char>(c);
+        return b >= 33 && b <= 126;
+    });
+}
+
+bool holdsDescription(const SongRecord& r) {
+    return hasVisible(r.author.view()) || hasVisible(r.style.view()) ||
+           hasVisible(r.comment.view()) || hasVisible(r.date.view());
+}
+
+std::size_t textMemberReach(const KindInfo&) {
+    return moduleMemberLimit;
+}
+
+// The first line at or after `from` that holds the end mark; 257 when none does.
+int endMarkLine(const SongTextBuffer& buf, int from = 1) {
+    int line = from;
+    while (line <= songTextLines && !buf.endsAt(line)) ++line;
+    return line;
+}
+
+// A member's name as code page 437, its end kept where it is too long.
+std::string shownName(const std::string& name) {
+    std::string shown = cp437FromUtf8(name, '?');
+    constexpr std::size_t width = BoundedString<32>::maxLength;
+    return shown.size() > width ? shown.substr(shown.size() - width) : shown;
+}
+
+// The FILE_ID.DIZ's lines from `line` on, each broken into pieces of the panel's width.
+int writeDizLines(SongTextBuffer& buf, int line, std::string_view diz) {
+    constexpr std::size_t width = BoundedString<32>::maxLength;
+    // The DOS end-of-file mark and the last line end close the text; they are no line.
+    if (diz.ends_with('\x1a')) diz.remove_suffix(1);
+    if (diz.ends_with("\r\n")) diz.remove_suffix(2);
+    while (!diz.empty() && line <= mostNames) {
+        std::size_t end = diz.find('\n');
+        std::string_view text = diz.substr(0, end);
+        diz.remove_prefix(end == diz.npos ? diz.size() : end + 1);
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        do {
+            std::string_view piece = text.substr(0, width);
+            std::vector<uint8_t> bytes(piece.begin(), piece.end());
+            for (auto& b : bytes)
+                if (b == '\t' || b == 26) b = ' '; // a tab, and the DOS end-of-file mark
+            writeText(buf, line, std::string(width, ' '));
+            writeName(buf, line++, bytes);
+            text.remove_prefix(piece.size());
+        } while (!text.empty() && line <= mostNames);
+    }
+    return line;
+}
+
+void writeLines(SongTextBuffer& buf, std::string_view only) {
+    writeText(buf, 1, only);
+    putEndMarks(buf, 2);
+}
+
+} // namespace
+
+void takePackedLook(const ArchiveLook& look, SongRecord& record) {
+    record.member.clear();
+    record.memberKind.clear();
+    if (!look.packed()) return;
+    record.member = look.member();
+    record.memberKind = memberKindExt(record.member);
+    record.title = std::string(titleWidth, ' ');
+    const KindInfo* kind = memberKind(record.member);
+    if (kind && !look.memberBytes.empty()) kind->probe(ByteView(look.memberBytes), *kind, record);
+    if (!look.diz || holdsDescription(record)) return;
+    if (auto fields = readFileIdDiz(*look.diz, record.memberKind)) {
+        record.author = fields->author;
+        record.style = fields->style;
+        record.comment = fields->comment;
+        record.date = fields->date;
+    }
+}
+
+void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
+    blankSongText(buf);
+    switch (look.state) {
+    case ArchiveLook::notArchive:
+        return;
+    case ArchiveLook::cannotOpen:
+        return writeCannotOpenText(buf, look.error.text());
+    case ArchiveLook::damaged:
+        return writeLines(buf, "(cannot open: damaged archive)");
+    case ArchiveLook::encrypted:
+        return writeLines(buf, "(cannot open: encrypted)");
+    case ArchiveLook::readable:
+        break;
+    }
+    if (!look.packed()) {
+        if (look.moduleMembers.empty()) return;
+        int line = 1;
+        for (const auto& name : look.moduleMembers) {
+            if (line > mostNames) break;
+            writeText(buf, line++, shownName(name));
+        }
+        putEndMarks(buf, line);
+        return;
+    }
+    ByteView bytes(look.memberBytes);
+    if (const KindInfo* kind = memberKind(look.member())) kind->readText(bytes, buf);
+    if (!look.diz || readFileIdDiz(*look.diz, memberKindExt(look.member()))) return;
+    int line = endMarkLine(buf);
+    if (line > mostNames) return;
+    writeText(buf, line, std::string(BoundedString<32>::maxLength, ' '));
+    writeText(buf, line++, dizShownHeading);
+    line = writeDizLines(buf, line, *look.diz);
+    putEndMarks(buf, line);
+}
+
+ArchiveLook lookForProbe(Os& os, const std::string& realName) {
+    return lookIntoArchive(os, realName, probeReach);
+}
+
+ArchiveLook lookForText(Os& os, const std::string& realName) {
+    return lookIntoArchive(os, realName, textMemberReach);
+}
+
+} // namespace bw

@@ -1,0 +1,32 @@
+#include "formats/loader.h"
+
+#include "formats/module_kind.h"
+#include "formats/song_text_lines.h"
+
+namespace bw {
+
+void writeCannotOpenText(SongTextBuffer& buf, const std::string& reason) {
+    const int next = writeWrapped(buf, "(cannot open: " + reason + ")");
+    putEndMarks(buf, next, next);
+}
+
+void readSongText(const KindInfo* kind, ByteView bytes, SongTextBuffer& buf) {
+    blankSongText(buf);
+    if (kind) kind->readText(bytes, buf);
+}
+
+void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf) {
+    readSongText(findKind(ext), bytes, buf);
+}
+
+void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBuffer& buf) {
+    blankSongText(buf);
+    if (!kind) return;
+    ByteView bytes;
+    if (!kind->textNeedsFile) return kind->readText(bytes, buf);
+    if (!file.ok()) return writeCannotOpenText(buf, file.error().text());
+    bytes = file.view();
+    kind->readText(bytes, buf);
+}
+
+} // namespace bw

@@ -1,0 +1,133 @@
+#include "formats/xm.h"
+
+#include <algorithm>
+#include <array>
+
+#include "formats/song_text_lines.h"
+
+namespace bw {
+
+namespace {
+
+// Header fields: the format version (16-bit), the header size counted from its own place
+// (32-bit), and, 16-bit each, the channel count, the pattern count and the instrument count.
+constexpr std::size_t xmVersion = 58;
+constexpr std::size_t xmHeaderSize = 60;
+constexpr std::size_t xmChannelCount = 68;
+constexpr std::size_t xmPatternCount = 70;
+// From this version on the patterns come first and each instrument's sample data follows its
+// sample headers; before it the instruments come first and all data comes after them.
+constexpr uint16_t xmVersionPatternsFirst = 0x0104;
+
+// A pattern: its header length counted from its start (32-bit), a packing byte, the row count
+// (16-bit), then the packed size of the data that follows the header (16-bit).
+constexpr uint32_t xmShortestPatternHeader = 8;
+constexpr std::size_t xmPatternRest = 3; // the packing byte and the row count
+
+// An instrument header: its size counted from its start (32-bit), the name, a type byte, the
+// sample count (16-bit); the rest is read only to be passed. A size of 0 stands for the usual
+// 263; the bytes past a smaller size are zero.
+constexpr uint32_t xmUsualInstrumentHeader = 263;
+constexpr std::size_t xmNameAt = 4;
+constexpr std::size_t xmNameLength = 22;
+constexpr std::size_t xmSampleCountAt = 27;
+
+// A sample header is 40 bytes whatever size the instrument claims for it (trackers have stored
+// 0 and 18 there, and players read 40): its length in bytes (32-bit), then the flags at 14
+// and the reserved byte at 17, which marks ModPlug's 4-bit ADPCM.
+constexpr std::size_t xmSampleHeader = 40;
+constexpr std::size_t xmSampleFlags = 14, xmSampleReserved = 17;
+constexpr uint8_t xmSixteenBitOrStereo = 0x30, xmAdpcm = 0xAD;
+constexpr uint64_t xmAdpcmTable = 16;
+// Sample headers are read this many at a time.
+constexpr std::size_t xmSampleHeadersRead = 64;
+
+uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+           uint32_t{b[at + 3]} << 24;
+}
+
+// The bytes a sample's data takes in the file.
+uint64_t sampleDataBytes(std::span<const uint8_t> header) {
+    uint64_t length = u32At(header, 0);
+    if (header[xmSampleReserved] == xmAdpcm && !(header[xmSampleFlags] & xmSixteenBitOrStereo))
+        return xmAdpcmTable + (length + 1) / 2;
+    return length;
+}
+
+// Passes the pattern headers and their data; false when a header is broken or runs past the
+// end, so nothing after it can be found.
+bool skipPatterns(ByteView& bytes, uint16_t patterns) {
+    for (uint16_t i = 0; i < patterns; ++i) {
+        const std::size_t start = bytes.pos();
+        uint32_t headerLength;
+        uint16_t packedSize;
+        if (!bytes.readU32(headerLength) || headerLength < xmShortestPatternHeader ||
+            headerLength > bytes.size() - start)
+            return false;
+        bytes.skip(xmPatternRest);
+        if (!bytes.readU16(packedSize)) return false;
+        bytes.seek(start + headerLength);
+        bytes.skip(packedSize);
+        bytes.releaseBehind();
+    }
+    return true;
+}
+
+// Where an instrument ends, from the end of its header, when the file holds its sample
+// headers: past them, and past its sample data when that follows them.
+std::optional<uint64_t> instrumentEnd(ByteView& bytes, uint64_t headerEnd, uint16_t samples,
+                                      bool dataFollows) {
+    bytes.seek(headerEnd);
+    uint64_t data = 0;
+    std::array<uint8_t, xmSampleHeadersRead * xmSampleHeader> block;
+    for (std::size_t left = samples; left > 0;) {
+        const std::size_t n = std::min(left, xmSampleHeadersRead);
+        if (!bytes.readExact(block.data(), n * xmSampleHeader)) return std::nullopt;
+        for (std::size_t s = 0; s < n; ++s)
+            data += sampleDataBytes(std::span(block).subspan(s * xmSampleHeader, xmSampleHeader));
+        left -= n;
+    }
+    return headerEnd + uint64_t{samples} * xmSampleHeader + (dataFollows ? data : 0);
+}
+
+} // namespace
+
+std::optional<uint8_t> xmChannels(ByteView& bytes) {
+    return bytes.byteAt(xmChannelCount);
+}
+
+void readXmText(ByteView& bytes, SongTextBuffer& buf) {
+    int line = 1;
+    uint16_t version = 0, patterns = 0, instruments = 0;
+    uint32_t headerSize = 0;
+    bytes.seek(xmVersion);
+    bool found = bytes.readU16(version) && bytes.readU32(headerSize);
+    bytes.seek(xmPatternCount);
+    found = found && bytes.readU16(patterns) && bytes.readU16(instruments);
+    const bool patternsFirst = version >= xmVersionPatternsFirst;
+    bytes.seek(xmHeaderSize + std::size_t{headerSize});
+    if (found && (!patternsFirst || skipPatterns(bytes, patterns))) {
+        const int count = std::min<int>(instruments, mostNames);
+        std::array<uint8_t, xmUsualInstrumentHeader> header;
+        while (line <= count) {
+            const std::size_t start = bytes.pos();
+            uint32_t size;
+            if (!bytes.readU32(size) || bytes.size() - start < xmNameAt + xmNameLength) break;
+            if (size == 0) size = xmUsualInstrumentHeader;
+            header.fill(0);
+            bytes.seek(start);
+            bytes.readUpTo(header.data(), std::min<std::size_t>(size, header.size()));
+            writeName(buf, line++, std::span(header).subspan(xmNameAt, xmNameLength));
+            const uint16_t samples =
+                static_cast<uint16_t>(header[xmSampleCountAt] | header[xmSampleCountAt + 1] << 8);
+            auto end = instrumentEnd(bytes, uint64_t{start} + size, samples, patternsFirst);
+            if (!end) break;
+            bytes.seek(*end); // past the end, nothing more is read
+            bytes.releaseBehind();
+        }
+    }
+    putEndMarks(buf, line);
+}
+
+} // namespace bw

@@ -1,0 +1,46 @@
+#include "reading/file_reading.h"
+
+#include <cerrno>
+
+#include "archives/packed.h"
+#include "formats/loader.h"
+#include "formats/probe.h"
+
+namespace bw {
+
+void probeModuleHeader(Os& os, SongRecord& record) {
+    const KindInfo* kind = kindOf(record);
+    record.title = std::string(titleWidth, ' ');
+    // A file of no known kind may be an archive holding one: a packed module.
+    if (!kind) return takePackedLook(lookForProbe(os, record.realName), record);
+    record.member.clear();
+    record.memberKind.clear();
+    const std::string& name = record.realName;
+    const ProbeReach& reach = kind->reach;
+    auto file = reach.head == ProbeReach::wholeFile ? os.openModule(name)
+                                                    : os.openModuleHead(name, reach.head);
+    if (!file->ok()) return;
+    if (probeHeader(file->view(), record) || file->size() < reach.head || reach.retry == 0) return;
+    auto more = os.openModuleHead(name, reach.retry);
+    if (more->ok()) probeHeader(more->view(), record);
+}
+
+void loadSongText(Program& p) {
+    p.state.songScroll = firstSongScroll;
+    const SongRecord& record = p.current();
+    const KindInfo* kind = kindOf(record);
+    // A file of no known kind may be an archive, a packed module or not.
+    if (!kind) {
+        ArchiveLook look = lookForText(p.os, p.currentEntry().realName);
+        // A file of no known kind that is gone shows nothing, as ever; one that is there but
+        // cannot be read (an archive without permission, a pipe) says why.
+        if (look.state == ArchiveLook::cannotOpen && look.error.is(ENOENT) && record.member.empty())
+            look.state = ArchiveLook::notArchive;
+        return readPackedSongText(look, p.songText);
+    }
+    if (!kind->textNeedsFile) return readModuleSongText(kind, ModuleFile{}, p.songText);
+    auto file = p.os.openModule(p.currentEntry().realName);
+    readModuleSongText(kind, *file, p.songText);
+}
+
+} // namespace bw
