@@ -493,10 +493,12 @@ bool reportBytes(Collection& collection) {
 }
 
 // The CPU time of one Down step presented, with the panels drawn (as the browse loop does).
-void BM_DownStepPresented(benchmark::State& state, const char* term) {
+void BM_DownStepPresented(benchmark::State& state, const char* term, bool scroll) {
     std::FILE* out = std::fopen("/dev/null", "w");
     std::FILE* in = std::fopen("/dev/null", "r");
-    bw::CursesTerminal curses({out, in, term, 25, 80});
+    bw::CursesOptions options{out, in, term, 25, 80};
+    options.scrollRows = scroll;
+    bw::CursesTerminal curses(options);
     struct Stepper : bw::Terminal {
         bw::CursesTerminal& inner;
         benchmark::State& state;
@@ -519,8 +521,11 @@ void BM_DownStepPresented(benchmark::State& state, const char* term) {
     std::fclose(out);
     std::fclose(in);
 }
-BENCHMARK_CAPTURE(BM_DownStepPresented, xterm, "xterm-256color")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DownStepPresented, tmux, "tmux-256color")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DownStepPresented, xterm, "xterm-256color", true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DownStepPresented, tmux, "tmux-256color", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DownStepPresented, xterm_row_by_row, "xterm-256color", false)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -157,19 +157,39 @@ int FrameWriter::lastColumn(int row) const {
                : screenColumns - 1;
 }
 
-// Whether the pen draws the cell in its own colours.
-bool drawsAsIs(const Look& pen, const ShownCell& cell) {
-    return cell.look.bg == pen.bg && (isBlankGlyph(cell.ch) || cell.look == pen);
+// The pen that draws each cell of a row where the frame is drawn one look at a time: its own,
+// or for a blank the pen of the nearest glyph of its background on the row, so that a blank
+// between two words is written with them.
+std::array<Look, screenColumns> pensOf(const ShownRow& want) {
+    std::array<int, screenColumns> left, right; // the nearest glyph's column each way, or -1
+    for (int c = 0, at = -1; c < screenColumns; ++c) {
+        if (!isBlankGlyph(want[c].ch)) at = c;
+        left[c] = at;
+    }
+    for (int c = screenColumns - 1, at = -1; c >= 0; --c) {
+        if (!isBlankGlyph(want[c].ch)) at = c;
+        right[c] = at;
+    }
+    std::array<Look, screenColumns> pens;
+    for (int c = 0; c < screenColumns; ++c) {
+        pens[c] = want[c].look;
+        if (left[c] == c) continue;
+        int glyph = left[c];
+        if (glyph < 0 || (right[c] >= 0 && right[c] - c < c - glyph)) glyph = right[c];
+        if (glyph >= 0 && want[glyph].look.bg == want[c].look.bg) pens[c] = want[glyph].look;
+    }
+    return pens;
 }
 
-void FrameWriter::drawRow(int row, const ShownRow& want, const Look* pen, std::string& out) {
+void FrameWriter::drawRow(int row, const ShownRow& want, const Look* pen,
+                          const std::array<Look, screenColumns>* pens, std::string& out) {
     auto& shown = shown_.cells[row];
     int& atRow = shown_.row;
     int& atColumn = shown_.column;
     const int columns = codes_.columnCount();
     const int last = lastColumn(row);
     for (int c = 0; c <= last; ++c) {
-        if (want[c] == shown[c] || (pen && !drawsAsIs(*pen, want[c]))) continue;
+        if (want[c] == shown[c] || (pen && !((*pens)[c] == *pen))) continue;
         // Bridge a short gap of unchanged cells by writing them again when that is cheaper
         // than a move.
         if (atRow == row && atColumn >= 0 && atColumn < c) {
@@ -204,32 +224,31 @@ void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, bool byL
     const int rows = std::min(screenRows, codes_.rowCount());
     if (!byLook) {
         for (int r = 0; r < rows; ++r)
-            if (want[r] != shown_.cells[r]) drawRow(r, want[r], nullptr, out);
+            if (want[r] != shown_.cells[r]) drawRow(r, want[r], nullptr, nullptr, out);
     } else {
-        // The pen as it is first, then the look of the first cell still to draw, until none is.
-        // A blank goes with the cells of a look of its background on its row, or else with
-        // the blanks after them.
+        // The pen as it is first, then the pen of the first cell still to draw, until none is.
         std::array<bool, screenRows> changed{};
-        for (int r = 0; r < rows; ++r) changed[r] = want[r] != shown_.cells[r];
+        std::array<std::array<Look, screenColumns>, screenRows> pens;
+        for (int r = 0; r < rows; ++r) {
+            changed[r] = want[r] != shown_.cells[r];
+            if (changed[r]) pens[r] = pensOf(want[r]);
+        }
         Look pen = shown_.pen;
-        for (int pass = 0; pass < screenRows * screenColumns; ++pass) {
+        for (;;) {
             for (int r = 0; r < rows; ++r) {
-                if (!changed[r]) continue;
-                bool mine = pen.fg == -2;
-                for (int c = 0; c < screenColumns && !mine; ++c)
-                    mine = want[r][c].look == pen && !(want[r][c] == shown_.cells[r][c]);
-                if (mine) drawRow(r, want[r], &pen, out);
+                bool mine = false;
+                for (int c = 0; c < screenColumns && changed[r] && !mine; ++c)
+                    mine = pens[r][c] == pen && !(want[r][c] == shown_.cells[r][c]);
+                if (mine) drawRow(r, want[r], &pen, &pens[r], out);
             }
-            const ShownCell* next = nullptr;
-            for (int r = 0; r < rows; ++r) {
+            const Look* next = nullptr;
+            for (int r = 0; r < rows && !next; ++r) {
                 if (changed[r]) changed[r] = want[r] != shown_.cells[r];
-                for (int c = 0; c <= lastColumn(r) && changed[r]; ++c)
-                    if (!(want[r][c] == shown_.cells[r][c]) &&
-                        (!next || (next->look.fg == -2 && want[r][c].look.fg != -2)))
-                        next = &want[r][c];
+                for (int c = 0; c <= lastColumn(r) && changed[r] && !next; ++c)
+                    if (!(want[r][c] == shown_.cells[r][c])) next = &pens[r][c];
             }
             if (!next) break;
-            pen = next->look;
+            pen = *next;
         }
     }
     if (now.cursorVisible) moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
