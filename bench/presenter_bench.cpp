@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "../tools/demo_songs.h"
-#include "../tools/module_makers.h"
 #include "bench_files.h"
 #include "driver/driver.h"
+#include "formats/kind_builders.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/curses/frame_writer.h"
 #include "platform/curses/terminal_codes.h"
@@ -63,7 +63,7 @@ Collection& numbered() {
             song.sampleBytes = 2;
             char name[16];
             std::snprintf(name, sizeof name, "t%04d.mod", k);
-            c.add(name, bw::tools::makeMod(song));
+            c.add(name, bw::test::kindBuilder("MOD").make(song));
         }
     return c;
 }
@@ -109,14 +109,14 @@ Collection& realLike() {
             std::string bytes;
             if (kind < 33) {
                 song.names.resize(std::min<size_t>(song.names.size(), 31));
-                bytes = bw::tools::makeMod(song), file += ".mod";
+                bytes = bw::test::kindBuilder("MOD").make(song), file += ".mod";
             } else if (kind < 42) {
-                bytes = bw::tools::makeS3m(song), file += ".s3m";
+                bytes = bw::test::kindBuilder("S3M").make(song), file += ".s3m";
             } else if (kind < 83) {
-                bytes = bw::tools::makeXm(song), file += ".xm";
+                bytes = bw::test::kindBuilder("XM").make(song), file += ".xm";
             } else {
                 song.instruments.assign(song.names.begin(), song.names.begin() + 3);
-                bytes = bw::tools::makeIt(song), file += ".it";
+                bytes = bw::test::kindBuilder("IT").make(song), file += ".it";
             }
             c.add(file, bytes);
             // A date of its own, 1992 to 2005.
