@@ -181,15 +181,16 @@ std::array<Look, screenColumns> pensOf(const ShownRow& want) {
     return pens;
 }
 
-void FrameWriter::drawRow(int row, const ShownRow& want, const Look* pen,
-                          const std::array<Look, screenColumns>* pens, std::string& out) {
+void FrameWriter::drawRow(int row, const ShownRow& want,
+                          const std::array<uint8_t, screenColumns>* pens, uint8_t pen,
+                          std::string& out) {
     auto& shown = shown_.cells[row];
     int& atRow = shown_.row;
     int& atColumn = shown_.column;
     const int columns = codes_.columnCount();
     const int last = lastColumn(row);
     for (int c = 0; c <= last; ++c) {
-        if (want[c] == shown[c] || (pen && !((*pens)[c] == *pen))) continue;
+        if (pens ? (*pens)[c] != pen : want[c] == shown[c]) continue;
         // Bridge a short gap of unchanged cells by writing them again when that is cheaper
         // than a move.
         if (atRow == row && atColumn >= 0 && atColumn < c) {
@@ -224,32 +225,30 @@ void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, bool byL
     const int rows = std::min(screenRows, codes_.rowCount());
     if (!byLook) {
         for (int r = 0; r < rows; ++r)
-            if (want[r] != shown_.cells[r]) drawRow(r, want[r], nullptr, nullptr, out);
+            if (want[r] != shown_.cells[r]) drawRow(r, want[r], nullptr, 0, out);
     } else {
-        // The pen as it is first, then the pen of the first cell still to draw, until none is.
-        std::array<bool, screenRows> changed{};
-        std::array<std::array<Look, screenColumns>, screenRows> pens;
+        // The pen as it is first, then each other pen in the order its first cell comes.
+        std::vector<Look> order{shown_.pen};
+        std::array<std::array<uint8_t, screenColumns>, screenRows> pens{};
+        std::vector<std::array<bool, screenRows>> rowsOf(1);
         for (int r = 0; r < rows; ++r) {
-            changed[r] = want[r] != shown_.cells[r];
-            if (changed[r]) pens[r] = pensOf(want[r]);
-        }
-        Look pen = shown_.pen;
-        for (;;) {
-            for (int r = 0; r < rows; ++r) {
-                bool mine = false;
-                for (int c = 0; c < screenColumns && changed[r] && !mine; ++c)
-                    mine = pens[r][c] == pen && !(want[r][c] == shown_.cells[r][c]);
-                if (mine) drawRow(r, want[r], &pen, &pens[r], out);
+            if (want[r] == shown_.cells[r]) continue;
+            const auto looks = pensOf(want[r]);
+            for (int c = 0; c <= lastColumn(r); ++c) {
+                if (want[r][c] == shown_.cells[r][c]) continue;
+                size_t p = 0;
+                while (p < order.size() && !(order[p] == looks[c])) ++p;
+                if (p == order.size()) {
+                    order.push_back(looks[c]);
+                    rowsOf.emplace_back();
+                }
+                pens[r][c] = static_cast<uint8_t>(p + 1);
+                rowsOf[p][r] = true;
             }
-            const Look* next = nullptr;
-            for (int r = 0; r < rows && !next; ++r) {
-                if (changed[r]) changed[r] = want[r] != shown_.cells[r];
-                for (int c = 0; c <= lastColumn(r) && changed[r] && !next; ++c)
-                    if (!(want[r][c] == shown_.cells[r][c])) next = &pens[r][c];
-            }
-            if (!next) break;
-            pen = *next;
         }
+        for (size_t p = 0; p < order.size() && p < 255; ++p)
+            for (int r = 0; r < rows; ++r)
+                if (rowsOf[p][r]) drawRow(r, want[r], &pens[r], static_cast<uint8_t>(p + 1), out);
     }
     if (now.cursorVisible) moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
 }
@@ -296,7 +295,8 @@ void FrameWriter::scrollBand(RowShift band, std::string& out) {
 
 void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out) {
     const int visible = now.cursorVisible ? 1 : 0;
-    if (!known_) {
+    const bool cleared = !known_;
+    if (cleared) {
         cursorVisible_ = -1;
         clearAll(out);
         known_ = true;
@@ -306,15 +306,24 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     for (int r = 0; r < screenRows; ++r)
         for (int c = 0; c < screenColumns; ++c) want[r][c] = shownCell(now.cells[r][c], looks);
     // The terminal's last row is never scrolled: its last cell cannot always be written again.
-    const RowShift band = scrolls_ && (codes_.hasScrollRegion() || codes_.hasLineInsertion())
-                              ? likeliestShift(shown_.cells, want, codes_.rowCount() - 1)
-                              : RowShift{};
+    const RowShift band =
+        scrolls_ && !cleared && (codes_.hasScrollRegion() || codes_.hasLineInsertion())
+            ? likeliestShift(shown_.cells, want, codes_.rowCount() - 1)
+            : RowShift{};
     // Each way is drawn from the same start; the shortest is sent and its picture of the
     // terminal kept.
+    // A whole screen drawn afresh goes row by row: one look at a time would save a tenth of
+    // its bytes for twice the work, on the frame that the start waits for.
+    const int ways = !scrolls_ || cleared ? 1 : band.shift ? 4 : 2;
+    if (ways == 1) {
+        drawChanges(want, now, false, out);
+        if (visible && cursorVisible_ != 1) out += codes_.showCursor;
+        cursorVisible_ = visible;
+        return;
+    }
     const Shown before = shown_;
     std::string best, tried;
     Shown drawn;
-    const int ways = !scrolls_ ? 1 : band.shift ? 4 : 2;
     for (int way = 0; way < ways; ++way) {
         tried.clear();
         if (way > 0) shown_ = before;

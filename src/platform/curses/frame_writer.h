@@ -77,9 +77,9 @@ class FrameWriter {
     // Row by row, or one look at a time (each pen's cells all over the screen before the next
     // pen), which saves colour codes where looks alternate along the rows.
     void drawChanges(const ShownRows& want, const Screen& now, bool byLook, std::string& out);
-    // The changed cells of a row whose pen of `pens` is `pen`, or all of them.
-    void drawRow(int row, const ShownRow& want, const Look* pen,
-                 const std::array<Look, screenColumns>* pens, std::string& out);
+    // The changed cells of a row, or those of them whose number in `pens` is `pen`.
+    void drawRow(int row, const ShownRow& want, const std::array<uint8_t, screenColumns>* pens,
+                 uint8_t pen, std::string& out);
     int lastColumn(int row) const;
     void scrollBand(RowShift band, std::string& out);
     void setPen(Look look, bool blank, std::string& out);
