@@ -104,8 +104,8 @@ TEST(FrameWriter, AGapIsBridgedOnlyInItsOwnColours) {
         uint8_t gapAttr;
         const char* sent;
     } cases[] = {
-        {"the gap in the same colours", 0x17, "\rxyz"},
-        {"the gap on another background", 0x27, "\r\033[48;5;17mx\033[Cz"},
+        {"the gap in the same colours", 0x17, "\033[10d\r\033[48;5;17mxyz"},
+        {"the gap on another background", 0x27, "\033[10d\r\033[48;5;17mx\033[Cz"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
