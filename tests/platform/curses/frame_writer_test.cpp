@@ -244,6 +244,34 @@ TEST(FrameWriter, AfterAScrollTheTerminalShowsTheModel) {
     }
 }
 
+// On a terminal larger than the screen, what lies right of and below it stays as the
+// terminal left it, blank in its own colours, however the rows were scrolled.
+TEST(FrameWriter, AScrollLeavesTheRestOfALargerTerminalBlank) {
+    for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+        SCOPED_TRACE(term);
+        Writer w(term);
+        ASSERT_TRUE(w.terminal.ok);
+        constexpr int height = 30, width = 100;
+        w.terminal.codes.read(height, width);
+        test::TerminalScreen shown(height, width);
+        for (int current : {1, 2, 3, 4, 3, 2, 20, 21}) {
+            SCOPED_TRACE("entry " + std::to_string(current));
+            const Screen s = listScreen(current);
+            shown.apply(w.frame(s));
+            EXPECT_EQ(differences(shown, s, w.looks), "");
+            std::string outside;
+            for (int r = 0; r < height; ++r)
+                for (int c = 0; c < width; ++c)
+                    if ((r >= screenRows || c >= screenColumns) && shown.at(r, c).bg != -1 &&
+                        outside.empty())
+                        outside = "row " + std::to_string(r + 1) + " column " +
+                                  std::to_string(c + 1) + " has background " +
+                                  std::to_string(shown.at(r, c).bg);
+            EXPECT_EQ(outside, "");
+        }
+    }
+}
+
 // A step of the list costs far less scrolled than drawn again row by row; a page, which
 // leaves no row where it was, no more than drawing it.
 TEST(FrameWriter, AStepIsCheaperScrolledAndAPageNoDearer) {
