@@ -246,7 +246,16 @@ void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, bool byL
                 rowsOf[p][r] = true;
             }
         }
+        // The pen of the last cell to draw goes last, so that the pen is left as drawing row by
+        // row leaves it, and the next frame's colour codes are the same.
+        std::vector<size_t> passes;
+        size_t lastPass = 0;
+        for (int r = rows - 1; r >= 0 && !lastPass; --r)
+            for (int c = screenColumns - 1; c >= 0 && !lastPass; --c) lastPass = pens[r][c];
         for (size_t p = 0; p < order.size() && p < 255; ++p)
+            if (p + 1 != lastPass) passes.push_back(p);
+        if (lastPass) passes.push_back(lastPass - 1);
+        for (size_t p : passes)
             for (int r = 0; r < rows; ++r)
                 if (rowsOf[p][r]) drawRow(r, want[r], &pens[r], static_cast<uint8_t>(p + 1), out);
     }
