@@ -13,6 +13,7 @@
 #include "platform/curses/curses_terminal.h"
 #include "platform/dos_time.h"
 #include "platform/program_exit.h"
+#include "platform/terminal_colours.h"
 #include "player/alsa_output.h"
 #include "player/player.h"
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     const bool soundEnded = player.stopWithin(std::chrono::seconds(2));
     terminal.shutdown();
     std::FILE* out = exit.toStderr ? stderr : stdout;
-    bw::printExitLines(exit, out, isatty(fileno(out)));
+    bw::printExitLines(exit, out, bw::shellColours(out));
     // Nothing typed is lost without a trace, even when the disk would not take it. After a
     // signal or an error the records are still here: they are kept as at a quit.
     std::fputs((program->unsavedAtExit + bw::keepBeforeExit(*program)).c_str(), stderr);

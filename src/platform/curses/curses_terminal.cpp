@@ -465,7 +465,7 @@ void CursesTerminal::suspendedMessage(std::string_view line) {
     std::FILE* out = options_.output;
     std::string text = printable(line);
     // Yellow: the batch's black on black would hide it.
-    if (isatty(fileno(out))) text = colouredLine(text, 14);
+    if (shellColours(out)) text = colouredLine(text, 14);
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);
