@@ -220,7 +220,7 @@ void FrameWriter::drawRow(int row, const ShownRow& want,
     }
 }
 
-void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, bool byLook,
+void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, const RowPens* byLook,
                               std::string& out) {
     const int rows = std::min(screenRows, codes_.rowCount());
     if (!byLook) {
@@ -233,7 +233,7 @@ void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, bool byL
         std::vector<std::array<bool, screenRows>> rowsOf(1);
         for (int r = 0; r < rows; ++r) {
             if (want[r] == shown_.cells[r]) continue;
-            const auto looks = pensOf(want[r]);
+            const auto& looks = (*byLook)[r];
             for (int c = 0; c <= lastColumn(r); ++c) {
                 if (want[r][c] == shown_.cells[r][c]) continue;
                 size_t p = 0;
@@ -325,25 +325,39 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     // its bytes for twice the work, on the frame that the start waits for.
     const int ways = !scrolls_ || cleared ? 1 : band.shift ? 4 : 2;
     if (ways == 1) {
-        drawChanges(want, now, false, out);
+        drawChanges(want, now, nullptr, out);
         if (visible && cursorVisible_ != 1) out += codes_.showCursor;
         cursorVisible_ = visible;
         return;
     }
-    const Shown before = shown_;
+    // Only the rows a way may change are kept aside and put back.
+    std::array<bool, screenRows> touched{};
+    for (int r = 0; r < screenRows; ++r)
+        touched[r] =
+            want[r] != shown_.cells[r] || (band.shift && r >= band.top && r <= band.bottom);
+    auto copyRows = [&touched](Shown& to, const Shown& from) {
+        for (int r = 0; r < screenRows; ++r)
+            if (touched[r]) to.cells[r] = from.cells[r];
+        to.pen = from.pen;
+        to.row = from.row;
+        to.column = from.column;
+    };
+    for (int r = 0; r < screenRows; ++r)
+        if (touched[r]) rowPens_[r] = pensOf(want[r]);
+    Shown &before = before_, &drawn = drawn_;
+    copyRows(before, shown_);
     std::string best, tried;
-    Shown drawn;
     for (int way = 0; way < ways; ++way) {
         tried.clear();
-        if (way > 0) shown_ = before;
+        if (way > 0) copyRows(shown_, before);
         if (way >= 2) scrollBand(band, tried);
-        drawChanges(want, now, way % 2 == 1, tried);
+        drawChanges(want, now, way % 2 == 1 ? &rowPens_ : nullptr, tried);
         if (way == 0 || tried.size() < best.size()) {
             best.swap(tried);
-            drawn = shown_;
+            copyRows(drawn, shown_);
         }
     }
-    shown_ = drawn;
+    copyRows(shown_, drawn);
     out += best;
     if (visible && cursorVisible_ != 1) out += codes_.showCursor;
     cursorVisible_ = visible;

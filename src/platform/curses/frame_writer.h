@@ -74,9 +74,12 @@ class FrameWriter {
     };
 
     void clearAll(std::string& out);
+    // The pen each cell is drawn with when a frame is drawn one look at a time.
+    using RowPens = std::array<std::array<Look, screenColumns>, screenRows>;
     // Row by row, or one look at a time (each pen's cells all over the screen before the next
     // pen), which saves colour codes where looks alternate along the rows.
-    void drawChanges(const ShownRows& want, const Screen& now, bool byLook, std::string& out);
+    void drawChanges(const ShownRows& want, const Screen& now, const RowPens* byLook,
+                     std::string& out);
     // The changed cells of a row, or those of them whose number in `pens` is `pen`.
     void drawRow(int row, const ShownRow& want, const std::array<uint8_t, screenColumns>* pens,
                  uint8_t pen, std::string& out);
@@ -89,6 +92,8 @@ class FrameWriter {
     TerminalCodes& codes_;
     bool known_ = false, scrolls_ = true;
     Shown shown_;
+    Shown before_, drawn_; // the rows a frame's ways change, kept aside while it tries them
+    RowPens rowPens_;
     int cursorVisible_ = -1;
 };
 
