@@ -42,8 +42,9 @@ struct RowShift {
     int top = 0, bottom = 0, shift = 0;
 };
 
-// The band whose shift leaves the most cells of `want` already shown, found from the two
-// frames alone; a shift of 0 where none leaves more than it loses.
+// The band of the first `rows` rows whose shift by up to four rows leaves the most cells of
+// `want` already shown, found from the two frames alone; a shift of 0 where every one loses
+// more than half a row of them.
 RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows);
 
 // Turns each new frame into the fewest bytes it can: only cells that look different, the
