@@ -315,10 +315,14 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     for (int r = 0; r < screenRows; ++r)
         for (int c = 0; c < screenColumns; ++c) want[r][c] = shownCell(now.cells[r][c], looks);
     // The terminal's last row is never scrolled: its last cell cannot always be written again.
-    const RowShift band =
-        scrolls_ && !cleared && (codes_.hasScrollRegion() || codes_.hasLineInsertion())
-            ? likeliestShift(shown_.cells, want, codes_.rowCount() - 1)
-            : RowShift{};
+    // A scroll brings in a whole row to write: with one row changed or none, it never pays.
+    int changedRows = 0;
+    for (int r = 0; r < screenRows && changedRows < 2; ++r)
+        changedRows += want[r] != shown_.cells[r];
+    const RowShift band = scrolls_ && !cleared && changedRows >= 2 &&
+                                  (codes_.hasScrollRegion() || codes_.hasLineInsertion())
+                              ? likeliestShift(shown_.cells, want, codes_.rowCount() - 1)
+                              : RowShift{};
     // Each way is drawn from the same start; the shortest is sent and its picture of the
     // terminal kept.
     // A whole screen drawn afresh goes row by row: one look at a time would save a tenth of
