@@ -34,7 +34,7 @@ Looks eightColours(bool colours) {
 
 Looks looksOf(const std::string& term) {
     if (term == "linux") return eightColours(true);
-    if (term == "vt100") return eightColours(false);
+    if (term == "vt100" || term == "vt220") return eightColours(false);
     return ownEntries();
 }
 
@@ -222,7 +222,7 @@ std::string differences(const test::TerminalScreen& t, const Screen& model, cons
 TEST(FrameWriter, AfterAScrollTheTerminalShowsTheModel) {
     const std::vector<int> steps = {1, 2, 3, 4, 6, 5, 4, 2, 30, 31, 32, 33, 31, 30, 45, 46, 60, 59};
     for (const char* term :
-         {"xterm-256color", "tmux-256color", "screen-256color", "linux", "vt100"}) {
+         {"xterm-256color", "tmux-256color", "screen-256color", "linux", "vt100", "vt220"}) {
         SCOPED_TRACE(term);
         Writer w(term);
         ASSERT_TRUE(w.terminal.ok);

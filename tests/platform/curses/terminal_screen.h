@@ -10,7 +10,7 @@
 namespace bw::test {
 
 // A small terminal that applies the ANSI sequences the terminfo descriptions of xterm, tmux,
-// screen, linux and vt100 give for moving, colouring, clearing and scrolling to a grid of
+// screen, linux, vt100 and vt220 give for moving, colouring, clearing and scrolling to a grid of
 // cells, so a test can look at what a terminal shows after a writer's bytes. A cell a scroll
 // or an insert brings in reads "erased": the writer must write it before it shows anything.
 class TerminalScreen {
@@ -103,6 +103,11 @@ class TerminalScreen {
                 scrollDown(top_, 1);
             else if (row_ > 0)
                 --row_;
+            wrapPending_ = false;
+            return i + 1;
+        }
+        if (s[i] == 'D') { // index
+            lineFeed();
             wrapPending_ = false;
             return i + 1;
         }
