@@ -7,7 +7,7 @@ namespace bw {
 
 void writeCannotOpenText(SongTextBuffer& buf, const std::string& reason) {
     const int next = writeWrapped(buf, "(cannot open: " + reason + ")");
-    putEndMarks(buf, next, next);
+    buf.endAt(next);
 }
 
 void readSongText(const KindInfo* kind, ByteView bytes, SongTextBuffer& buf) {

@@ -128,9 +128,9 @@ void probeOpenmptWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& rec
 }
 
 void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuffer& buf) {
-    if (!lib) return putEndMarks(buf, writeWrapped(buf, cannotReadText));
+    if (!lib) return buf.endAt(writeWrapped(buf, cannotReadText));
     LoadedModule module = loadHeaders(*lib, bytes);
-    if (!module) return putEndMarks(buf, writeWrapped(buf, cannotReadText));
+    if (!module) return buf.endAt(writeWrapped(buf, cannotReadText));
     int line = 1;
     openmpt_module* m = module.get();
     bool room = true;
@@ -149,7 +149,7 @@ void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuf
         room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_sample_name(m, i)));
     for (int32_t i = 0, n = lib->openmpt_module_get_num_instruments(m); room && i < n; ++i)
         room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_instrument_name(m, i)));
-    putEndMarks(buf, line);
+    buf.endAt(line);
 }
 
 } // namespace bw
