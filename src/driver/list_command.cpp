@@ -114,12 +114,11 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
         // One open serves the probe, the size and the song text.
         auto module = os.openModule(entry.realName);
         if (module->ok()) {
-            kind->probe(module->view(), *kind, record);
             if (size == unknownSize) size = static_cast<int64_t>(module->size());
         } else if (!sizeKnown()) {
             return;
         }
-        readModuleSongText(kind, *module, slot.songText);
+        readModule(*kind, *module, record, slot.songText);
     } else {
         if (!sizeKnown()) return;
         // One look serves the probe and the song text of a packed module.

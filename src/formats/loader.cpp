@@ -29,4 +29,14 @@ void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBu
     kind->readText(bytes, buf);
 }
 
+void readModule(const KindInfo& kind, const ModuleFile& file, SongRecord& record,
+                SongTextBuffer& buf) {
+    if (file.ok() && kind.probeWithText) {
+        blankSongText(buf);
+        return kind.probeWithText(file.view(), kind, record, buf);
+    }
+    if (file.ok()) kind.probe(file.view(), kind, record);
+    readModuleSongText(&kind, file, buf);
+}
+
 } // namespace bw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,41 +39,63 @@ std::set<std::string> supportedExtensions(const OpenmptLibrary* lib) {
 // A module, let go by the library that made it.
 using LoadedModule = std::unique_ptr<openmpt_module, decltype(&::openmpt_module_destroy)>;
 
-// The module's first 64 MiB as libopenmpt's stream callbacks see them: only the pieces it
-// asks for are read, so the sample data it skips is never read at all.
-struct ModuleStart {
-    ByteView view;
-    int64_t size;
-};
+// The module's first 64 MiB as libopenmpt's stream callbacks see them. libopenmpt reads a
+// header field or a pattern row at a time, thousands of reads a module, so each read is served
+// from a block of the file held in memory; a read outside it brings in the next block from
+// there. The sample data that libopenmpt seeks over is not read, unless a block takes it in.
+class ModuleStream {
+  public:
+    explicit ModuleStream(ByteView bytes)
+        : bytes_(bytes), size_(std::min(bytes.size(), openmptReach)) {}
 
-std::size_t readStart(void* stream, void* dst, std::size_t bytes) {
-    auto& start = *static_cast<ModuleStart*>(stream);
-    const auto pos = static_cast<int64_t>(start.view.pos());
-    if (pos >= start.size) return 0;
-    return start.view.readUpTo(dst, std::min(bytes, static_cast<std::size_t>(start.size - pos)));
-}
-int seekStart(void* stream, int64_t offset, int whence) {
-    auto& start = *static_cast<ModuleStart*>(stream);
-    const int64_t base = whence == OPENMPT_STREAM_SEEK_SET ? 0
-                         : whence == OPENMPT_STREAM_SEEK_CUR
-                             ? static_cast<int64_t>(start.view.pos())
-                             : start.size;
-    if (offset > start.size || offset < -base || base + offset > start.size) return -1;
-    start.view.seek(static_cast<std::size_t>(base + offset));
-    return 0;
-}
-int64_t tellStart(void* stream) {
-    return static_cast<int64_t>(static_cast<ModuleStart*>(stream)->view.pos());
-}
+    std::size_t read(void* dst, std::size_t n) {
+        if (pos_ >= size_) return 0;
+        n = std::min(n, size_ - pos_);
+        if (pos_ < blockAt_ || pos_ + n > blockAt_ + block_.size()) {
+            bytes_.seek(pos_);
+            block_ = bytes_.rest(std::min(std::max(n, blockBytes), size_ - pos_));
+            blockAt_ = pos_;
+            n = std::min(n, block_.size()); // a file cut short since it was opened
+            if (n == 0) return 0;
+        }
+        std::memcpy(dst, block_.data() + (pos_ - blockAt_), n);
+        pos_ += n;
+        return n;
+    }
+    int seek(int64_t offset, int whence) {
+        const int64_t size = static_cast<int64_t>(size_);
+        const int64_t base = whence == OPENMPT_STREAM_SEEK_SET   ? 0
+                             : whence == OPENMPT_STREAM_SEEK_CUR ? static_cast<int64_t>(pos_)
+                                                                 : size;
+        if (offset > size || offset < -base || base + offset > size) return -1;
+        pos_ = static_cast<std::size_t>(base + offset);
+        return 0;
+    }
+    int64_t tell() const { return static_cast<int64_t>(pos_); }
+
+    static openmpt_stream_callbacks callbacks() {
+        return {[](void* s, void* dst, std::size_t n) { return stream(s).read(dst, n); },
+                [](void* s, int64_t offset, int whence) { return stream(s).seek(offset, whence); },
+                [](void* s) { return stream(s).tell(); }};
+    }
+
+  private:
+    // Large enough that a module's headers and patterns come in a few reads.
+    static constexpr std::size_t blockBytes = 64 * 1024;
+    static ModuleStream& stream(void* s) { return *static_cast<ModuleStream*>(s); }
+
+    ByteView bytes_;
+    std::size_t size_, pos_ = 0, blockAt_ = 0;
+    std::span<const uint8_t> block_;
+};
 
 // The song's header, names and patterns; no sample data, no walk through its subsongs.
 LoadedModule loadHeaders(const OpenmptLibrary& lib, ByteView bytes) {
-    bytes.seek(0);
-    ModuleStart start{bytes, static_cast<int64_t>(std::min(bytes.size(), openmptReach))};
+    ModuleStream stream(bytes);
     static constexpr openmpt_module_initial_ctl controls[] = {
         {"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     int error = 0;
-    return LoadedModule(lib.openmpt_module_create2({readStart, seekStart, tellStart}, &start,
+    return LoadedModule(lib.openmpt_module_create2(ModuleStream::callbacks(), &stream,
                                                    lib.openmpt_log_func_silent, nullptr,
                                                    lib.openmpt_error_func_ignore, nullptr, &error,
                                                    nullptr, controls),
@@ -96,43 +119,23 @@ bool addLine(SongTextBuffer& buf, int& line, std::string_view text) {
 
 constexpr std::string_view cannotReadText = "(not a module libopenmpt can read)";
 
-} // namespace
-
-bool openmptReadsExtension(std::string_view ext) {
-    if (ext.empty()) return false;
-    static const std::set<std::string> exts = supportedExtensions(openmptLibrary());
-    return exts.count(lowerCase(ext)) != 0;
-}
-
-bool probeOpenmpt(ByteView bytes, const KindInfo&, SongRecord& record) {
-    probeOpenmptWith(openmptLibrary(), bytes, record);
-    return true;
-}
-
-void readOpenmptText(ByteView& bytes, SongTextBuffer& buf) {
-    readOpenmptTextWith(openmptLibrary(), bytes, buf);
-}
-
-void probeOpenmptWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record) {
+// The title and channels of a loaded module; a blank title where none was loaded.
+void takeRecord(const OpenmptLibrary* lib, openmpt_module* module, SongRecord& record) {
     std::string title(titleWidth, ' ');
-    if (lib) {
-        if (LoadedModule module = loadHeaders(*lib, bytes)) {
-            std::string shown =
-                shownText(*lib, lib->openmpt_module_get_metadata(module.get(), "title"));
-            std::copy_n(shown.begin(), std::min(shown.size(), titleWidth), title.begin());
-            record.channels = static_cast<uint8_t>(
-                std::clamp(lib->openmpt_module_get_num_channels(module.get()), 0, 255));
-        }
+    if (module) {
+        std::string shown = shownText(*lib, lib->openmpt_module_get_metadata(module, "title"));
+        std::copy_n(shown.begin(), std::min(shown.size(), titleWidth), title.begin());
+        record.channels =
+            static_cast<uint8_t>(std::clamp(lib->openmpt_module_get_num_channels(module), 0, 255));
     }
     record.title = title;
 }
 
-void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuffer& buf) {
-    if (!lib) return buf.endAt(writeWrapped(buf, cannotReadText));
-    LoadedModule module = loadHeaders(*lib, bytes);
-    if (!module) return buf.endAt(writeWrapped(buf, cannotReadText));
+// The message's lines, the sample names and the instrument names of a loaded module; where none
+// was loaded, a line that says so.
+void writeSongText(const OpenmptLibrary* lib, openmpt_module* m, SongTextBuffer& buf) {
+    if (!m) return buf.endAt(writeWrapped(buf, cannotReadText));
     int line = 1;
-    openmpt_module* m = module.get();
     bool room = true;
     if (const char* raw = lib->openmpt_module_get_metadata(m, "message_raw")) {
         // Split before the text becomes code page 437, where a line break has no place.
@@ -150,6 +153,44 @@ void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuf
     for (int32_t i = 0, n = lib->openmpt_module_get_num_instruments(m); room && i < n; ++i)
         room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_instrument_name(m, i)));
     buf.endAt(line);
+}
+
+} // namespace
+
+bool openmptReadsExtension(std::string_view ext) {
+    if (ext.empty()) return false;
+    static const std::set<std::string> exts = supportedExtensions(openmptLibrary());
+    return exts.count(lowerCase(ext)) != 0;
+}
+
+bool probeOpenmpt(ByteView bytes, const KindInfo&, SongRecord& record) {
+    probeOpenmptWith(openmptLibrary(), bytes, record);
+    return true;
+}
+
+void readOpenmptText(ByteView& bytes, SongTextBuffer& buf) {
+    readOpenmptTextWith(openmptLibrary(), bytes, buf);
+}
+
+void readOpenmptModule(ByteView bytes, const KindInfo&, SongRecord& record, SongTextBuffer& buf) {
+    readOpenmptModuleWith(openmptLibrary(), bytes, record, buf);
+}
+
+void probeOpenmptWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record) {
+    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    takeRecord(lib, module.get(), record);
+}
+
+void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuffer& buf) {
+    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    writeSongText(lib, module.get(), buf);
+}
+
+void readOpenmptModuleWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record,
+                           SongTextBuffer& buf) {
+    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    takeRecord(lib, module.get(), record);
+    writeSongText(lib, module.get(), buf);
 }
 
 } // namespace bw
