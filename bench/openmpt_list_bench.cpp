@@ -1,9 +1,10 @@
 // `blurbwright --list` with one thread over modules read through libopenmpt, beside a C program
 // that reads each file whole and calls openmpt_module_create_from_memory2 once with the same
-// controls and getters (`openmpt_floor`). The benchmark's own set is 200 modules of the nine
-// kinds made as the tests make them, each under `.mptm`, which libopenmpt reads as its own;
-// BW_OPENMPT_FILES may name a directory of real modules of other formats, listed as a second
-// set.
+// controls and getters (`openmpt_floor`). The benchmark's own sets are 200 modules of the nine
+// kinds made as the tests make them (3 to 260 KB) and 40 IT and XM modules of 3 MiB of samples
+// each, which libopenmpt's reads pass over, each under `.mptm`, which libopenmpt reads as its
+// own; BW_OPENMPT_FILES may name a directory of real modules of other formats, listed as a
+// set of its own.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bw;
 
-constexpr int ownModules = 200;
+constexpr int ownModules = 200, largeModules = 40;
 // Every file a kind: a real module of any format libopenmpt reads is listed.
 constexpr const char* everyFileSettings = "zip\n\n-q\n\n*.*\n\n\n";
 
@@ -90,6 +91,21 @@ int main(int argc, char** argv) {
             << m.bytes;
     }
     sets.push_back({"200_own_mptm", own});
+    OpenmptDir large = makeDir(root.path(), "large");
+    for (int i = 0; i < largeModules; ++i) {
+        tools::Song song{"Large song " + std::to_string(i),
+                         {"kick", "snare", "hihat", "bass", "lead", "pad", "fx", "vox"},
+                         16,
+                         40,
+                         64,
+                         384 * 1024,
+                         {"drums", "bass", "lead", "pad"},
+                         i % 2 ? "" : "A large song\rwith a message"};
+        std::ofstream(large.modules / ("large" + std::to_string(large.files++) + ".mptm"),
+                      std::ios::binary)
+            << (i % 2 ? tools::makeXm(song) : tools::makeIt(song));
+    }
+    sets.push_back({"40_large_mptm", large});
     if (const char* real = std::getenv("BW_OPENMPT_FILES")) {
         OpenmptDir d = makeDir(root.path(), "real");
         d.files = linkRealModules(real, d.modules);

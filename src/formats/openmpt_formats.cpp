@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,66 +38,20 @@ std::set<std::string> supportedExtensions(const OpenmptLibrary* lib) {
 // A module, let go by the library that made it.
 using LoadedModule = std::unique_ptr<openmpt_module, decltype(&::openmpt_module_destroy)>;
 
-// The module's first 64 MiB as libopenmpt's stream callbacks see them. libopenmpt reads a
-// header field or a pattern row at a time, thousands of reads a module, so each read is served
-// from a block of the file held in memory; a read outside it brings in the next block from
-// there. The sample data that libopenmpt seeks over is not read, unless a block takes it in.
-class ModuleStream {
-  public:
-    explicit ModuleStream(ByteView bytes)
-        : bytes_(bytes), size_(std::min(bytes.size(), openmptReach)) {}
-
-    std::size_t read(void* dst, std::size_t n) {
-        if (pos_ >= size_) return 0;
-        n = std::min(n, size_ - pos_);
-        if (pos_ < blockAt_ || pos_ + n > blockAt_ + block_.size()) {
-            bytes_.seek(pos_);
-            block_ = bytes_.rest(std::min(std::max(n, blockBytes), size_ - pos_));
-            blockAt_ = pos_;
-            n = std::min(n, block_.size()); // a file cut short since it was opened
-            if (n == 0) return 0;
-        }
-        std::memcpy(dst, block_.data() + (pos_ - blockAt_), n);
-        pos_ += n;
-        return n;
-    }
-    int seek(int64_t offset, int whence) {
-        const int64_t size = static_cast<int64_t>(size_);
-        const int64_t base = whence == OPENMPT_STREAM_SEEK_SET   ? 0
-                             : whence == OPENMPT_STREAM_SEEK_CUR ? static_cast<int64_t>(pos_)
-                                                                 : size;
-        if (offset > size || offset < -base || base + offset > size) return -1;
-        pos_ = static_cast<std::size_t>(base + offset);
-        return 0;
-    }
-    int64_t tell() const { return static_cast<int64_t>(pos_); }
-
-    static openmpt_stream_callbacks callbacks() {
-        return {[](void* s, void* dst, std::size_t n) { return stream(s).read(dst, n); },
-                [](void* s, int64_t offset, int whence) { return stream(s).seek(offset, whence); },
-                [](void* s) { return stream(s).tell(); }};
-    }
-
-  private:
-    // Large enough that a module's headers and patterns come in a few reads.
-    static constexpr std::size_t blockBytes = 64 * 1024;
-    static ModuleStream& stream(void* s) { return *static_cast<ModuleStream*>(s); }
-
-    ByteView bytes_;
-    std::size_t size_, pos_ = 0, blockAt_ = 0;
-    std::span<const uint8_t> block_;
-};
-
-// The song's header, names and patterns; no sample data, no walk through its subsongs.
+// The song's header, names and patterns; no sample data, no walk through its subsongs. Given
+// stream callbacks, libopenmpt reads the whole stream into memory of its own before it looks at
+// it, whatever it skips; so the module's first 64 MiB are read here in one read and handed to it
+// in memory, the same bytes with one copy and none of its thousands of small reads through
+// the callbacks.
 LoadedModule loadHeaders(const OpenmptLibrary& lib, ByteView bytes) {
-    ModuleStream stream(bytes);
     static constexpr openmpt_module_initial_ctl controls[] = {
         {"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     int error = 0;
-    return LoadedModule(lib.openmpt_module_create2(ModuleStream::callbacks(), &stream,
-                                                   lib.openmpt_log_func_silent, nullptr,
-                                                   lib.openmpt_error_func_ignore, nullptr, &error,
-                                                   nullptr, controls),
+    bytes.seek(0);
+    const std::span<const uint8_t> start = bytes.rest(openmptReach);
+    return LoadedModule(lib.openmpt_module_create_from_memory2(
+                            start.data(), start.size(), lib.openmpt_log_func_silent, nullptr,
+                            lib.openmpt_error_func_ignore, nullptr, &error, nullptr, controls),
                         lib.openmpt_module_destroy);
 }
 
