@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
                          i % 2 ? "" : "A large song\rwith a message"};
         std::ofstream(large.modules / ("large" + std::to_string(large.files++) + ".mptm"),
                       std::ios::binary)
-            << (i % 2 ? tools::makeXm(song) : tools::makeIt(song));
+            << test::kindBuilder(i % 2 ? "XM" : "IT").make(song);
     }
     sets.push_back({"40_large_mptm", large});
     if (const char* real = std::getenv("BW_OPENMPT_FILES")) {
