@@ -39,10 +39,9 @@ std::set<std::string> supportedExtensions(const OpenmptLibrary* lib) {
 using LoadedModule = std::unique_ptr<openmpt_module, decltype(&::openmpt_module_destroy)>;
 
 // The song's header, names and patterns; no sample data, no walk through its subsongs. Given
-// stream callbacks, libopenmpt reads the whole stream into memory of its own before it looks at
-// it, whatever it skips; so the module's first 64 MiB are read here in one read and handed to it
-// in memory, the same bytes with one copy and none of its thousands of small reads through
-// the callbacks.
+// stream callbacks, libopenmpt reads the whole stream, 64 KiB at a time, into memory of its own
+// before it looks at it, whatever it then skips; so the module's first 64 MiB are read here in
+// one read and handed to it in memory: the same bytes, one copy fewer.
 LoadedModule loadHeaders(const OpenmptLibrary& lib, ByteView bytes) {
     static constexpr openmpt_module_initial_ctl controls[] = {
         {"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};

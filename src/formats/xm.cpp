@@ -51,7 +51,7 @@ using XmName = std::array<uint8_t, xmNameLength>;
 struct SampleNames {
     std::vector<XmName> names;
     void add(std::span<const uint8_t> name) {
-        if (names.size() >= mostNames - 1) return;
+        if (names.size() >= static_cast<std::size_t>(mostNames - 1)) return;
         if (std::all_of(name.begin(), name.end(),
                         [](uint8_t b) { return filterNameByte(b) == ' '; }))
             return;
