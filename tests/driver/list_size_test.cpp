@@ -8,6 +8,7 @@
 #include "driver/no_terminal.h"
 #include "support/harness.h"
 #include "support/peak_memory.h"
+#include "support/sanitizer.h"
 
 #include "driver/list_reading.h"
 #include "driver/program_run.h"
@@ -85,13 +86,8 @@ TEST(ListSize, FiveThousandFilesComeInTheOrderOfTheList) {
 }
 
 TEST(ListSize, FiveThousandFilesTakeLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory back, so the peak says nothing here";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory back, so the peak says nothing here";
-#endif
-#endif
+    if (test::addressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer keeps freed memory back, so the peak says nothing here";
     test::ProgramRun small, large;
     small.writeDefaultSettings();
     large.writeDefaultSettings();
