@@ -222,28 +222,28 @@ bool stateDirectoryReadable(Os& os, std::string& notice) {
     return !err;
 }
 
-// Claims the state directory and takes the lock of its saves: why not, empty when both worked.
-std::string lockStateDirectory(Os& os, FileLock& lock) {
+// Claims the state directory and takes the lock of its saves, or why not.
+Fault lockStateDirectory(Os& os, FileLock& lock) {
     std::string stateDir = keptStateDirectory(os);
-    if (stateDir.empty()) return "no home directory";
+    if (stateDir.empty()) return Fault("no home directory");
     if (OsError err = os.claimStateDirectory(stateDir, true))
-        return stateDirectoryReason(err, stateDir);
+        return Fault(stateDirectoryReason(err, stateDir));
     if (OsError err = os.lockStateFile(stateDir + "/" + std::string(lockName), lock))
-        return "lock: " + err.text();
-    return "";
+        return Fault("lock", err.text());
+    return {};
 }
 
-// Why the kept file as read must not be replaced, empty when it may. One not read in full goes
-// aside first, `notice` saying where.
-std::string makeWayForWrite(Os& os, KeptRead& kept, std::string& notice) {
-    if (kept.blocksWrite.is(EEXIST)) return "file name taken by another directory";
-    if (kept.blocksWrite) return "kept file: " + readReason(kept.blocksWrite);
-    if (kept.complete) return "";
+// Why the kept file as read must not be replaced. One not read in full goes aside first,
+// `notice` saying where.
+Fault makeWayForWrite(Os& os, KeptRead& kept, std::string& notice) {
+    if (kept.blocksWrite.is(EEXIST)) return Fault("file name taken by another directory");
+    if (kept.blocksWrite) return Fault("kept file", readReason(kept.blocksWrite));
+    if (kept.complete) return {};
     std::string aside;
-    if (OsError err = os.setStateFileAside(kept.path, aside)) return "kept file: " + err.text();
+    if (OsError err = os.setStateFileAside(kept.path, aside)) return Fault("kept file", err.text());
     kept.exists = false;
     notice = std::string(damaged) + "kept aside as " + fileNameOf(aside);
-    return "";
+    return {};
 }
 
 // The path the records' kept file is named after: the directory's when they were first read.
@@ -265,13 +265,12 @@ std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& dir
     return list;
 }
 
-bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& error) {
+Fault forgetKeptDescriptions(Os& os, const std::string& directory) {
     std::string path = keptFilePath(os, directory);
-    if (path.empty()) return true;
+    if (path.empty()) return {};
     OsError err = os.removeStateFile(path);
-    if (!err || err.is(ENOENT)) return true;
-    error = path + ": " + err.text();
-    return false;
+    if (!err || err.is(ENOENT)) return {};
+    return Fault(path, err.text());
 }
 
 bool isDescribed(const SongRecord& r) {
@@ -299,15 +298,15 @@ void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
 
 void keepDescriptions(Program& p) {
     FileLock lock;
-    std::string reason = lockStateDirectory(p.os, lock);
+    Fault fault = lockStateDirectory(p.os, lock);
     const std::string& directory = keptDirectoryOf(p);
     KeptRead kept;
     std::string notice;
-    if (reason.empty()) {
+    if (!fault) {
         kept = readKept(p.os, directory);
-        reason = makeWayForWrite(p.os, kept, notice);
+        fault = makeWayForWrite(p.os, kept, notice);
     }
-    if (!reason.empty()) return failed(p, reason);
+    if (fault) return failed(p, fault.text());
     const NamesOnDisk disk = namesOnDisk(p.os);
     mergeRecords(p, kept, disk);
     if (OsError err = writeKept(p.os, kept, directory, entriesOnDisk(disk, kept.entries)))

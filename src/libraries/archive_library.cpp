@@ -16,6 +16,7 @@ std::optional<ArchiveLibrary> loadArchiveLibrary(const char* soname) {
                BW_BIND(lib, f, archive_read_support_filter_zstd) &&
                BW_BIND(lib, f, archive_read_support_filter_compress) &&
                BW_BIND(lib, f, archive_read_support_format_zip) &&
+               BW_BIND(lib, f, archive_read_support_format_zip_seekable) &&
                BW_BIND(lib, f, archive_read_support_format_7zip) &&
                BW_BIND(lib, f, archive_read_support_format_rar) &&
                BW_BIND(lib, f, archive_read_support_format_rar5) &&
@@ -28,6 +29,10 @@ std::optional<ArchiveLibrary> loadArchiveLibrary(const char* soname) {
                BW_BIND(lib, f, archive_read_support_format_raw) &&
                BW_BIND(lib, f, archive_read_open_fd) && BW_BIND(lib, f, archive_read_open_memory) &&
                BW_BIND(lib, f, archive_read_next_header) && BW_BIND(lib, f, archive_read_data) &&
+               BW_BIND(lib, f, archive_read_data_block) &&
+               BW_BIND(lib, f, archive_read_data_skip) &&
+               BW_BIND(lib, f, archive_read_has_encrypted_entries) &&
+               BW_BIND(lib, f, archive_error_string) && BW_BIND(lib, f, archive_filter_bytes) &&
                BW_BIND(lib, f, archive_format) && BW_BIND(lib, f, archive_filter_count) &&
                BW_BIND(lib, f, archive_entry_pathname) &&
                BW_BIND(lib, f, archive_entry_pathname_utf8) &&

@@ -21,6 +21,7 @@ struct ArchiveLibrary {
     decltype(&::archive_read_support_filter_zstd) archive_read_support_filter_zstd;
     decltype(&::archive_read_support_filter_compress) archive_read_support_filter_compress;
     decltype(&::archive_read_support_format_zip) archive_read_support_format_zip;
+    decltype(&::archive_read_support_format_zip_seekable) archive_read_support_format_zip_seekable;
     decltype(&::archive_read_support_format_7zip) archive_read_support_format_7zip;
     decltype(&::archive_read_support_format_rar) archive_read_support_format_rar;
     decltype(&::archive_read_support_format_rar5) archive_read_support_format_rar5;
@@ -35,6 +36,11 @@ struct ArchiveLibrary {
     decltype(&::archive_read_open_memory) archive_read_open_memory;
     decltype(&::archive_read_next_header) archive_read_next_header;
     decltype(&::archive_read_data) archive_read_data;
+    decltype(&::archive_read_data_block) archive_read_data_block;
+    decltype(&::archive_read_data_skip) archive_read_data_skip;
+    decltype(&::archive_read_has_encrypted_entries) archive_read_has_encrypted_entries;
+    decltype(&::archive_error_string) archive_error_string;
+    decltype(&::archive_filter_bytes) archive_filter_bytes;
     decltype(&::archive_format) archive_format;
     decltype(&::archive_filter_count) archive_filter_count;
     decltype(&::archive_entry_pathname) archive_entry_pathname;

@@ -6,6 +6,7 @@
 #include "catalogue/kept_descriptions.h"
 #include "file_id_diz/diz_writing.h"
 #include "output/archiver_command.h"
+#include "output/leftovers.h"
 #include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
@@ -38,8 +39,8 @@ ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const Song
     // An exit status of 0 proves nothing: the module goes only once its archive is seen to
     // hold it whole.
     const std::string archive = packedArchive(program, record.realName);
-    if (std::string fault = archiveHoldsFileFault(p.os, archive, record.realName); !fault.empty()) {
-        reportFailure(p, record.realName + " kept: " + archive + " " + fault);
+    if (Fault fault = archiveHoldsFile(p.os, archive, record.realName)) {
+        reportFailure(p, record.realName + " kept: " + archive + " " + fault.text());
         return ArchiverRun::packed;
     }
     return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
@@ -75,6 +76,8 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
                              const std::vector<std::string>& args, SongRecord& record,
                              const std::function<ArchiverRun(ArchiverRun)>& afterRun) {
     writeFileIdDiz(p.os, record);
+    // Known for this program's while it stands, should the run be killed.
+    noteLeftover(p, std::string(fileIdDiz), true);
     stopPlaying(p);
     p.console.suspendTerminal();
     ArchiverRun outcome = ArchiverRun::packed;
@@ -92,10 +95,12 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
         }
         // Before the module goes: a FILE_ID.DIZ that cannot be deleted ends the program first.
         deleteFileIdDiz(p);
+        forgetLeftover(p, std::string(fileIdDiz));
         outcome = afterRun(outcome);
     } catch (const ProgramExit&) {
         // Ended by a signal while a message waited for its key: no FILE_ID.DIZ stays behind.
-        p.os.deleteFile(fileIdDiz);
+        (void)p.os.deleteFile(fileIdDiz);
+        forgetLeftover(p, std::string(fileIdDiz));
         throw;
     }
     p.console.resumeTerminal();

@@ -8,6 +8,7 @@
 #include "output/archiver_run.h"
 #include "output/batch_lock.h"
 #include "output/diz_backups.h"
+#include "output/leftovers.h"
 #include "output/normal_screen.h"
 #include "output/packed_update.h"
 #include "platform/program_exit.h"
@@ -91,6 +92,9 @@ bool executeBatch(Program& p) {
     std::vector<bool> gone(count + 1, false);
     int markedForDeletion = 0, deleted = 0;
     DizBackups kept;
+    // What a killed run left here is removed first, so it is never taken for the user's.
+    std::vector<std::string> cleared =
+        anyMarked(p) ? clearLeftovers(p) : std::vector<std::string>{};
     try {
         for (int i = 1; i <= count; ++i) {
             TagMark tag = p.table[i].tag;
@@ -110,7 +114,9 @@ bool executeBatch(Program& p) {
         putBackKept(p, kept);
         throw;
     }
-    leaveOnNormalScreen(p, putBackKept(p, kept));
+    std::vector<std::string> lines = putBackKept(p, kept);
+    lines.insert(lines.begin(), cleared.begin(), cleared.end());
+    leaveOnNormalScreen(p, lines);
 
     if (count > 0 && markedForDeletion == count && deleted == count) requestExitScreen();
 

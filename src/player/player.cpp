@@ -104,9 +104,11 @@ void Player::playFile(const Ask& ask) {
     try {
         ModuleBytesReader readBytes;
         if (!ask.member.empty())
-            readBytes = [read = readMember_, ask](std::vector<uint8_t>& bytes,
-                                                  const std::function<bool()>& cancelled) {
-                return read ? read(ask.path, ask.member, bytes, cancelled) : "cannot unpack";
+            readBytes =
+                [read = readMember_,
+                 ask](const std::function<bool()>& cancelled) -> Outcome<std::vector<uint8_t>> {
+                if (!read) return Fault("cannot unpack");
+                return read(ask.path, ask.member, cancelled);
             };
         ModuleLoad load = loadModuleAside(
             ask.path, [&] { return superseded(number); }, loadsLeft_, std::move(readBytes));

@@ -283,14 +283,14 @@ TEST(PackedModule, AnEncryptedModuleSaysSo) {
 }
 
 // A module member that inflates to a gigabyte costs what the probe and the song text read of
-// it, in time and memory.
+// it, as of a loose file: a MOD's 1,084 bytes, in time and memory.
 TEST(PackedModule, AHugeMemberIsReadOnlyAsFarAsNeeded) {
     OneArchive one("bomb.zip", zipOfZeros("bomb.mod", std::size_t{1} << 30));
     const auto start = std::chrono::steady_clock::now();
     ArchiveLook probe = lookForProbe(one.os, "bomb.zip");
-    EXPECT_LE(probe.memberBytes.size(), probeReach(*findKind("MOD")));
+    EXPECT_LE(probe.memberBytes.size(), 4096u);
     ArchiveLook text = lookForText(one.os, "bomb.zip");
-    EXPECT_EQ(text.memberBytes.size(), moduleMemberLimit);
+    EXPECT_LE(text.memberBytes.size(), 4096u);
     EXPECT_EQ(text.memberSize, int64_t{1} << 30);
     EXPECT_EQ(one.probed().member, "bomb.mod");
     one.text();

@@ -275,7 +275,7 @@ class FullDiskOs : public TestOs {
   public:
     // As on a full disk: the file is made, but not one byte of it is written.
     WriteResult writeNewFile(const std::string& name, std::string_view) override {
-        TestOs::writeNewFile(name, "");
+        (void)TestOs::writeNewFile(name, "");
         return {WriteResult::write, OsError::ofDos(dos::writeError)};
     }
 };
@@ -407,12 +407,26 @@ TEST_F(BatchTest, AModuleIsDeletedOnlyWhenItsArchiveHoldsItByteForByte) {
         {"a plain file", "echo text > \"$2.zip\"", "cannot be read"},
         {"cut short",
          "zip -q \"$2\" \"$3\" FILE_ID.DIZ && head -c 60 \"$2.zip\" > t && mv t \"$2.zip\"",
-         "cannot be read"},
+         "cannot be read by its directory"},
+        // The local headers alone still hold the module whole, which standard tools refuse.
+        {"no central directory end",
+         "zip -q \"$2\" \"$3\" FILE_ID.DIZ && head -c -22 \"$2.zip\" > t && mv t \"$2.zip\"",
+         "cannot be read by its directory"},
+        {"cut after the module",
+         "zip -q -0 -X \"$2\" \"$3\" && head -c $((30 + 9 + $(wc -c < \"$3\"))) \"$2.zip\" > t && "
+         "mv t \"$2.zip\"",
+         "cannot be read by its directory"},
         {"FILE_ID.DIZ alone", "zip -q \"$2\" FILE_ID.DIZ", "does not hold it"},
         {"other bytes", "mkdir o && echo other > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
          "holds it with other bytes"},
         {"one byte less",
          "mkdir o && head -c -1 \"$3\" > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
+         "holds it with other bytes"},
+        {"one byte more",
+         "mkdir o && { cat \"$3\"; printf x; } > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
+         "holds it with other bytes"},
+        {"the same length, other bytes",
+         "mkdir o && tr m M < \"$3\" > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
          "holds it with other bytes"},
     };
     for (const auto& c : cases) {

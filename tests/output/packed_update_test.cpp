@@ -53,7 +53,7 @@ class PackedBatch : public BatchTest {
                              {"readme.txt", "the group's notes"}});
     }
     std::string member(const std::string& archive, const std::string& name) {
-        auto bytes = readWholeMember(h.os, archive, name, moduleMemberLimit);
+        auto bytes = readMember(h.os, archive, name, moduleMemberLimit, unbounded);
         return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
     }
     Words directory() const {
@@ -130,6 +130,13 @@ TEST_F(PackedBatch, AnArchiverThatFailsOrSpoilsTheCopyLeavesTheArchiveAlone) {
         {"zip -q -d \"$2\" velvet.xm",
          "song.zip not changed: the new archive does not hold the module alone"},
         {"true", "song.zip not changed: the new archive does not hold the new FILE_ID.DIZ"},
+        // A copy that reads back only by its local headers, as standard tools do not.
+        {"zip -q \"$2\" FILE_ID.DIZ && head -c -22 \"$2\" > t && mv t \"$2\"",
+         "song.zip not changed: the new archive cannot be read by its directory"},
+        {"zip -q \"$2\" FILE_ID.DIZ && zip -q -d \"$2\" readme.txt",
+         "song.zip not changed: the new archive does not hold readme.txt"},
+        {"zip -q \"$2\" FILE_ID.DIZ && touch -d 2001-01-01 song.zip",
+         "song.zip not changed: it was changed meanwhile"},
         {"kill -9 $$", "fakearc was ended by signal 9"},
     };
     const std::string original = zipWithOldDiz();
@@ -154,18 +161,74 @@ TEST_F(PackedBatch, AnArchiverThatFailsOrSpoilsTheCopyLeavesTheArchiveAlone) {
     EXPECT_EQ(runs().front(), (Words{"-q", ".~song.zip", "FILE_ID.DIZ"}));
 }
 
+// The line says why the module cannot be read.
 TEST_F(PackedBatch, AnArchiveWhoseModuleCannotBeReadIsNotTouched) {
     const std::string zip = archiveBytes({{"velvet.xm", module.bytes.str()}});
-    SongRecord& r = addPacked("song.zip", zip, tagCompress);
-    ASSERT_EQ(r.member, "velvet.xm");
-    const std::string cut = zip.substr(0, zip.size() / 2);
-    h.modules.write("song.zip", cut);
-    h.terminal.key(' ');
-    EXPECT_FALSE(batch());
-    EXPECT_EQ(h.modules.read("song.zip"), cut);
-    EXPECT_EQ(directory(), Words{"song.zip"});
-    ASSERT_FALSE(h.terminal.messages.empty());
-    EXPECT_EQ(h.terminal.messages[0], "song.zip not changed: its module cannot be read");
+    h.modules.write("velvet.xm", module.bytes.str());
+    ASSERT_EQ(
+        runCommand({"zip", "-q", "-j", "-P", "secret", (h.modules.path() / "locked.zip").string(),
+                    (h.modules.path() / "velvet.xm").string()})
+            .status,
+        0);
+    std::filesystem::remove(h.modules.path() / "velvet.xm");
+    const std::string locked = h.modules.read("locked.zip");
+    const struct {
+        std::string bytes, why;
+    } cases[] = {
+        {zip.substr(0, zip.size() / 2), "damaged archive"},
+        {locked, "encrypted"},
+        {zipOfZeros("velvet.xm", moduleMemberLimit + 1), "module over 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SongRecord& r = addPacked("song.zip", zip, tagCompress);
+        ASSERT_EQ(r.member, "velvet.xm");
+        h.modules.write("song.zip", c.bytes);
+        h.terminal.messages.clear();
+        h.terminal.key(' ');
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.modules.read("song.zip"), c.bytes);
+        EXPECT_EQ(directory(), (Words{"locked.zip", "song.zip"}));
+        ASSERT_FALSE(h.terminal.messages.empty());
+        EXPECT_EQ(h.terminal.messages[0],
+                  "song.zip not changed: its module cannot be read: " + c.why);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
+}
+
+// A FILE_ID.DIZ that is a directory, or a second spelling of it in either order, would leave
+// an old description beside the new.
+TEST_F(PackedBatch, AnArchiveWhoseFileIdDizIsNotOnePlainFileIsNotTouched) {
+    h.os.env["PATH"] = bin.string() + ":/usr/bin:/bin";
+    useArchiver("fakearc", "zip \"$@\"", "-q");
+    const std::string text = "an old group's text\r\n";
+    const std::vector<ArchiveMember> cases[] = {
+        {{"FILE_ID.DIZ", oldDiz()}, {"file_id.diz", text}},
+        {{"file_id.diz", text}, {"FILE_ID.DIZ", oldDiz()}},
+        {{"FILE_ID.DIZ/", "", ArchiveMember::directory}},
+    };
+    for (const auto& extra : cases) {
+        SCOPED_TRACE(extra.front().name);
+        std::vector<ArchiveMember> members{{"velvet.xm", module.bytes.str()}};
+        members.insert(members.end(), extra.begin(), extra.end());
+        const std::string zip = archiveBytes(members);
+        SongRecord& r = addPacked("song.zip", zip, tagCompress);
+        r.author = "Purple Motion";
+        h.terminal.messages.clear();
+        h.terminal.key(' ');
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.modules.read("song.zip"), zip);
+        EXPECT_EQ(directory(), Words{"song.zip"});
+        EXPECT_TRUE(runs().empty());
+        ASSERT_FALSE(h.terminal.messages.empty());
+        EXPECT_EQ(h.terminal.messages[0],
+                  "song.zip not changed: its FILE_ID.DIZ is not one plain file");
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
 }
 
 // zip adds FILE_ID.DIZ beside a description spelt otherwise, which then still comes first: such

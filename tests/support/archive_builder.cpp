@@ -43,6 +43,10 @@ void addHeader(archive* w, const ArchiveMember& m, int64_t size) {
         archive_entry_set_filetype(e.get(), AE_IFLNK);
         archive_entry_set_symlink(e.get(), m.linkTarget.c_str());
         break;
+    case ArchiveMember::directory:
+        archive_entry_set_filetype(e.get(), AE_IFDIR);
+        archive_entry_set_perm(e.get(), 0755);
+        break;
     case ArchiveMember::device:
         archive_entry_set_filetype(e.get(), AE_IFCHR);
         archive_entry_set_rdev(e.get(), makedev(1, 3));

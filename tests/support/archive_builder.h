@@ -7,7 +7,7 @@ namespace bw::test {
 
 // One member of an archive a test builds.
 struct ArchiveMember {
-    enum Type { file, symlink, device };
+    enum Type { file, symlink, device, directory };
     ArchiveMember(std::string name, std::string bytes, Type type = file, std::string target = {})
         : name(std::move(name)), bytes(std::move(bytes)), type(type),
           linkTarget(std::move(target)) {}
