@@ -119,8 +119,8 @@ class ArchiveReading {
   public:
     ArchiveReading(const ArchiveLibrary& lib, Readers readers, Policy policy, std::size_t budget,
                    const Cancel& cancel)
-        : lib_(lib), reader_(newReader(lib, readers)), policy_(policy), budget_(budget),
-          cancel_(cancel) {}
+        : lib_(lib), reader_(newReader(lib, readers)), readers_(readers), policy_(policy),
+          budget_(budget), cancel_(cancel) {}
     ArchiveReading(const ArchiveReading&) = delete;
     ArchiveReading& operator=(const ArchiveReading&) = delete;
     ~ArchiveReading() { reader_.reset(); } // before the file it reads
@@ -193,6 +193,16 @@ class ArchiveReading {
     }
 
     Stop stop() const { return stop_; }
+    // What the reading cost against its budget so far.
+    std::size_t spent() const {
+        std::size_t used = counted_;
+        if (compressed()) {
+            const auto stream = static_cast<std::size_t>(
+                std::max<la_int64_t>(lib_.archive_filter_bytes(get(), 0), 0));
+            if (stream > handed_) used += stream - handed_;
+        }
+        return used;
+    }
     bool singleCompressedFile() const { return lib_.archive_format(get()) == ARCHIVE_FORMAT_RAW; }
     bool compressed() const { return lib_.archive_filter_count(get()) > 1; }
     bool first() const { return entries_ == 1; }
@@ -222,10 +232,12 @@ class ArchiveReading {
     static constexpr int retries = 8;
 
     archive* get() const { return reader_.get(); }
+    // A look's readers take any bytes (the raw format takes what no other does), so one that
+    // will not open is a stream that broke off, such as a cut .tgz; a check's readers may find
+    // no format at all.
     bool opened(int r) {
         if (r == ARCHIVE_OK) return true;
-        halt(Stop::notArchive);
-        return false;
+        return halt(readers_ == Readers::look ? Stop::damaged : Stop::notArchive);
     }
     bool halt(Stop why) {
         if (stop_ == Stop::none) stop_ = why;
@@ -265,19 +277,14 @@ class ArchiveReading {
     // Every byte handed over but the caller's module counts, and in a compressed stream what
     // the stream held besides them (headers, padding).
     bool overBudget() {
-        std::size_t used = counted_;
-        if (compressed()) {
-            const auto stream = static_cast<std::size_t>(
-                std::max<la_int64_t>(lib_.archive_filter_bytes(get(), 0), 0));
-            if (stream > handed_) used += stream - handed_;
-        }
-        if (used > budget_) halt(Stop::tooCostly);
+        if (spent() > budget_) halt(Stop::tooCostly);
         return stop_ == Stop::tooCostly;
     }
 
     const ArchiveLibrary& lib_;
     FileHandle file_;
     ArchivePtr reader_;
+    Readers readers_;
     Policy policy_;
     std::size_t budget_;
     const Cancel& cancel_;
@@ -403,7 +410,8 @@ bool readModuleMember(ArchiveReading& r, const KindInfo& kind, const MemberReach
     return r.stop() == Stop::none && r.skip();
 }
 
-ArchiveLook look(ArchiveReading& r, const std::string& realName, const MemberReach& reach) {
+ArchiveLook lookAtEntries(ArchiveReading& r, const std::string& realName,
+                          const MemberReach& reach) {
     ArchiveLook result;
     result.state = ArchiveLook::readable;
     while (r.next()) {
@@ -442,6 +450,12 @@ ArchiveLook look(ArchiveReading& r, const std::string& realName, const MemberRea
     if (r.stop() == Stop::end) return result;
     if (result.state != ArchiveLook::encrypted) result.state = stateOf(r.stop());
     result.memberBytes.clear();
+    return result;
+}
+
+ArchiveLook look(ArchiveReading& r, const std::string& realName, const MemberReach& reach) {
+    ArchiveLook result = lookAtEntries(r, realName, reach);
+    result.spent = r.spent();
     return result;
 }
 
@@ -507,7 +521,10 @@ ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::st
     if (!lib) return result;
     Utf8Names utf8;
     ArchiveReading r(*lib, Readers::look, Policy::lenient, budget, cancel);
-    if (!r.open(std::move(file))) return result;
+    if (!r.open(std::move(file))) {
+        result.state = stateOf(r.stop());
+        return result;
+    }
     return look(r, realName, reach);
 }
 
@@ -518,7 +535,11 @@ ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::stri
     Utf8Names utf8;
     const Cancel never;
     ArchiveReading r(*lib, Readers::look, Policy::lenient, lookBudget, never);
-    if (!r.open(bytes)) return {};
+    if (!r.open(bytes)) {
+        ArchiveLook result;
+        result.state = stateOf(r.stop());
+        return result;
+    }
     return look(r, realName, reach);
 }
 

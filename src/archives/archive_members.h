@@ -55,6 +55,8 @@ struct ArchiveLook {
     // Entries at the top named FILE_ID.DIZ in any spelling, of any type; and whether the one
     // read is the only one and a plain file.
     int dizEntries = 0;
+    // What the look decompressed besides the module's bytes it kept, against lookBudget.
+    std::size_t spent = 0;
     bool dizPlain() const { return dizEntries == 1 && diz.has_value(); }
 
     bool packed() const { return state != notArchive && moduleMembers.size() == 1; }

@@ -122,7 +122,7 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
     case ArchiveLook::encrypted:
         return writeLines(buf, "(cannot open: encrypted)");
     case ArchiveLook::tooCostly:
-        return writeLines(buf, "(cannot open: too costly to read)");
+        return writeCannotOpenText(buf, "too costly to read"); // two lines of the panel
     case ArchiveLook::readable:
         break;
     }

@@ -242,6 +242,7 @@ TEST(PackedModule, UnsafeMembersAreNeverTheModule) {
 
 TEST(PackedModule, BrokenArchivesShowOneLineAndNeverStopTheProgram) {
     const std::string zip = archiveBytes({{"velvet.xm", xm().bytes.str()}});
+    const std::string tgz = archiveBytes({{"velvet.xm", xm().bytes.str()}}, "ustar", {"gzip"});
     struct Case {
         std::string name, bytes, line;
     };
@@ -250,6 +251,8 @@ TEST(PackedModule, BrokenArchivesShowOneLineAndNeverStopTheProgram) {
         {"cut.7z", archiveBytes({{"velvet.xm", xm().bytes.str()}}, "7zip").substr(0, 40),
          "(cannot open: damaged archive)"},
         {"bad.zip", "PK\x03\x04" + std::string(100, '\xff'), "(cannot open: damaged archive)"},
+        {"cut.tgz", tgz.substr(0, tgz.size() / 2), "(cannot open: damaged archive)"},
+        {"cut2.tgz", tgz.substr(0, 40), "(cannot open: damaged archive)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -281,6 +281,46 @@ TEST_F(PackedBatch, WhatABatchPackedComesBackOnTheRescanAsItWas) {
     EXPECT_EQ(rowText(h.terminal.shown, 5, 48, 59), module.lines[0].substr(0, 12));
 }
 
+// An archive that is a symbolic link is updated at its target, the link left as it was; one
+// with other names is left alone; the new archive keeps the old one's permissions.
+TEST_F(PackedBatch, ALinkedArchiveIsUpdatedAtItsTargetAndOneOfOtherNamesIsLeft) {
+    namespace fs = std::filesystem;
+    const fs::path dir = h.modules.path();
+    fs::create_directories(dir / "store");
+    h.modules.write("store/real.zip", zipWithOldDiz());
+    fs::permissions(dir / "store/real.zip",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("store/real.zip", dir / "song.zip");
+    addFile(h.p(), "song.zip", tagCompress);
+    probeModuleHeader(h.p().os, h.p().records.back());
+    SongRecord& r = h.p().records.back();
+    ASSERT_EQ(r.member, "velvet.xm");
+    r.author = "Purple Motion";
+    EXPECT_FALSE(batch());
+    EXPECT_TRUE(fs::is_symlink(dir / "song.zip"));
+    EXPECT_EQ(fs::read_symlink(dir / "song.zip"), "store/real.zip");
+    EXPECT_EQ(member("store/real.zip", "FILE_ID.DIZ"), fileIdDizText(h.p().records[0]));
+    EXPECT_EQ(member("store/real.zip", "velvet.xm"), module.bytes.str());
+    EXPECT_EQ(member("store/real.zip", "readme.txt"), "the group's notes");
+    EXPECT_EQ(fs::status(dir / "store/real.zip").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "store"), fs::directory_iterator()), 1);
+
+    h.p().records.clear();
+    h.p().state.fileCount = 0;
+    h.p().state.currentIndex = 0;
+    fs::remove(dir / "song.zip");
+    SongRecord& twin = addPacked("song.zip", zipWithOldDiz(), tagCompress);
+    twin.author = "Purple Motion";
+    fs::create_hard_link(dir / "song.zip", dir / "other.zip");
+    h.terminal.messages.clear();
+    h.terminal.key(' ');
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.modules.read("song.zip"), zipWithOldDiz());
+    ASSERT_FALSE(h.terminal.messages.empty());
+    EXPECT_EQ(h.terminal.messages[0], "song.zip not changed: it has other names");
+}
+
 // A description-only mark writes FILE_ID.DIZ beside the archive, naming the module's kind.
 TEST_F(PackedBatch, TheDescriptionOnlyMarkWritesFileIdDizBeside) {
     SongRecord& r = addPacked("song.zip", zipWithOldDiz(), tagDizOnly);
