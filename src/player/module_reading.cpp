@@ -166,7 +166,7 @@ ModuleLoad openFailure() {
 }
 
 // Loads from a file this call closes, or from bytes in memory.
-ModuleLoad loadOpenModule(const DecoderLibrary* lib, StreamSource source,
+ModuleLoad loadOpenModule(const OpenmptLibrary* lib, StreamSource source,
                           const std::function<bool()>& cancelled) {
     if (!lib) {
         return failure(noDecoder);
@@ -197,10 +197,10 @@ ModuleLoad loadOpenModule(const DecoderLibrary* lib, StreamSource source,
 } // namespace
 
 ModuleLoad loadModule(const std::string& path, const std::function<bool()>& cancelled) {
-    return loadModuleWith(decoderLibrary(), path, cancelled);
+    return loadModuleWith(openmptLibrary(), path, cancelled);
 }
 
-ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
+ModuleLoad loadModuleWith(const OpenmptLibrary* lib, const std::string& path,
                           const std::function<bool()>& cancelled) {
     FileHandle file(openModule(path));
     return file.isOpen() ? loadOpenModule(lib, {std::move(file), {}}, cancelled) : openFailure();
@@ -209,7 +209,7 @@ ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
 namespace {
 
 // A module whose bytes come whole from `readBytes`.
-ModuleLoad loadReadBytes(const DecoderLibrary* lib, const ModuleBytesReader& readBytes,
+ModuleLoad loadReadBytes(const OpenmptLibrary* lib, const ModuleBytesReader& readBytes,
                          const std::function<bool()>& cancelled) {
     if (!lib) return failure(noDecoder); // nothing inflated for nothing
     StreamSource source;
@@ -247,7 +247,7 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
         std::thread([load, file = std::move(file), readBytes = std::move(readBytes),
                      running]() mutable {
             std::function<bool()> abandoned = [&] { return load->abandoned.load(); };
-            const DecoderLibrary* lib = decoderLibrary();
+            const OpenmptLibrary* lib = openmptLibrary();
             ModuleLoad result = readBytes ? loadReadBytes(lib, readBytes, abandoned)
                                           : loadOpenModule(lib, {std::move(file), {}}, abandoned);
             {
