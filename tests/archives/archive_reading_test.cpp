@@ -124,5 +124,33 @@ TEST(ArchiveNames, AreReadAsUtf8AndDosNamesAsCodePage437) {
     }
 }
 
+// The check before a delete reads a zip as unzip does, by its central directory, and takes
+// any warning for a fault: a CRC that does not match the bytes, a directory cut away.
+TEST(ArchiveCheck, AModuleIsHeldOnlyWhenTheDirectoryGivesItWhole) {
+    TempDir dir;
+    Os os;
+    const std::string mod = modFixture().bytes.str();
+    dir.write("glass.mod", mod);
+    const std::string zip = zipStored({{"glass.mod", mod}, {"readme.txt", "notes"}}, false);
+    std::string badCrc = zip;
+    badCrc[14] ^= 1;                          // the local header's CRC
+    badCrc[zip.find("PK\x01\x02") + 16] ^= 1; // the directory's, so that both agree
+    struct Case {
+        std::string name, bytes, fault;
+    };
+    const Case cases[] = {
+        {"whole.zip", zip, ""},
+        {"crc.zip", badCrc, "is damaged"},
+        {"nodir.zip", zip.substr(0, zip.find("PK\x01\x02")), "cannot be read by its directory"},
+        {"noend.zip", zip.substr(0, zip.size() - 22), "cannot be read by its directory"},
+        {"plain.zip", "not an archive", "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write(c.name, c.bytes);
+        EXPECT_EQ(archiveHoldsFile(os, c.name, "glass.mod").text(), c.fault);
+    }
+}
+
 } // namespace
 } // namespace bw::test
