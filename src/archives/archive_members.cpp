@@ -339,7 +339,6 @@ class MemberPull final : private ByteSource {
     ByteView view(std::size_t size) const { return ByteView(size, *this); }
     void pullAll() { pullTo(bytes_.capacity()); }
     std::size_t held() const { return bytes_.size(); }
-    bool ended() const { return ended_; }
     std::vector<uint8_t> take() {
         bytes_.shrink_to_fit();
         return std::move(bytes_);

@@ -26,13 +26,12 @@ std::string archiveInTheWay(Program& p, const SongRecord& record) {
     return !archive.empty() && p.os.fileExists(archive) ? archive : "";
 }
 
-// Why the module cannot be handed to the archiver, which would pack FILE_ID.DIZ alone: empty
-// when it is still a file.
-std::string moduleNotThere(Program& p, const SongRecord& record) {
+// Why the module cannot be handed to the archiver, which would pack FILE_ID.DIZ alone.
+Fault moduleNotThere(Program& p, const SongRecord& record) {
     int64_t size = 0;
-    if (!p.os.regularFileSize(record.realName, size)) return "";
-    return record.realName +
-           (p.os.fileExists(record.realName) ? " is not a regular file" : " is gone");
+    if (!p.os.regularFileSize(record.realName, size)) return {};
+    return Fault(record.realName,
+                 p.os.fileExists(record.realName) ? "is not a regular file" : "is gone");
 }
 
 // Packs one marked module; true when a module marked for deletion is gone afterwards.
@@ -47,8 +46,8 @@ bool carryOut(Program& p, TagMark tag, SongRecord& record, DizBackups& kept) {
             if (putDizIntoArchive(p, record) == ArchiverRun::notStarted) exitArchiverNotFound(p);
             return false;
         }
-        if (std::string why = moduleNotThere(p, record); !why.empty()) {
-            noticeOnNormalScreen(p, why + "; not packed");
+        if (Fault fault = moduleNotThere(p, record)) {
+            noticeOnNormalScreen(p, fault.what() + " " + fault.why() + "; not packed");
             return false;
         }
         if (std::string archive = archiveInTheWay(p, record); !archive.empty()) {
