@@ -130,6 +130,11 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
             Fault fault = copyFault(p, copy, record, *module, *members, diz);
             if (!fault && p.os.fileIdentity(target) != before)
                 fault = Fault("it was changed meanwhile");
+            // The archiver may have written the copy anew, as its own user's.
+            if (!fault) {
+                if (OsError err = p.os.keepAttributes(target, copy))
+                    fault = Fault("the copy cannot take its permissions: " + err.text());
+            }
             if (!fault) {
                 OsError err = p.os.replaceFile(copy, target);
                 if (!err) return run;

@@ -108,6 +108,9 @@ class Os {
     // original's permissions and, where the system lets it, its owner and group; after a
     // failure no part of the copy is left.
     virtual OsError copyToNewFile(const std::string& from, const std::string& to);
+    // Gives the regular file `to` (never through a link) the permissions of `from` and, where
+    // this user may give them, its owner and group (else the group alone, else neither).
+    virtual OsError keepAttributes(const std::string& from, const std::string& to);
     // Renames `from` over `to` in one step; a test can watch it as a step of a replace.
     virtual OsError replaceFile(const std::string& from, const std::string& to);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);

@@ -60,6 +60,23 @@ OsError Os::copyToNewFile(const std::string& from, const std::string& to) {
     return OsError::ofErrno(err);
 }
 
+OsError Os::keepAttributes(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (stat(from.c_str(), &st) != 0) return OsError::ofErrno(errno);
+    FileHandle file(open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen()) return OsError::ofErrno(errno);
+    struct stat mine;
+    if (fstat(file.get(), &mine) != 0) return OsError::ofErrno(errno);
+    if (!S_ISREG(mine.st_mode)) return OsError::notRegular();
+    if (fchown(file.get(), st.st_uid, st.st_gid) != 0 &&
+        fchown(file.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Neither may be given: the file stays this user's.
+    }
+    // After the owner: a change of owner takes the set-id bits away.
+    if (fchmod(file.get(), st.st_mode & 0777) != 0) return OsError::ofErrno(errno);
+    return {};
+}
+
 OsError Os::placeOf(const std::string& name, FilePlace& place) {
     struct stat st;
     if (lstat(name.c_str(), &st) != 0) return OsError::ofErrno(errno);

@@ -121,8 +121,7 @@ void Player::playFile(const Ask& ask) {
         if (outputOpen_) {
             output_->discard();
         } else {
-            std::string reason = output_->open();
-            if (!reason.empty()) return fail(reason);
+            if (Fault fault = output_->open()) return fail(fault.why());
             outputOpen_ = true;
         }
         const OpenmptLibrary& lib = *openmptLibrary(); // there since it made the module
@@ -138,10 +137,9 @@ void Player::playFile(const Ask& ask) {
                 report({PlayerStatus::ended, number, {}, duration, duration});
                 return;
             }
-            std::string reason = output_->write(frames.data(), n);
-            if (!reason.empty()) {
+            if (Fault fault = output_->write(frames.data(), n)) {
                 closeOutput();
-                return fail(reason);
+                return fail(fault.why());
             }
             report({PlayerStatus::playing,
                     number,

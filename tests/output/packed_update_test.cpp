@@ -2,6 +2,7 @@
 #include "reading/file_reading.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "archives/archive_members.h"
@@ -290,6 +291,11 @@ TEST_F(PackedBatch, ALinkedArchiveIsUpdatedAtItsTargetAndOneOfOtherNamesIsLeft) 
     h.modules.write("store/real.zip", zipWithOldDiz());
     fs::permissions(dir / "store/real.zip",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Run as root, the owner and group are given to the new archive too.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown((dir / "store/real.zip").c_str(), 1234, 4321), 0);
+    }
     fs::create_symlink("store/real.zip", dir / "song.zip");
     addFile(h.p(), "song.zip", tagCompress);
     probeModuleHeader(h.p().os, h.p().records.back());
@@ -305,6 +311,11 @@ TEST_F(PackedBatch, ALinkedArchiveIsUpdatedAtItsTargetAndOneOfOtherNamesIsLeft) 
     EXPECT_EQ(fs::status(dir / "store/real.zip").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "store"), fs::directory_iterator()), 1);
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "store/real.zip").c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(uid_t{1234}, gid_t{4321}));
+    }
 
     h.p().records.clear();
     h.p().state.fileCount = 0;
