@@ -136,7 +136,8 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
         putEndMarks(buf, line);
         return;
     }
-    ByteView bytes = MemberBytes(look).view();
+    const MemberBytes member(look);
+    ByteView bytes = member.view();
     if (const KindInfo* kind = memberKind(look.member())) kind->readText(bytes, buf);
     if (!look.diz || readFileIdDiz(*look.diz, memberKindExt(look.member()))) return;
     int line = endMarkLine(buf);
