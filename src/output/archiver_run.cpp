@@ -10,6 +10,7 @@
 #include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signal.h"
 #include "program/playing_control.h"
 #include "program/screen_layout.h"
 
@@ -43,6 +44,8 @@ ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const Song
         reportFailure(p, record.realName + " kept: " + archive + " " + fault.text());
         return ArchiverRun::packed;
     }
+    // Told to stop meanwhile: no module goes after that.
+    honourStopSignal();
     return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
 }
 
@@ -83,6 +86,8 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
     ArchiverRun outcome = ArchiverRun::packed;
     try {
         RunResult run = startArchiver(p, name, args);
+        // A stop signal while it ran ends the batch here, FILE_ID.DIZ removed below.
+        honourStopSignal();
         if (run.error) {
             reportFailure(p, "Doserror " + std::to_string(run.error.dosCode()));
             outcome = ArchiverRun::notStarted;
@@ -98,7 +103,8 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
         forgetLeftover(p, std::string(fileIdDiz));
         outcome = afterRun(outcome);
     } catch (const ProgramExit&) {
-        // Ended by a signal while a message waited for its key: no FILE_ID.DIZ stays behind.
+        // Ended by a signal while the archiver ran or a message waited for its key: no
+        // FILE_ID.DIZ stays behind.
         (void)p.os.deleteFile(fileIdDiz);
         forgetLeftover(p, std::string(fileIdDiz));
         throw;
