@@ -6,6 +6,7 @@
 #include "output/archiver_command.h"
 #include "output/leftovers.h"
 #include "output/normal_screen.h"
+#include "platform/stop_signal.h"
 
 namespace bw {
 
@@ -52,21 +53,28 @@ const MemberSum* find(const std::vector<MemberSum>& sums, const std::string& nam
 // Why the copy may not replace the archive. It must read back as its format's own tools read
 // it, hold the module alone and unchanged, the new FILE_ID.DIZ, and every other member the
 // archive held as it was.
+// A stop signal ends the reading at once, and the archive stays.
+bool stopAsked() {
+    return pendingStopSignal() != 0;
+}
+
 Fault copyFault(Program& p, const std::string& copy, const SongRecord& record,
                 const std::vector<uint8_t>& module, const std::vector<MemberSum>& before,
                 const std::string& diz) {
-    auto after = archiveMemberSums(p.os, copy, true);
+    auto after = archiveMemberSums(p.os, copy, true, stopAsked);
     if (!after) {
         const std::string& why = after.fault().why();
         return Fault(why == "cannot be read by its directory"
                          ? "the new archive cannot be read by its directory"
+                     : why == "was not checked: stopped"
+                         ? "the new archive was not checked: stopped"
                          : "the new archive cannot be read");
     }
     ArchiveLook look = lookIntoArchive(p.os, copy, {});
     if (look.state != ArchiveLook::readable) return Fault("the new archive cannot be read");
     if (!look.packed() || look.member() != record.member)
         return Fault("the new archive does not hold the module alone");
-    auto bytes = readMember(p.os, copy, record.member, moduleMemberLimit, unbounded);
+    auto bytes = readMember(p.os, copy, record.member, moduleMemberLimit, unbounded, stopAsked);
     if (!bytes || *bytes != module) return Fault("the module in the new archive differs");
     if (!look.dizPlain() || look.diz != diz)
         return Fault("the new archive does not hold the new FILE_ID.DIZ");
