@@ -6,6 +6,7 @@
 
 #include "file_id_diz/diz_writing.h"
 #include "output/batch_lock.h"
+#include "output/leftovers.h"
 
 namespace bw::test {
 namespace {
@@ -43,6 +44,35 @@ TEST_F(BatchTest, FirstMiddleAndLastDeletedLeaveTheOthersWithTheirRecords) {
     EXPECT_EQ(h.terminal.suspends, 3);
     EXPECT_EQ(h.terminal.resumes, 3);
     EXPECT_TRUE(h.terminal.messages.empty());
+}
+
+// A FILE_ID.DIZ that a killed run recorded goes at the next batch, with a line; one the user
+// put in its place since is another file and stays, moved aside and back as any other.
+TEST_F(BatchTest, OnlyTheFileAKilledRunLeftIsTakenForItsLeftover) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.modules.write("FILE_ID.DIZ", "written by a run that was killed");
+        noteLeftover(h.p(), "FILE_ID.DIZ", true);
+        if (replaced) {
+            std::filesystem::remove(h.modules.path() / "FILE_ID.DIZ");
+            h.modules.write("FILE_ID.DIZ", "the user's own");
+        }
+        addModules({tagCompress});
+        h.terminal.messages.clear();
+        EXPECT_FALSE(batch());
+        if (replaced) {
+            EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), "the user's own");
+            EXPECT_EQ(h.terminal.messages,
+                      (Words{"FILE_ID.DIZ was moved to FILE_ID.DIZ.~1~ for the batch and is back "
+                             "in place"}));
+        } else {
+            EXPECT_FALSE(exists("FILE_ID.DIZ"));
+            EXPECT_EQ(h.terminal.messages, (Words{"Removed FILE_ID.DIZ, left by a stopped run"}));
+        }
+        std::filesystem::remove(h.modules.path() / "song1.zip");
+    }
 }
 
 // Once the archiver is done, the terminal shows the screen as the batch has it now, never the
