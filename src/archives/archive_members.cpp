@@ -502,8 +502,8 @@ bool unsafeMemberName(std::string_view name) {
 }
 
 ArchiveLook lookIntoArchive(Os& os, const std::string& realName, const MemberReach& reach,
-                            const Cancel& cancel) {
-    return lookIntoArchiveWith(archiveLibrary(), os, realName, reach, cancel);
+                            const Cancel& cancel, std::size_t budget) {
+    return lookIntoArchiveWith(archiveLibrary(), os, realName, reach, cancel, budget);
 }
 
 ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::string& realName,

@@ -102,7 +102,7 @@ bool unsafeMemberName(std::string_view name);
 // Member names are read as UTF-8 in any locale; a zip's name that is not UTF-8 as code page
 // 437, as DOS archivers wrote it.
 ArchiveLook lookIntoArchive(Os& os, const std::string& realName, const MemberReach& reach,
-                            const Cancel& cancel = {});
+                            const Cancel& cancel = {}, std::size_t budget = lookBudget);
 
 // The same with the library given; nullptr (none found) looks as into a file no format
 // reads.

@@ -50,13 +50,19 @@ const MemberSum* find(const std::vector<MemberSum>& sums, const std::string& nam
     return nullptr;
 }
 
-// Why the copy may not replace the archive. It must read back as its format's own tools read
-// it, hold the module alone and unchanged, the new FILE_ID.DIZ, and every other member the
-// archive held as it was.
 // A stop signal ends the reading at once, and the archive stays.
 bool stopAsked() {
     return pendingStopSignal() != 0;
 }
+
+// The update reads what it must of the archive and its copy, whatever that costs.
+ArchiveLook lookWhole(Program& p, const std::string& archive) {
+    return lookIntoArchive(p.os, archive, {}, stopAsked, unbounded);
+}
+
+// Why the copy may not replace the archive. It must read back as its format's own tools read
+// it, hold the module alone and unchanged, the new FILE_ID.DIZ, and every other member the
+// archive held as it was.
 
 Fault copyFault(Program& p, const std::string& copy, const SongRecord& record,
                 const std::vector<uint8_t>& module, const std::vector<MemberSum>& before,
@@ -70,7 +76,7 @@ Fault copyFault(Program& p, const std::string& copy, const SongRecord& record,
                          ? "the new archive was not checked: stopped"
                          : "the new archive cannot be read");
     }
-    ArchiveLook look = lookIntoArchive(p.os, copy, {});
+    ArchiveLook look = lookWhole(p, copy);
     if (look.state != ArchiveLook::readable) return Fault("the new archive cannot be read");
     if (!look.packed() || look.member() != record.member)
         return Fault("the new archive does not hold the module alone");
@@ -103,9 +109,10 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
     if (place.links > 1) return untouched("it has other names");
     const std::string target = place.path;
     // The target's folder is locked as the batch's is, and what a killed run left there goes.
+    // A link to a file of this very folder needs no lock of its own: the batch holds it.
     FileLock targetLock;
-    if (place.throughLink) {
-        const std::string folder = folderOf(target);
+    const std::string folder = folderOf(target);
+    if (place.throughLink && folder != p.os.currentDirectory() + "/") {
         if (p.os.tryLockDirectoryAt(folder, targetLock) != LockAttempt::held)
             return untouched("the folder it links to is in use");
         for (const std::string& line : clearLeftovers(p, folder.substr(0, folder.size() - 1)))
@@ -113,7 +120,7 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
     }
 
     const std::optional<FileIdentity> before = p.os.fileIdentity(target);
-    const ArchiveLook now = lookIntoArchive(p.os, target, {});
+    const ArchiveLook now = lookWhole(p, target);
     if (Fault fault = namesFault(now)) return untouched(fault.why());
     auto module = readMember(p.os, target, record.member, moduleMemberLimit, unbounded);
     if (!module) return untouched("its module cannot be read: " + module.fault().why());

@@ -288,34 +288,45 @@ TEST_F(PackedBatch, ALinkedArchiveIsUpdatedAtItsTargetAndOneOfOtherNamesIsLeft) 
     namespace fs = std::filesystem;
     const fs::path dir = h.modules.path();
     fs::create_directories(dir / "store");
-    h.modules.write("store/real.zip", zipWithOldDiz());
-    fs::permissions(dir / "store/real.zip",
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // Run as root, the owner and group are given to the new archive too.
     const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(chown((dir / "store/real.zip").c_str(), 1234, 4321), 0);
+    // A target in another folder, and one beside the link, in the folder the batch holds.
+    for (const std::string target : {"store/real.zip", "real.zip"}) {
+        SCOPED_TRACE(target);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+        fs::remove(dir / "song.zip");
+        h.modules.write(target, zipWithOldDiz());
+        fs::permissions(dir / target,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        if (root) {
+            ASSERT_EQ(chown((dir / target).c_str(), 1234, 4321), 0);
+        }
+        fs::create_symlink(target, dir / "song.zip");
+        addFile(h.p(), "song.zip", tagCompress);
+        probeModuleHeader(h.p().os, h.p().records.back());
+        SongRecord& r = h.p().records.back();
+        ASSERT_EQ(r.member, "velvet.xm");
+        r.author = "Purple Motion";
+        h.terminal.messages.clear();
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.terminal.messages, Words{});
+        EXPECT_TRUE(fs::is_symlink(dir / "song.zip"));
+        EXPECT_EQ(fs::read_symlink(dir / "song.zip"), target);
+        EXPECT_EQ(member(target, "FILE_ID.DIZ"), fileIdDizText(h.p().records[0]));
+        EXPECT_EQ(member(target, "velvet.xm"), module.bytes.str());
+        EXPECT_EQ(member(target, "readme.txt"), "the group's notes");
+        EXPECT_EQ(fs::status(dir / target).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        struct stat st {};
+        ASSERT_EQ(stat((dir / target).c_str(), &st), 0);
+        if (root) {
+            EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(uid_t{1234}, gid_t{4321}));
+        }
     }
-    fs::create_symlink("store/real.zip", dir / "song.zip");
-    addFile(h.p(), "song.zip", tagCompress);
-    probeModuleHeader(h.p().os, h.p().records.back());
-    SongRecord& r = h.p().records.back();
-    ASSERT_EQ(r.member, "velvet.xm");
-    r.author = "Purple Motion";
-    EXPECT_FALSE(batch());
-    EXPECT_TRUE(fs::is_symlink(dir / "song.zip"));
-    EXPECT_EQ(fs::read_symlink(dir / "song.zip"), "store/real.zip");
-    EXPECT_EQ(member("store/real.zip", "FILE_ID.DIZ"), fileIdDizText(h.p().records[0]));
-    EXPECT_EQ(member("store/real.zip", "velvet.xm"), module.bytes.str());
-    EXPECT_EQ(member("store/real.zip", "readme.txt"), "the group's notes");
-    EXPECT_EQ(fs::status(dir / "store/real.zip").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "store"), fs::directory_iterator()), 1);
-    struct stat st {};
-    ASSERT_EQ(stat((dir / "store/real.zip").c_str(), &st), 0);
-    if (root) {
-        EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(uid_t{1234}, gid_t{4321}));
-    }
+    EXPECT_EQ(directory(), (Words{"real.zip", "song.zip", "store"}));
 
     h.p().records.clear();
     h.p().state.fileCount = 0;
