@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text_fields.h"
 #include "model/song_record.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
@@ -56,6 +57,9 @@ struct KindInfo {
     // probe is complete without it.
     std::size_t channelsSettledAt = SIZE_MAX;
     ProbeRule probe = probeFields;
+    // Where a module of the kind keeps its free text, so that two modules that differ only
+    // there hold the same music; none for a kind whose text libopenmpt alone knows.
+    TextFieldRule textFields = nullptr;
 };
 
 // Every kind, in the order the fuzz inputs number them.
