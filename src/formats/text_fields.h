@@ -20,11 +20,13 @@ using TextFields = std::vector<TextField>;
 // inside the header that places them, so that it holds no music to compare.
 using TextFieldRule = bool (*)(ByteView& bytes, TextFields& fields);
 
-// Adds a field the bytes hold in full; false when it runs past their end.
+// Adds a field the bytes hold in full; false when it runs past their end. A field of no
+// bytes (an empty message) is none, wherever it would be.
 inline bool addTextField(TextFields& fields, const ByteView& bytes, std::size_t offset,
                          std::size_t length) {
+    if (length == 0) return true;
     if (offset > bytes.size() || bytes.size() - offset < length) return false;
-    if (length > 0) fields.push_back({offset, length});
+    fields.push_back({offset, length});
     return true;
 }
 
