@@ -82,8 +82,10 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         line.action = CommandLine::Action::help;
     else if (version)
         line.action = CommandLine::Action::version;
-    else if (forget && (list || json || dupes))
-        line.error = "--forget does not go with --list, --json or --dupes";
+    else if (forget && (list || json))
+        line.error = "--forget does not go with --list or --json";
+    else if (forget && dupes)
+        line.error = "--forget does not go with --dupes";
     else if (dupes && list)
         line.error = "--dupes does not go with --list";
     else if (recursive && !(list || json || dupes))

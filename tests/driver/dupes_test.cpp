@@ -241,5 +241,52 @@ TEST(Dupes, ATreeGivesItsGroupsInTheWalksOrderInBothForms) {
                          "\"title\":\"\"}]}");
 }
 
+// Every module member of an archive counts, a pack's too; a member over 64 MiB and an
+// archive that cannot be read are named and passed over, and make the status 1. A module
+// whose text fields run past its end is compared as a file only.
+TEST(Dupes, PacksAreLookedIntoAndWhatCannotBeReadIsNamed) {
+    test::ProgramRun program;
+    program.writeSettings(everyPattern);
+    const fs::path top = program.modules.path();
+    const std::string xm = test::xmFixture().bytes.str(), s3m = test::s3mFixture().bytes.str();
+    const std::string retitled = swapped(xm, {{"Velvet Circuit", "Velvet Circle!"}});
+    put(top / "velvet.xm", xm);
+    put(top / "drift.s3m", s3m);
+    put(top / "pack.zip", test::archiveBytes({{"one.xm", retitled}, {"two.s3m", s3m}}));
+    put(top / "big.zip", test::zipOfZeros("big.mod", (64u << 20) + 1));
+    const std::string whole = test::archiveBytes({{"tune.mod", xm}});
+    put(top / "broken.zip", whole.substr(0, 60) + std::string(200, 'x'));
+    // Cut inside the last instrument's name: its text cannot be told from its music.
+    const std::size_t cut = xm.find("xm bass 4") + 4;
+    put(top / "cut.xm", xm.substr(0, cut));
+    put(top / "cut2.xm", swapped(xm.substr(0, cut), {{"Velvet Circuit", "Velvet Circle!"}}));
+    put(top / "cut3.xm", xm.substr(0, cut));
+
+    test::RunResult r = program.run({"--dupes"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "blurbwright: big.zip: big.mod: module over 64 MiB; left out\n"
+                     "blurbwright: broken.zip: damaged archive\n");
+    const std::string title = "Velvet Circuit-----|";
+    EXPECT_EQ(r.out,
+              line(1, "file", "drift.s3m", "", "S3M", s3m.size(), "Drift Compiler-------------|") +
+                  line(1, "file", "pack.zip", "two.s3m", "S3M", s3m.size(),
+                       "Drift Compiler-------------|") +
+                  "\n" + line(2, "file", "cut.xm", "", "XM", cut, title) +
+                  line(2, "file", "cut3.xm", "", "XM", cut, title) + "\n" +
+                  line(3, "file", "velvet.xm", "", "XM", xm.size(), title) +
+                  line(3, "music", "pack.zip", "one.xm", "XM", xm.size(), "Velvet Circle!-----|"));
+}
+
+// A module without a duplicate prints nothing, and that is success.
+TEST(Dupes, NoDuplicateIsNoOutputAndSuccess) {
+    test::ProgramRun program;
+    program.writeSettings(everyPattern);
+    put(program.modules.path() / "only.mod", test::modFixture().bytes.str());
+    put(program.modules.path() / "deep/other.mod", test::s3mFixture().bytes.str());
+    test::RunResult r = program.run({"--dupes", "-r"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+}
+
 } // namespace
 } // namespace bw
