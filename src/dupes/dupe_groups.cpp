@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 #include "dupes/module_bytes.h"
 
@@ -17,7 +19,18 @@ namespace bw {
 namespace {
 
 // Modules hashed or compared ahead of the one taken in, for each thread.
-constexpr std::size_t aheadPerThread = 2;
+constexpr std::size_t aheadPerThread = 16;
+// Packed modules are kept from their hashing to their comparison up to this many bytes in
+// all, so that most are unpacked once; the others are unpacked again.
+constexpr std::size_t keptPackedBytes = 64u << 20;
+
+// The bytes of packed modules kept since their hashing, by their place among the files.
+using KeptMembers = std::unordered_map<std::size_t, std::vector<uint8_t>>;
+
+const std::vector<uint8_t>* keptBytes(const KeptMembers& kept, std::size_t file) {
+    auto it = kept.find(file);
+    return it == kept.end() ? nullptr : &it->second;
+}
 
 // What the hash of one module gave.
 struct Digest {
@@ -27,11 +40,31 @@ struct Digest {
     bool read = false;
 };
 
-// What a module's slot on the pool holds while it is hashed or compared.
+// What a thread needs while it hashes or compares a module.
 struct Slot {
     DupeScratch scratch;
     DupeScratch other; // the group's first, while a module is compared with it
-    std::string fault;
+};
+
+// One slot for each thread at work, taken and given back around each module, so that the
+// pieces read are few and stay in memory.
+class Slots {
+  public:
+    std::unique_ptr<Slot> take() {
+        std::lock_guard lock(mutex_);
+        if (free_.empty()) return std::make_unique<Slot>();
+        std::unique_ptr<Slot> slot = std::move(free_.back());
+        free_.pop_back();
+        return slot;
+    }
+    void give(std::unique_ptr<Slot> slot) {
+        std::lock_guard lock(mutex_);
+        free_.push_back(std::move(slot));
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Slot>> free_;
 };
 
 constexpr std::array<uint8_t, 4096> zeros{};
@@ -61,7 +94,7 @@ void updateBlanked(XXH3_state_t* state, std::span<const uint8_t> piece, std::siz
 
 // The hash of a module's bytes and, where its kind keeps text at known places, of its music:
 // its bytes with the fields blanked, then the fields' places, under a seed of its kind.
-void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d) {
+void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, std::string& fault) {
     d = {};
     ModuleBytes bytes(os, file, slot.scratch);
     std::optional<TextFields> fields = bytes.textFields();
@@ -76,7 +109,7 @@ void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d) {
         if (fields) updateBlanked(&musicState, piece, at, *fields, next);
     }
     if (!bytes.unchanged()) {
-        slot.fault = bytes.fault();
+        fault = bytes.fault();
         return;
     }
     d.read = true;
@@ -123,9 +156,9 @@ struct First {
 
 // Compares a module with the group's first byte for byte; a module that cannot be read, or
 // that changed, gives its fault.
-Sameness compare(Os& os, First& first, const DupeFile& file, Slot& slot, std::string& fault,
-                 BoundedString<32>& title) {
-    ModuleBytes bytes(os, file, slot.scratch);
+Sameness compare(Os& os, First& first, const DupeFile& file, const std::vector<uint8_t>* known,
+                 Slot& slot, std::string& fault, BoundedString<32>& title) {
+    ModuleBytes bytes(os, file, slot.scratch, known);
     std::optional<TextFields> fields = bytes.textFields();
     title = bytes.title();
     bool sameBytes = bytes.size() == first.bytes.size();
@@ -151,12 +184,12 @@ using Candidates = std::vector<std::size_t>;
 
 // Confirms a set of candidates against its first, byte for byte; those that do not match it
 // are tried again among themselves, so each set gives its groups in the order of their firsts.
-void confirm(Os& os, const std::vector<DupeFile>& files, Candidates set, Slot& slot,
-             std::vector<DupeGroup>& groups,
+void confirm(Os& os, const std::vector<DupeFile>& files, const KeptMembers& kept, Candidates set,
+             Slot& slot, std::vector<DupeGroup>& groups,
              std::vector<std::pair<std::size_t, std::string>>& faults) {
     while (set.size() >= 2) {
         const DupeFile& firstFile = files[set.front()];
-        ModuleBytes firstBytes(os, firstFile, slot.other);
+        ModuleBytes firstBytes(os, firstFile, slot.other, keptBytes(kept, set.front()));
         std::optional<TextFields> firstFields = firstBytes.textFields();
         First first{firstFile, firstBytes, firstFields};
         if (!firstBytes.fault().empty()) {
@@ -170,7 +203,8 @@ void confirm(Os& os, const std::vector<DupeFile>& files, Candidates set, Slot& s
         for (std::size_t k = 1; k < set.size(); ++k) {
             std::string fault;
             BoundedString<32> title;
-            Sameness same = compare(os, first, files[set[k]], slot, fault, title);
+            Sameness same =
+                compare(os, first, files[set[k]], keptBytes(kept, set[k]), slot, fault, title);
             if (!fault.empty())
                 faults.emplace_back(set[k], fault);
             else if (same == Sameness::none)
@@ -228,15 +262,34 @@ bool groupDuplicates(Os& os, const std::vector<DupeFile>& files, WorkPool& pool,
 
     const std::size_t window = std::max<std::size_t>(
         1, std::min(aheadPerThread * static_cast<std::size_t>(pool.threads()), hashed.size()));
-    std::vector<Slot> slots(window);
+    Slots slots;
     std::vector<Digest> digests(hashed.size());
+    std::vector<std::string> faults(window);
+    KeptMembers kept;
+    std::size_t keptBytesInAll = 0;
+    std::mutex keeping;
     auto hash = [&](std::size_t i) {
-        slots[i % window].fault.clear();
-        digest(os, files[hashed[i]], slots[i % window], digests[i]);
+        std::unique_ptr<Slot> slot = slots.take();
+        const DupeFile& file = files[hashed[i]];
+        std::string& fault = faults[i % window];
+        fault.clear();
+        digest(os, file, *slot, digests[i], fault);
+        if (fault.empty() && !file.member.empty()) {
+            // A copy of its own size, as the read's buffer grows in large steps and stays
+            // with the slot for the next one.
+            const std::vector<uint8_t>& read = slot->scratch.member;
+            std::vector<uint8_t> copy(read.begin(), read.end());
+            std::lock_guard lock(keeping);
+            if (keptBytesInAll + copy.size() <= keptPackedBytes) {
+                keptBytesInAll += copy.size();
+                kept.emplace(hashed[i], std::move(copy));
+            }
+        }
+        slots.give(std::move(slot));
     };
     auto tell = [&](std::size_t i) {
-        if (slots[i % window].fault.empty()) return;
-        notice(dupeFileName(files[hashed[i]]), slots[i % window].fault);
+        if (faults[i % window].empty()) return;
+        notice(dupeFileName(files[hashed[i]]), faults[i % window]);
         whole = false;
     };
     if (!hashed.empty()) pool.run(hashed.size(), window, hash, tell);
@@ -282,19 +335,26 @@ bool groupDuplicates(Os& os, const std::vector<DupeFile>& files, WorkPool& pool,
         }
         for (Candidates& c : byRoot)
             if (c.size() >= 2) candidates.push_back(std::move(c));
+        // The packed modules that no set holds are let go before the comparisons.
+        std::vector<bool> held(files.size());
+        for (const Candidates& c : candidates)
+            for (std::size_t i : c) held[hashed[i]] = true;
+        std::erase_if(kept, [&](const auto& k) { return !held[k.first]; });
     }
 
     // Each set confirmed on the pool, in the order of its first.
     std::vector<std::vector<DupeGroup>> found(candidates.size());
-    std::vector<std::vector<std::pair<std::size_t, std::string>>> faults(candidates.size());
+    std::vector<std::vector<std::pair<std::size_t, std::string>>> setFaults(candidates.size());
     const std::size_t confirmWindow = std::max<std::size_t>(1, std::min(window, candidates.size()));
     auto check = [&](std::size_t c) {
         Candidates set;
         for (std::size_t i : candidates[c]) set.push_back(hashed[i]);
-        confirm(os, files, std::move(set), slots[c % confirmWindow], found[c], faults[c]);
+        std::unique_ptr<Slot> slot = slots.take();
+        confirm(os, files, kept, std::move(set), *slot, found[c], setFaults[c]);
+        slots.give(std::move(slot));
     };
     auto take = [&](std::size_t c) {
-        for (const auto& [file, why] : faults[c]) {
+        for (const auto& [file, why] : setFaults[c]) {
             notice(dupeFileName(files[file]), why);
             whole = false;
         }

@@ -33,18 +33,23 @@ bool archiveUnchanged(Os& os, const DupeFile& file) {
 
 } // namespace
 
-ModuleBytes::ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch)
+ModuleBytes::ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
+                         const std::vector<uint8_t>* known)
     : os_(os), file_(file), scratch_(scratch) {
     if (!file.member.empty()) {
         if (!archiveUnchanged(os, file)) {
             fault_ = changedWhileRead;
             return;
         }
-        fault_ = readMember(os, file.name, file.member, moduleMemberLimit, scratch.member);
-        if (fault_.empty() && (scratch.member.size() != static_cast<std::size_t>(file.size) ||
-                               !archiveUnchanged(os, file)))
+        if (!known) {
+            fault_ = readMember(os, file.name, file.member, moduleMemberLimit, scratch.member);
+            known = &scratch.member;
+        }
+        if (fault_.empty() &&
+            (known->size() != static_cast<std::size_t>(file.size) || !archiveUnchanged(os, file)))
             fault_ = changedWhileRead;
-        size_ = scratch.member.size();
+        member_ = *known;
+        size_ = member_.size();
         return;
     }
     fd_ = openForReading(file.name);
@@ -68,17 +73,17 @@ bool ModuleBytes::read(std::size_t at, std::size_t n, std::span<const uint8_t>& 
         return false;
     }
     if (fd_ < 0) {
-        bytes = std::span<const uint8_t>(scratch_.member).subspan(at, n);
+        bytes = member_.subspan(at, n);
         return true;
     }
     if (at == pieceAt_ && n <= pieceLength_) {
-        bytes = {scratch_.piece.get(), n};
+        bytes = {scratch_.piece(n), n};
         return true;
     }
+    uint8_t* piece = scratch_.piece(n);
     std::size_t got = 0;
     while (got < n) {
-        ssize_t r = pread(fd_, scratch_.piece.get() + got, std::min(n - got, dupeReadPiece - got),
-                          static_cast<off_t>(at + got));
+        ssize_t r = pread(fd_, piece + got, n - got, static_cast<off_t>(at + got));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             // Cut short: it shrank, or it could not be read at all.
@@ -90,7 +95,7 @@ bool ModuleBytes::read(std::size_t at, std::size_t n, std::span<const uint8_t>& 
     }
     pieceAt_ = at;
     pieceLength_ = n;
-    bytes = {scratch_.piece.get(), n};
+    bytes = {piece, n};
     return true;
 }
 
@@ -115,7 +120,7 @@ std::optional<TextFields> ModuleBytes::textFields() {
     bool held;
     std::span<const uint8_t> bytes;
     if (fd_ < 0 || (size_ <= dupeReadPiece && read(0, size_, bytes))) {
-        if (fd_ < 0) bytes = scratch_.member;
+        if (fd_ < 0) bytes = member_;
         ByteView view(bytes);
         held = file_.kind->textFields(view, fields);
     } else {
@@ -143,7 +148,7 @@ BoundedString<32> ModuleBytes::title() {
     std::span<const uint8_t> head;
     const std::size_t headLength = std::min(size_, dupeReadPiece);
     if (fd_ < 0) {
-        probe(ByteView(std::span<const uint8_t>(scratch_.member)));
+        probe(ByteView(member_));
     } else if (file_.kind->textFields && read(0, headLength, head)) {
         probe(ByteView(head));
     } else if (fault_.empty()) {

@@ -20,15 +20,30 @@ constexpr std::size_t dupeReadPiece = 1 << 20;
 // What reading one module needs besides itself, kept from module to module: a piece of the
 // file, and a packed module's bytes.
 struct DupeScratch {
-    std::unique_ptr<uint8_t[]> piece = std::make_unique_for_overwrite<uint8_t[]>(dupeReadPiece);
     std::vector<uint8_t> member;
+    // Room for n bytes of a piece, no more than the largest piece read so far, so that
+    // scratch kept for many modules costs what their largest pieces need.
+    uint8_t* piece(std::size_t n) {
+        if (n > pieceRoom_) {
+            pieceRoom_ = std::min(dupeReadPiece, std::max<std::size_t>(n, 2 * pieceRoom_));
+            piece_ = std::make_unique_for_overwrite<uint8_t[]>(pieceRoom_);
+        }
+        return piece_.get();
+    }
+
+  private:
+    std::unique_ptr<uint8_t[]> piece_;
+    std::size_t pieceRoom_ = 0;
 };
 
 // A module's bytes as they are compared: a loose file through its own descriptor, a packed
 // module in memory. Each read checks that the file is still the one the walk met.
 class ModuleBytes {
   public:
-    ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch);
+    // A packed module whose bytes were read before comes from `known`, once its archive is
+    // found unchanged.
+    ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
+                const std::vector<uint8_t>* known = nullptr);
     ModuleBytes(const ModuleBytes&) = delete;
     ModuleBytes& operator=(const ModuleBytes&) = delete;
     ~ModuleBytes();
@@ -53,6 +68,7 @@ class ModuleBytes {
     Os& os_;
     const DupeFile& file_;
     DupeScratch& scratch_;
+    std::span<const uint8_t> member_; // a packed module's bytes
     int fd_ = -1;
     std::size_t size_ = 0;
     std::size_t pieceAt_ = SIZE_MAX, pieceLength_ = 0; // what the scratch piece holds
