@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,8 +26,13 @@
 
 #include "../tools/demo_songs.h"
 #include "bench_files.h"
+#include "driver/dupes_command.h"
+#include "driver/no_terminal.h"
 #include "formats/module_kind.h"
+#include "list_runs.h"
+#include "platform/work_pool.h"
 #include "support/archive_builder.h"
+#include "support/peak_memory.h"
 
 namespace fs = std::filesystem;
 
@@ -147,8 +153,10 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The groups of a peer's fdupes-style output: names one a line, a blank line between groups.
-std::vector<std::vector<std::string>> peerGroups(const fs::path& out) {
+// The groups of a peer's fdupes-style output: names one a line, a blank line between groups;
+// each name made the path from the top of the tree.
+std::vector<std::vector<std::string>> peerGroups(const fs::path& out, const fs::path& tree) {
+    const std::string top = tree.string() + "/";
     std::vector<std::vector<std::string>> groups(1);
     std::ifstream in(out);
     for (std::string line; std::getline(in, line);) {
@@ -157,6 +165,7 @@ std::vector<std::vector<std::string>> peerGroups(const fs::path& out) {
             continue;
         }
         if (line.starts_with("./")) line.erase(0, 2);
+        if (line.starts_with(top)) line.erase(0, top.size());
         groups.back().push_back(line);
     }
     if (groups.back().empty()) groups.pop_back();
@@ -290,27 +299,42 @@ int main() {
     for (std::size_t t = 1; t < tools.size(); ++t) {
         if (!tools[t].present) continue;
         int compared = 0;
-        const int missed = missedGroups(found, peerGroups(peerOut[t]), compared);
+        const int missed = missedGroups(found, peerGroups(peerOut[t], tree), compared);
         std::printf("%s: %d of its %d groups of loose modules not within one of --dupes\n",
                     tools[t].name.c_str(), missed, compared);
     }
 
-    // Memory: the growth of the peak from a small tree to a large one, over the files added.
+    // Memory: the growth of the peak from a small tree to a large one of copies of the demo's
+    // modules, over the files added (packed modules are kept from their hashing to their
+    // comparison in a buffer of their own, 64 MiB at most); then the peak on the tree above.
     auto peakOf = [&](int count, const char* name) {
         const fs::path t = dir.path() / name;
-        buildTree(t, {all.begin(), all.begin() + static_cast<long>(bw::tools::demoFiles().size())},
-                  count);
-        Run r;
-        long best = LONG_MAX;
-        for (int k = 0; k < 3; ++k)
-            best = std::min(best, run(tools[0].args, t, dir.path() / "m.out").peakKb);
-        return std::make_pair(best, countFiles(t));
+        const std::size_t demo = bw::tools::demoFiles().size();
+        for (int k = 0; k < count; ++k) {
+            const fs::path folder = t / ("folder" + std::to_string(k / demo));
+            if (k % demo == 0) fs::create_directories(folder);
+            std::ofstream(folder / all[k % demo].name, std::ios::binary) << all[k % demo].bytes;
+        }
+        // In a child of this process, from its size before the run, as the tree benchmark
+        // measures a listing: a program started from here would count this one's size.
+        const long growth = bw::test::peakGrowthKb([&] {
+            fs::current_path(t);
+            bw::bench::ListingOs os(dir.path(), bw::poolThreads(*std::make_unique<bw::Os>()));
+            bw::NoTerminal terminal;
+            std::FILE* out = std::fopen("/dev/null", "w");
+            auto p = std::make_unique<bw::Program>(os, terminal);
+            bw::listDuplicates(*p, bw::ListForm::tsv, out, bw::ListScope::tree);
+        });
+        return std::make_pair(growth, countFiles(t));
     };
     const auto [smallKb, smallFiles] = peakOf(2000, "small");
     const auto [largeKb, largeFiles] = peakOf(envInt("BW_DUPES_MEMORY_FILES", 20000), "large");
-    std::printf("memory: peak %ld KiB over %d files, %ld KiB over %d: %.0f bytes a file "
-                "(at most 300)\n",
+    const auto [treeKb, treeFiles] = peakOf(0, "tree");
+    std::printf("memory: the peak rises %ld KiB over %d files, %ld KiB over %d: %.0f bytes a "
+                "file more (at most 300)\n",
                 smallKb, smallFiles, largeKb, largeFiles,
                 1024.0 * static_cast<double>(largeKb - smallKb) / (largeFiles - smallFiles));
+    std::printf("memory: the peak rises %ld KiB over the %d files of the tree above\n", treeKb,
+                treeFiles);
     return 0;
 }

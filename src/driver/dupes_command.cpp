@@ -12,8 +12,11 @@ namespace bw {
 
 namespace {
 
-void appendTsvGroup(std::string& out, int number, const DupeGroup& group,
-                    const std::vector<DupeFile>& files, bool onTerminal) {
+// Lines are written out in pieces of about this size.
+constexpr std::size_t outputPiece = 64 * 1024;
+
+void appendTsvGroup(std::string& out, int number, const DupeGroup& group, const DupeFiles& files,
+                    bool onTerminal) {
     for (const DupeMember& m : group.members) {
         const DupeFile& f = files[m.file];
         out += std::to_string(number);
@@ -31,8 +34,7 @@ void appendTsvGroup(std::string& out, int number, const DupeGroup& group,
     }
 }
 
-void appendJsonGroup(std::string& out, int number, const DupeGroup& group,
-                     const std::vector<DupeFile>& files) {
+void appendJsonGroup(std::string& out, int number, const DupeGroup& group, const DupeFiles& files) {
     out += "{\"group\":" + std::to_string(number) + ",\"files\":[";
     for (std::size_t k = 0; k < group.members.size(); ++k) {
         const DupeMember& m = group.members[k];
@@ -60,7 +62,7 @@ int listDuplicates(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     auto notice = [](const std::string& name, const std::string& why) {
         std::fprintf(stderr, "blurbwright: %s: %s\n", shownName(name).c_str(), why.c_str());
     };
-    std::vector<DupeFile> files;
+    DupeFiles files;
     bool whole = gatherDupeFiles(p.os, p.settings, scope, pool, notice, files);
     std::vector<DupeGroup> groups;
     whole = groupDuplicates(p.os, files, pool, notice, groups) && whole;
@@ -74,8 +76,11 @@ int listDuplicates(Program& p, ListForm form, std::FILE* out, ListScope scope) {
             if (g > 0) text += '\n';
             appendTsvGroup(text, number, groups[g], files, onTerminal);
         }
+        if (text.size() >= outputPiece || g + 1 == groups.size()) {
+            std::fwrite(text.data(), 1, text.size(), out);
+            text.clear();
+        }
     }
-    std::fwrite(text.data(), 1, text.size(), out);
     return whole ? 0 : 1;
 }
 

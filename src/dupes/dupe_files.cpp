@@ -111,7 +111,7 @@ bool sameModule(const DupeFile& a, const DupeFile& b) {
 }
 
 // Leaves out every module that is another name of one before it.
-void dropOtherNames(std::vector<DupeFile>& files) {
+void dropOtherNames(DupeFiles& files) {
     std::vector<uint32_t> order(files.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     auto key = [&](uint32_t i) {
@@ -136,11 +136,11 @@ void dropOtherNames(std::vector<DupeFile>& files) {
 } // namespace
 
 std::string dupeFileName(const DupeFile& file) {
-    return file.member.empty() ? file.name : file.name + ": " + file.member;
+    return file.member.empty() ? file.name : file.name + ": " + file.member.str();
 }
 
 bool gatherDupeFiles(Os& os, const Settings& settings, TreeScope scope, WorkPool& pool,
-                     const DupeNotice& notice, std::vector<DupeFile>& files) {
+                     const DupeNotice& notice, DupeFiles& files) {
     bool whole = true;
     std::vector<ListedFile> listed;
     const std::size_t window = lookAheadPerThread * static_cast<std::size_t>(pool.threads());
@@ -170,6 +170,7 @@ bool gatherDupeFiles(Os& os, const Settings& settings, TreeScope scope, WorkPool
               }});
     lookAtListed();
     dropOtherNames(files);
+    files.shrink_to_fit(); // held to the end: no room to spare
     return whole;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,15 +16,45 @@
 
 namespace bw {
 
+// A packed module's member name, or none for a loose file at the cost of one pointer: most
+// modules of a collection are loose.
+class MemberName {
+  public:
+    MemberName() = default;
+    MemberName(const std::string& name)
+        : name_(name.empty() ? nullptr : std::make_unique<std::string>(name)) {}
+    MemberName(const MemberName& other) : MemberName(other.str()) {}
+    MemberName& operator=(const MemberName& other) { return *this = MemberName(other.str()); }
+    MemberName(MemberName&&) = default;
+    MemberName& operator=(MemberName&&) = default;
+
+    bool empty() const { return !name_; }
+    const std::string& str() const { return name_ ? *name_ : none(); }
+    operator const std::string&() const { return str(); }
+    operator std::string_view() const { return str(); }
+    bool operator==(const MemberName& other) const { return str() == other.str(); }
+    bool operator<(const MemberName& other) const { return str() < other.str(); }
+
+  private:
+    static const std::string& none() {
+        static const std::string empty;
+        return empty;
+    }
+    std::unique_ptr<std::string> name_;
+};
+
 // One module the walk met, loose or packed: what comparing it needs, and no more.
 struct DupeFile {
-    std::string name;   // the path from the top; the archive's for a packed module
-    std::string member; // the packed module's member; empty for a loose file
+    std::string name;  // the path from the top; the archive's for a packed module
+    MemberName member; // the packed module's member; none for a loose file
     const KindInfo* kind = nullptr;
     BoundedString<4> shownKind; // as --list names it
     int64_t size = 0;           // the module's own (the member's, for a packed one)
     FileIdentity identity;      // of the file, or of the archive that holds the module
 };
+
+// The modules in the walk's order; a deque, as it grows without copying what it holds.
+using DupeFiles = std::deque<DupeFile>;
 
 // A line for standard error: what it is about (a name, or a name and a member) and why.
 using DupeNotice = std::function<void(const std::string& name, const std::string& why)>;
@@ -33,7 +65,7 @@ using DupeNotice = std::function<void(const std::string& name, const std::string
 // two patterns admit) is left out, and so are empty files. What cannot be read is named
 // through `notice` and passed over; answers false when anything was.
 bool gatherDupeFiles(Os& os, const Settings& settings, TreeScope scope, WorkPool& pool,
-                     const DupeNotice& notice, std::vector<DupeFile>& files);
+                     const DupeNotice& notice, DupeFiles& files);
 
 // The name a notice gives a module: its file's, with a packed module's member after it.
 std::string dupeFileName(const DupeFile& file);

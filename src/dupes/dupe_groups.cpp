@@ -36,9 +36,10 @@ const std::vector<uint8_t>* keptBytes(const KeptMembers& kept, std::size_t file)
 struct Digest {
     XXH128_hash_t bytes{};
     XXH128_hash_t music{};
-    bool hasMusic = false;
-    bool read = false;
 };
+// Beside each digest, so that the digests take no room for them: the module was read
+// whole, and its music was hashed.
+constexpr uint8_t digestRead = 1, digestHasMusic = 2;
 
 // What a thread needs while it hashes or compares a module.
 struct Slot {
@@ -94,8 +95,10 @@ void updateBlanked(XXH3_state_t* state, std::span<const uint8_t> piece, std::siz
 
 // The hash of a module's bytes and, where its kind keeps text at known places, of its music:
 // its bytes with the fields blanked, then the fields' places, under a seed of its kind.
-void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, std::string& fault) {
+void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, uint8_t& flags,
+            std::string& fault) {
     d = {};
+    flags = 0;
     ModuleBytes bytes(os, file, slot.scratch);
     std::optional<TextFields> fields = bytes.textFields();
     alignas(64) XXH3_state_t bytesState, musicState;
@@ -112,7 +115,7 @@ void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, std::string& fa
         fault = bytes.fault();
         return;
     }
-    d.read = true;
+    flags |= digestRead;
     d.bytes = XXH3_128bits_digest(&bytesState);
     if (fields) {
         for (const TextField& f : *fields) {
@@ -120,7 +123,7 @@ void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, std::string& fa
             XXH3_128bits_update(&musicState, place, sizeof place);
         }
         d.music = XXH3_128bits_digest(&musicState);
-        d.hasMusic = true;
+        flags |= digestHasMusic;
     }
 }
 
@@ -179,13 +182,13 @@ Sameness compare(Os& os, First& first, const DupeFile& file, const std::vector<u
     return sameBytes ? Sameness::file : sameMusic ? Sameness::music : Sameness::none;
 }
 
-// Modules whose hashes say they may hold the same module: places among the hashed ones.
-using Candidates = std::vector<std::size_t>;
+// Modules whose hashes say they may hold the same module: their places among the files.
+using Candidates = std::vector<uint32_t>;
 
 // Confirms a set of candidates against its first, byte for byte; those that do not match it
 // are tried again among themselves, so each set gives its groups in the order of their firsts.
-void confirm(Os& os, const std::vector<DupeFile>& files, const KeptMembers& kept, Candidates set,
-             Slot& slot, std::vector<DupeGroup>& groups,
+void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Candidates set, Slot& slot,
+             std::vector<DupeGroup>& groups,
              std::vector<std::pair<std::size_t, std::string>>& faults) {
     while (set.size() >= 2) {
         const DupeFile& firstFile = files[set.front()];
@@ -198,6 +201,7 @@ void confirm(Os& os, const std::vector<DupeFile>& files, const KeptMembers& kept
             continue;
         }
         DupeGroup group;
+        group.members.reserve(set.size());
         group.members.push_back({set.front(), true, {}});
         Candidates rest;
         for (std::size_t k = 1; k < set.size(); ++k) {
@@ -226,46 +230,47 @@ void confirm(Os& os, const std::vector<DupeFile>& files, const KeptMembers& kept
 
 // Joins sets of places: each place's root is the smallest place of its set.
 struct Sets {
-    std::vector<std::size_t> up;
+    std::vector<uint32_t> up;
     explicit Sets(std::size_t n) : up(n) { std::iota(up.begin(), up.end(), 0); }
-    std::size_t root(std::size_t i) {
+    uint32_t root(uint32_t i) {
         while (up[i] != i) i = up[i] = up[up[i]];
         return i;
     }
-    void join(std::size_t a, std::size_t b) {
+    void join(uint32_t a, uint32_t b) {
         a = root(a), b = root(b);
         if (a != b) up[std::max(a, b)] = std::min(a, b);
     }
 };
 
-} // namespace
-
-bool groupDuplicates(Os& os, const std::vector<DupeFile>& files, WorkPool& pool,
-                     const DupeNotice& notice, std::vector<DupeGroup>& groups) {
-    bool whole = true;
-    // Only modules of a size that another module has can be the same as another.
-    std::vector<std::size_t> hashed(files.size());
+// Hashes the modules of a size that another module has, and answers the sets of those that
+// hash alike as bytes, or as the music of one kind, in the order of their firsts; each packed
+// module of a set is kept in `kept` while the bound allows. Everything else it needed is let
+// go on return, before the comparisons.
+std::vector<Candidates> hashedSets(Os& os, const DupeFiles& files, WorkPool& pool,
+                                   const DupeNotice& notice, Slots& slots, KeptMembers& kept,
+                                   bool& whole) {
+    std::vector<uint32_t> hashed(files.size());
     std::iota(hashed.begin(), hashed.end(), 0);
     std::stable_sort(hashed.begin(), hashed.end(),
-                     [&](std::size_t a, std::size_t b) { return files[a].size < files[b].size; });
+                     [&](uint32_t a, uint32_t b) { return files[a].size < files[b].size; });
     {
-        std::size_t kept = 0;
+        std::size_t held = 0;
         for (std::size_t k = 0; k < hashed.size(); ++k) {
             const int64_t size = files[hashed[k]].size;
             if ((k > 0 && files[hashed[k - 1]].size == size) ||
                 (k + 1 < hashed.size() && files[hashed[k + 1]].size == size))
-                hashed[kept++] = hashed[k];
+                hashed[held++] = hashed[k];
         }
-        hashed.resize(kept);
+        hashed.resize(held);
+        hashed.shrink_to_fit();
         std::sort(hashed.begin(), hashed.end()); // the walk's order
     }
 
     const std::size_t window = std::max<std::size_t>(
         1, std::min(aheadPerThread * static_cast<std::size_t>(pool.threads()), hashed.size()));
-    Slots slots;
     std::vector<Digest> digests(hashed.size());
+    std::vector<uint8_t> flags(hashed.size());
     std::vector<std::string> faults(window);
-    KeptMembers kept;
     std::size_t keptBytesInAll = 0;
     std::mutex keeping;
     auto hash = [&](std::size_t i) {
@@ -273,7 +278,7 @@ bool groupDuplicates(Os& os, const std::vector<DupeFile>& files, WorkPool& pool,
         const DupeFile& file = files[hashed[i]];
         std::string& fault = faults[i % window];
         fault.clear();
-        digest(os, file, *slot, digests[i], fault);
+        digest(os, file, *slot, digests[i], flags[i], fault);
         if (fault.empty() && !file.member.empty()) {
             // A copy of its own size, as the read's buffer grows in large steps and stays
             // with the slot for the next one.
@@ -294,63 +299,67 @@ bool groupDuplicates(Os& os, const std::vector<DupeFile>& files, WorkPool& pool,
     };
     if (!hashed.empty()) pool.run(hashed.size(), window, hash, tell);
 
-    // Modules that hash alike as bytes, or as the music of one kind, form a set.
     Sets sets(hashed.size());
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < hashed.size(); ++i)
-        if (digests[i].read) order.push_back(i);
+    std::vector<uint32_t> read;
+    for (uint32_t i = 0; i < hashed.size(); ++i)
+        if (flags[i] & digestRead) read.push_back(i);
     auto joinAlike = [&](auto key, auto has) {
-        std::vector<std::size_t> by;
-        for (std::size_t i : order)
+        std::vector<uint32_t> by;
+        for (uint32_t i : read)
             if (has(i)) by.push_back(i);
-        std::sort(by.begin(), by.end(),
-                  [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+        std::sort(by.begin(), by.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
         for (std::size_t k = 1; k < by.size(); ++k)
             if (key(by[k]) == key(by[k - 1])) sets.join(by[k], by[k - 1]);
     };
     joinAlike(
-        [&](std::size_t i) {
+        [&](uint32_t i) {
             return std::make_tuple(files[hashed[i]].size, digests[i].bytes.high64,
                                    digests[i].bytes.low64);
         },
-        [](std::size_t) { return true; });
+        [](uint32_t) { return true; });
     joinAlike(
-        [&](std::size_t i) {
+        [&](uint32_t i) {
             return std::make_tuple(files[hashed[i]].size,
                                    reinterpret_cast<uintptr_t>(files[hashed[i]].kind),
                                    digests[i].music.high64, digests[i].music.low64);
         },
-        [&](std::size_t i) { return digests[i].hasMusic; });
+        [&](uint32_t i) { return (flags[i] & digestHasMusic) != 0; });
     std::vector<Candidates> candidates;
-    {
-        std::vector<std::size_t> setOf(hashed.size(), SIZE_MAX);
-        std::vector<Candidates> byRoot;
-        for (std::size_t i : order) {
-            std::size_t r = sets.root(i);
-            if (setOf[r] == SIZE_MAX) {
-                setOf[r] = byRoot.size();
-                byRoot.emplace_back();
-            }
-            byRoot[setOf[r]].push_back(i);
+    std::vector<uint32_t> setOf(hashed.size(), UINT32_MAX);
+    for (uint32_t i : read) {
+        const uint32_t r = sets.root(i);
+        if (setOf[r] == UINT32_MAX) {
+            setOf[r] = static_cast<uint32_t>(candidates.size());
+            candidates.emplace_back();
         }
-        for (Candidates& c : byRoot)
-            if (c.size() >= 2) candidates.push_back(std::move(c));
-        // The packed modules that no set holds are let go before the comparisons.
-        std::vector<bool> held(files.size());
-        for (const Candidates& c : candidates)
-            for (std::size_t i : c) held[hashed[i]] = true;
-        std::erase_if(kept, [&](const auto& k) { return !held[k.first]; });
+        candidates[setOf[r]].push_back(hashed[i]);
     }
+    std::erase_if(candidates, [](const Candidates& c) { return c.size() < 2; });
+    // The packed modules that no set holds are let go before the comparisons.
+    std::vector<bool> inSet(files.size());
+    for (const Candidates& c : candidates)
+        for (uint32_t f : c) inSet[f] = true;
+    std::erase_if(kept, [&](const auto& k) { return !inSet[k.first]; });
+    return candidates;
+}
+
+} // namespace
+
+bool groupDuplicates(Os& os, const DupeFiles& files, WorkPool& pool, const DupeNotice& notice,
+                     std::vector<DupeGroup>& groups) {
+    bool whole = true;
+    Slots slots;
+    KeptMembers kept;
+    std::vector<Candidates> candidates = hashedSets(os, files, pool, notice, slots, kept, whole);
 
     // Each set confirmed on the pool, in the order of its first.
     std::vector<std::vector<DupeGroup>> found(candidates.size());
     std::vector<std::vector<std::pair<std::size_t, std::string>>> setFaults(candidates.size());
-    const std::size_t confirmWindow = std::max<std::size_t>(1, std::min(window, candidates.size()));
+    const std::size_t window = std::max<std::size_t>(
+        1, std::min(aheadPerThread * static_cast<std::size_t>(pool.threads()), candidates.size()));
     auto check = [&](std::size_t c) {
-        Candidates set;
-        for (std::size_t i : candidates[c]) set.push_back(hashed[i]);
         std::unique_ptr<Slot> slot = slots.take();
-        confirm(os, files, kept, std::move(set), *slot, found[c], setFaults[c]);
+        confirm(os, files, kept, std::move(candidates[c]), *slot, found[c], setFaults[c]);
         slots.give(std::move(slot));
     };
     auto take = [&](std::size_t c) {
@@ -358,10 +367,11 @@ bool groupDuplicates(Os& os, const std::vector<DupeFile>& files, WorkPool& pool,
             notice(dupeFileName(files[file]), why);
             whole = false;
         }
+        setFaults[c] = {};
         for (DupeGroup& g : found[c]) groups.push_back(std::move(g));
-        found[c].clear();
+        found[c] = {};
     };
-    if (!candidates.empty()) pool.run(candidates.size(), confirmWindow, check, take);
+    if (!candidates.empty()) pool.run(candidates.size(), window, check, take);
     std::stable_sort(groups.begin(), groups.end(), [](const DupeGroup& a, const DupeGroup& b) {
         return a.members.front().file < b.members.front().file;
     });

@@ -27,7 +27,7 @@ struct DupeGroup {
 // takes the same kind and the same fields in the same places). A module that cannot be read,
 // or that changes while it is read, is named through `notice` and left out; answers false
 // when one was.
-bool groupDuplicates(Os& os, const std::vector<DupeFile>& files, WorkPool& pool,
-                     const DupeNotice& notice, std::vector<DupeGroup>& groups);
+bool groupDuplicates(Os& os, const DupeFiles& files, WorkPool& pool, const DupeNotice& notice,
+                     std::vector<DupeGroup>& groups);
 
 } // namespace bw

@@ -29,7 +29,7 @@ TEST(DupeGroups, AModuleChangedAfterTheWalkIsLeftOutAndNamed) {
     auto notice = [&](const std::string& name, const std::string& why) {
         notices.push_back(name + ": " + why);
     };
-    std::vector<DupeFile> files;
+    DupeFiles files;
     ASSERT_TRUE(gatherDupeFiles(os, settings, TreeScope::directory, pool, notice, files));
     ASSERT_EQ(files.size(), 3u);
 
