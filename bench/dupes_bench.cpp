@@ -271,26 +271,37 @@ int main() {
     for (auto& t : tools)
         if (t.present) run(t.args, tree, t.out); // the cache warm, for everyone
     const int runs = envInt("BW_DUPES_RUNS", 7);
-    std::vector<std::vector<double>> seconds(tools.size()), ratios(tools.size());
-    for (int k = 0; k < runs; ++k) {
-        for (std::size_t t = 0; t < tools.size(); ++t)
-            if (tools[t].present)
-                seconds[t].push_back(run(tools[t].args, tree, tools[t].out).seconds);
-        for (std::size_t t = 1; t < tools.size(); ++t)
-            if (tools[t].present) ratios[t].push_back(seconds[0].back() / seconds[t].back());
-    }
-    std::printf("%-24s %12s %24s\n", "", "median ms", "--dupes / it, median");
-    for (std::size_t t = 0; t < tools.size(); ++t) {
-        if (!tools[t].present) {
-            std::printf("%-24s not installed: passed over\n", tools[t].name.c_str());
-            continue;
+    // Paired runs over a tree, each peer's median time and the median of --dupes over it.
+    auto race = [&](const fs::path& top, const char* title) {
+        std::vector<std::vector<double>> seconds(tools.size()), ratios(tools.size());
+        for (int k = 0; k < runs; ++k) {
+            for (std::size_t t = 0; t < tools.size(); ++t)
+                if (tools[t].present)
+                    seconds[t].push_back(run(tools[t].args, top, tools[t].out).seconds);
+            for (std::size_t t = 1; t < tools.size(); ++t)
+                if (tools[t].present) ratios[t].push_back(seconds[0].back() / seconds[t].back());
         }
-        if (t == 0)
-            std::printf("%-24s %12.1f\n", tools[t].name.c_str(), 1000 * median(seconds[t]));
-        else
-            std::printf("%-24s %12.1f %24.2f (at most 1.0)\n", tools[t].name.c_str(),
-                        1000 * median(seconds[t]), median(ratios[t]));
-    }
+        std::printf("%-24s %12s %24s\n", title, "median ms", "--dupes / it, median");
+        for (std::size_t t = 0; t < tools.size(); ++t) {
+            if (!tools[t].present) {
+                std::printf("%-24s not installed: passed over\n", tools[t].name.c_str());
+                continue;
+            }
+            if (t == 0)
+                std::printf("%-24s %12.1f\n", tools[t].name.c_str(), 1000 * median(seconds[t]));
+            else
+                std::printf("%-24s %12.1f %24.2f (at most 1.0)\n", tools[t].name.c_str(),
+                            1000 * median(seconds[t]), median(ratios[t]));
+        }
+    };
+    // First the same tree without its zipped copies, which only --dupes unpacks.
+    const fs::path loose = dir.path() / "loose";
+    fs::copy(tree, loose, fs::copy_options::recursive);
+    for (const auto& r : fs::directory_iterator(loose)) fs::remove_all(r.path() / "zip");
+    for (auto& t : tools)
+        if (t.present) run(t.args, loose, t.out);
+    race(loose, "without the zips");
+    race(tree, "the whole tree");
 
     const Ours found = ourGroups(tools[0].out);
     std::printf("--dupes: %d groups, %d files of the same music, %d packed\n", found.groups,
