@@ -1,5 +1,6 @@
 #include "driver/dupes_command.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "driver/list_line.h"
@@ -14,6 +15,9 @@ namespace {
 
 // Lines are written out in pieces of about this size.
 constexpr std::size_t outputPiece = 64 * 1024;
+// Allocations up to this size come from the heap, which keeps this much free before it
+// gives memory back.
+constexpr int heapBuffersUpTo = 64 << 20, keptFreeHeap = 256 << 20;
 
 void appendTsvGroup(std::string& out, int number, const DupeGroup& group, const DupeFiles& files,
                     bool onTerminal) {
@@ -58,6 +62,11 @@ void appendJsonGroup(std::string& out, int number, const DupeGroup& group, const
 
 int listDuplicates(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     readSettings(p);
+    // Unpacking a packed module takes and gives back buffers of a few hundred KiB on every
+    // thread. Taken from the heap and kept there, rather than mapped and unmapped each time,
+    // they cost no page faults and no unmapping, which stalls every thread of the process.
+    mallopt(M_MMAP_THRESHOLD, heapBuffersUpTo);
+    mallopt(M_TRIM_THRESHOLD, keptFreeHeap);
     WorkPool pool(poolThreads(p.os));
     auto notice = [](const std::string& name, const std::string& why) {
         std::fprintf(stderr, "blurbwright: %s: %s\n", shownName(name).c_str(), why.c_str());
