@@ -387,7 +387,7 @@ void readItText(ByteView& bytes, SongTextBuffer& buf) {
             readNames(bytes, buf, line, instrumentOffsets(*counts), counts->instruments,
                       itInstrumentTag, itInstrumentName);
     }
-    putEndMarks(buf, line);
+    buf.endAt(line);
 }
 
 bool itTextFields(ByteView& bytes, TextFields& fields) {

@@ -46,7 +46,7 @@ void readS3mText(ByteView& bytes, SongTextBuffer& buf) {
         table.count = *count;
         table.first = *place * s3mParagraph;
     }
-    readCountedTable(bytes, buf, table);
+    readNameTable(bytes, buf, table);
 }
 
 bool s3mTextFields(ByteView& bytes, TextFields& fields) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <vector>
 
 #include "formats/song_text_lines.h"
 
@@ -36,14 +37,30 @@ constexpr std::size_t xmNameLength = 22;
 constexpr std::size_t xmSampleCountAt = 27;
 
 // A sample header is 40 bytes whatever size the instrument claims for it (trackers have stored
-// 0 and 18 there, and players read 40): its length in bytes (32-bit), then the flags at 14
-// and the reserved byte at 17, which marks ModPlug's 4-bit ADPCM.
+// 0 and 18 there, and players read 40): its length in bytes (32-bit), then the flags at 14,
+// the reserved byte at 17, which marks ModPlug's 4-bit ADPCM, and the name at 18, which ends
+// the header.
 constexpr std::size_t xmSampleHeader = 40;
 constexpr std::size_t xmSampleFlags = 14, xmSampleReserved = 17, xmSampleName = 18;
 constexpr uint8_t xmSixteenBitOrStereo = 0x30, xmAdpcm = 0xAD;
 constexpr uint64_t xmAdpcmTable = 16;
 // Sample headers are read this many at a time.
 constexpr std::size_t xmSampleHeadersRead = 64;
+
+using XmName = std::array<uint8_t, xmNameLength>;
+
+// The sample names that are not blank, in the order of the walk, as many as may follow the
+// instrument names.
+struct SampleNames {
+    std::vector<XmName> names;
+    void add(std::span<const uint8_t> name) {
+        if (names.size() >= static_cast<std::size_t>(mostNames - 1)) return;
+        if (std::all_of(name.begin(), name.end(),
+                        [](uint8_t b) { return filterNameByte(b) == ' '; }))
+            return;
+        std::copy(name.begin(), name.end(), names.emplace_back().begin());
+    }
+};
 
 uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
     return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
@@ -78,17 +95,25 @@ bool skipPatterns(ByteView& bytes, uint16_t patterns) {
 }
 
 // Where an instrument ends, from the end of its header, when the file holds its sample
-// headers: past them, and past its sample data when that follows them.
+// headers: past them, and past its sample data when that follows them. The names of its
+// samples go to `names` when the file holds all their headers.
 std::optional<uint64_t> instrumentEnd(ByteView& bytes, uint64_t headerEnd, uint16_t samples,
-                                      bool dataFollows) {
+                                      bool dataFollows, SampleNames& names) {
     bytes.seek(headerEnd);
     uint64_t data = 0;
+    const std::size_t namesBefore = names.names.size();
     std::array<uint8_t, xmSampleHeadersRead * xmSampleHeader> block;
     for (std::size_t left = samples; left > 0;) {
         const std::size_t n = std::min(left, xmSampleHeadersRead);
-        if (!bytes.readExact(block.data(), n * xmSampleHeader)) return std::nullopt;
-        for (std::size_t s = 0; s < n; ++s)
-            data += sampleDataBytes(std::span(block).subspan(s * xmSampleHeader, xmSampleHeader));
+        if (!bytes.readExact(block.data(), n * xmSampleHeader)) {
+            names.names.resize(namesBefore);
+            return std::nullopt;
+        }
+        for (std::size_t s = 0; s < n; ++s) {
+            const auto header = std::span(block).subspan(s * xmSampleHeader, xmSampleHeader);
+            data += sampleDataBytes(header);
+            names.add(header.subspan(xmSampleName, xmNameLength));
+        }
         left -= n;
     }
     return headerEnd + uint64_t{samples} * xmSampleHeader + (dataFollows ? data : 0);
@@ -104,9 +129,10 @@ struct Instrument {
 };
 
 // Calls `each` for the instruments, at most `most` of them, until it answers false: past the
-// patterns, then from one instrument to the next by the sizes its headers give. True when the
-// walk found every instrument the header counts.
-template <typename Each> bool walkInstruments(ByteView& bytes, int most, Each each) {
+// patterns, then from one instrument to the next by the sizes its headers give, the names of
+// their samples into `names`. True when the walk found every instrument the header counts.
+template <typename Each>
+bool walkInstruments(ByteView& bytes, int most, SampleNames& names, Each each) {
     uint16_t version = 0, patterns = 0, instruments = 0;
     uint32_t headerSize = 0;
     bytes.seek(xmVersion);
@@ -129,7 +155,8 @@ template <typename Each> bool walkInstruments(ByteView& bytes, int most, Each ea
         ins.samples = static_cast<uint16_t>(ins.header[xmSampleCountAt] |
                                             ins.header[xmSampleCountAt + 1] << 8);
         if (!each(ins)) return false;
-        auto end = instrumentEnd(bytes, uint64_t{ins.start} + ins.size, ins.samples, patternsFirst);
+        auto end =
+            instrumentEnd(bytes, uint64_t{ins.start} + ins.size, ins.samples, patternsFirst, names);
         if (!end) return false;
         bytes.seek(*end); // past the end, nothing more is read
         bytes.releaseBehind();
@@ -145,11 +172,20 @@ std::optional<uint8_t> xmChannels(ByteView& bytes) {
 
 void readXmText(ByteView& bytes, SongTextBuffer& buf) {
     int line = 1;
-    walkInstruments(bytes, mostNames, [&](const Instrument& ins) {
+    SampleNames samples;
+    walkInstruments(bytes, mostNames, samples, [&](const Instrument& ins) {
         writeName(buf, line++, std::span(ins.header).subspan(xmNameAt, xmNameLength));
         return true;
     });
-    putEndMarks(buf, line);
+    // The sample names under the instrument names, a blank line between them, as far as the
+    // buffer holds them.
+    if (!samples.names.empty() && line < mostNames) {
+        ++line; // left blank
+        for (auto name = samples.names.begin(); name != samples.names.end() && line <= mostNames;
+             ++name)
+            writeName(buf, line++, *name);
+    }
+    buf.endAt(line);
 }
 
 bool xmTextFields(ByteView& bytes, TextFields& fields) {
@@ -157,7 +193,8 @@ bool xmTextFields(ByteView& bytes, TextFields& fields) {
         !addTextField(fields, bytes, xmTrackerName, xmTrackerNameLength))
         return false;
     bool held = true;
-    const bool whole = walkInstruments(bytes, INT_MAX, [&](const Instrument& ins) {
+    SampleNames unused;
+    const bool whole = walkInstruments(bytes, INT_MAX, unused, [&](const Instrument& ins) {
         held = ins.size >= xmNameAt + xmNameLength &&
                addTextField(fields, bytes, ins.start + xmNameAt, xmNameLength) &&
                addRecordFields(fields, bytes, ins.start + ins.size, ins.samples, xmSampleHeader,

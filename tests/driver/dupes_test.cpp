@@ -108,7 +108,7 @@ std::vector<KindCase> kindCases() {
          {{"Velvet Circuit", "Velvet Circle!"},
           {"Blurbwright tests", "FastTracker v2.00"},
           {"xm bass 4", "xm solo 4"},
-          {"sample", "sawtoo"}},
+          {"lead loop", "lead hold"}},
          xm.size() - 1},
         {"ult",
          ult,
