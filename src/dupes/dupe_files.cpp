@@ -29,6 +29,9 @@ FileIdentity identityOf(const struct stat& st) {
             static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
+// The members' names and sizes are all a pack's look needs; none of their bytes.
+void noMemberBytes(const KindInfo&, ByteView) {}
+
 // The module members of an archive, each with its size: from the archive's directory for a
 // lone member that it gives one for, else by reading the member.
 void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
@@ -36,8 +39,7 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
         look.notices.emplace_back(name, why);
         look.failed = true;
     };
-    // No reach: none of a member's bytes are kept by the look.
-    ArchiveLook inside = lookIntoArchive(os, file.name, {});
+    ArchiveLook inside = lookIntoArchive(os, file.name, noMemberBytes);
     switch (inside.state) {
     case ArchiveLook::notArchive:
         look.modules.push_back(file); // a file of no kind: only its own bytes count
@@ -67,9 +69,9 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
                 return fail(shown, "module over " + std::to_string(moduleMemberLimit >> 20) +
                                        " MiB; left out");
         } else {
-            const auto bytes = readMember(os, file.name, member, moduleMemberLimit);
+            auto bytes = readMember(os, file.name, member, moduleMemberLimit);
             if (!bytes) {
-                fail(shown, bytes.fault().why());
+                fail(shown, bytes.fault().text());
                 continue;
             }
             m.size = static_cast<int64_t>(bytes->size());

@@ -43,11 +43,10 @@ ModuleBytes::ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
         }
         if (!known) {
             auto bytes = readMember(os, file.name, file.member, moduleMemberLimit);
-            scratch.member.clear();
             if (bytes)
                 scratch.member = std::move(*bytes);
             else
-                fault_ = bytes.fault().why();
+                fault_ = bytes.fault().text();
             known = &scratch.member;
         }
         if (fault_.empty() &&
