@@ -3,24 +3,30 @@
 #include <alsa/asoundlib.h>
 #include <string>
 
+#include "platform/shared_library.h"
+
 namespace bw {
 
-// The functions of ALSA the sound output calls, taken from libasound.so.2 the first time
-// sound is opened.
+// The functions of ALSA that the sound output calls, one line each.
+#define BW_ALSA_FUNCTIONS(X)                                                                       \
+    X(snd_asoundlib_version)                                                                       \
+    X(snd_strerror)                                                                                \
+    X(snd_lib_error_set_handler)                                                                   \
+    X(snd_pcm_open)                                                                                \
+    X(snd_pcm_nonblock)                                                                            \
+    X(snd_pcm_set_params)                                                                          \
+    X(snd_pcm_get_params)                                                                          \
+    X(snd_pcm_writei)                                                                              \
+    X(snd_pcm_recover)                                                                             \
+    X(snd_pcm_drop)                                                                                \
+    X(snd_pcm_prepare)                                                                             \
+    X(snd_pcm_drain)                                                                               \
+    X(snd_pcm_close)
+
+// Taken from libasound.so.2 the first time sound is opened.
 struct AlsaLibrary {
-    decltype(&::snd_asoundlib_version) snd_asoundlib_version;
-    decltype(&::snd_strerror) snd_strerror;
-    decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler;
-    decltype(&::snd_pcm_open) snd_pcm_open;
-    decltype(&::snd_pcm_nonblock) snd_pcm_nonblock;
-    decltype(&::snd_pcm_set_params) snd_pcm_set_params;
-    decltype(&::snd_pcm_get_params) snd_pcm_get_params;
-    decltype(&::snd_pcm_writei) snd_pcm_writei;
-    decltype(&::snd_pcm_recover) snd_pcm_recover;
-    decltype(&::snd_pcm_drop) snd_pcm_drop;
-    decltype(&::snd_pcm_prepare) snd_pcm_prepare;
-    decltype(&::snd_pcm_drain) snd_pcm_drain;
-    decltype(&::snd_pcm_close) snd_pcm_close;
+    BW_ALSA_FUNCTIONS(BW_LIBRARY_FIELD)
+    bool bindAll(const SharedLibrary& l) { return true BW_ALSA_FUNCTIONS(BW_LIBRARY_BIND); }
 };
 
 // Loaded once, on the first call from any thread; nullptr when the library or one of its

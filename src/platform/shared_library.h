@@ -26,18 +26,24 @@ class SharedLibrary {
     void* handle_ = nullptr;
 };
 
-// A table of a library's functions, each field bound by `bindAll(library, table)`; nothing
-// when the library or one of the functions is not found.
-template <class Table, class BindAll>
-std::optional<Table> loadFunctions(const char* soname, BindAll bindAll) {
+// A table of a library's functions, written once as a list: a header defines
+// `#define BW_NAME_FUNCTIONS(X) X(first_function) X(second_function) ...` and the table
+//     struct NameLibrary { BW_NAME_FUNCTIONS(BW_LIBRARY_FIELD)
+//                          bool bindAll(const SharedLibrary& l) {
+//                              return true BW_NAME_FUNCTIONS(BW_LIBRARY_BIND); } };
+// Each field is named as its function is and typed by the library's own header, so a call
+// reads as the library's documentation writes it, and no list can disagree with another.
+#define BW_LIBRARY_FIELD(name) decltype(&::name) name;
+#define BW_LIBRARY_BIND(name) &&l.bind(name, #name)
+
+// The table of the library `soname`, each field bound; nothing when the library or one of its
+// functions is not found. Tests load from a soname that does not exist to stand for a machine
+// without the library.
+template <class Table> std::optional<Table> loadLibrary(const char* soname) {
     SharedLibrary library(soname);
     Table table{};
-    if (!library.found() || !bindAll(library, table)) return std::nullopt;
+    if (!library.found() || !table.bindAll(library)) return std::nullopt;
     return table;
 }
 
 } // namespace bw
-
-// Binds `table.name` to the library's function of the same name: the table's fields are named
-// as the functions are, so a call reads as the library's documentation writes it.
-#define BW_BIND(library, table, name) (library).bind((table).name, #name)

@@ -178,7 +178,7 @@ ModuleLoad openFailure() {
 }
 
 // Loads from a file this call closes, or from bytes in memory.
-ModuleLoad loadOpenModule(const DecoderLibrary* lib, StreamSource source,
+ModuleLoad loadOpenModule(const OpenmptLibrary* lib, StreamSource source,
                           const std::function<bool()>& cancelled) {
     if (!lib) {
         if (source.fd >= 0) ::close(source.fd);
@@ -210,10 +210,10 @@ ModuleLoad loadOpenModule(const DecoderLibrary* lib, StreamSource source,
 } // namespace
 
 ModuleLoad loadModule(const std::string& path, const std::function<bool()>& cancelled) {
-    return loadModuleWith(decoderLibrary(), path, cancelled);
+    return loadModuleWith(openmptLibrary(), path, cancelled);
 }
 
-ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
+ModuleLoad loadModuleWith(const OpenmptLibrary* lib, const std::string& path,
                           const std::function<bool()>& cancelled) {
     int fd = openModule(path);
     return fd < 0 ? openFailure() : loadOpenModule(lib, {fd, {}}, cancelled);
@@ -222,7 +222,7 @@ ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
 namespace {
 
 // A module whose bytes come whole from `readBytes`.
-ModuleLoad loadReadBytes(const DecoderLibrary* lib, const ModuleBytesReader& readBytes,
+ModuleLoad loadReadBytes(const OpenmptLibrary* lib, const ModuleBytesReader& readBytes,
                          const std::function<bool()>& cancelled) {
     if (!lib) return failure(noDecoder); // nothing inflated for nothing
     StreamSource source;
@@ -258,7 +258,7 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
     try {
         std::thread([load, fd, readBytes = std::move(readBytes), running] {
             std::function<bool()> abandoned = [&] { return load->abandoned.load(); };
-            const DecoderLibrary* lib = decoderLibrary();
+            const OpenmptLibrary* lib = openmptLibrary();
             ModuleLoad result = readBytes ? loadReadBytes(lib, readBytes, abandoned)
                                           : loadOpenModule(lib, {fd, {}}, abandoned);
             {

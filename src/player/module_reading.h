@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "libraries/decoder_library.h"
+#include "libraries/openmpt_library.h"
 
 namespace bw {
 
 // A module is only ever made by the loaded library, which lets it go too.
 struct ModuleRelease {
-    void operator()(openmpt_module* m) const { decoderLibrary()->openmpt_module_destroy(m); }
+    void operator()(openmpt_module* m) const { openmptLibrary()->openmpt_module_destroy(m); }
 };
 using OpenModule = std::unique_ptr<openmpt_module, ModuleRelease>;
 
@@ -44,7 +44,7 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
 ModuleLoad loadModule(const std::string& path, const std::function<bool()>& cancelled);
 
 // The same with the library given; nullptr (none found) fails with "libopenmpt not found".
-ModuleLoad loadModuleWith(const DecoderLibrary* lib, const std::string& path,
+ModuleLoad loadModuleWith(const OpenmptLibrary* lib, const std::string& path,
                           const std::function<bool()>& cancelled);
 
 } // namespace bw

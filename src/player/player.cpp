@@ -123,7 +123,7 @@ void Player::playFile(const Ask& ask) {
             if (!reason.empty()) return fail(reason);
             outputOpen_ = true;
         }
-        const DecoderLibrary& lib = *decoderLibrary(); // there since it made the module
+        const OpenmptLibrary& lib = *openmptLibrary(); // there since it made the module
         const double duration = lib.openmpt_module_get_duration_seconds(module);
         report({PlayerStatus::playing, number, {}, 0, duration});
         std::vector<int16_t> frames(2 * output_->periodFrames());

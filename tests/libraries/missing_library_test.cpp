@@ -19,18 +19,18 @@ constexpr const char* absent = "libblurbwright-absent.so.0";
 // A library is found only when it is there and has every function its table names.
 TEST(MissingLibrary, AnAbsentNameOrALibraryWithoutTheFunctionsIsNotFound) {
     EXPECT_FALSE(SharedLibrary(absent).found());
-    EXPECT_FALSE(loadOpenmptLibrary(absent));
-    EXPECT_FALSE(loadArchiveLibrary(absent));
-    EXPECT_FALSE(loadOpenmptLibrary("libc.so.6"));
-    EXPECT_FALSE(loadArchiveLibrary("libc.so.6"));
-    EXPECT_TRUE(loadOpenmptLibrary("libopenmpt.so.0"));
-    EXPECT_TRUE(loadArchiveLibrary("libarchive.so.13"));
+    EXPECT_FALSE(loadLibrary<OpenmptLibrary>(absent));
+    EXPECT_FALSE(loadLibrary<ArchiveLibrary>(absent));
+    EXPECT_FALSE(loadLibrary<OpenmptLibrary>("libc.so.6"));
+    EXPECT_FALSE(loadLibrary<ArchiveLibrary>("libc.so.6"));
+    EXPECT_TRUE(loadLibrary<OpenmptLibrary>("libopenmpt.so.0"));
+    EXPECT_TRUE(loadLibrary<ArchiveLibrary>("libarchive.so.13"));
 }
 
 // Without libopenmpt a module of its formats reads as one it cannot read.
 TEST(MissingLibrary, WithoutLibopenmptAModuleHasABlankTitleAndSaysItCannotBeRead) {
     const Bytes ptm = ptmModule("Lagoon Breeze", 5, {"pad", "lead"});
-    const auto lib = loadOpenmptLibrary(absent);
+    const auto lib = loadLibrary<OpenmptLibrary>(absent);
     SongRecord r;
     r.channels = 99;
     probeOpenmptWith(lib ? &*lib : nullptr, ptm.view(), r);
@@ -51,7 +51,7 @@ TEST(MissingLibrary, WithoutLibarchiveAPackedModuleIsAPlainFile) {
     Os os;
     const auto reach = [](const KindInfo&) { return std::size_t{4096}; };
     EXPECT_TRUE(lookIntoArchive(os, "song.zip", reach).packed());
-    const auto lib = loadArchiveLibrary(absent);
+    const auto lib = loadLibrary<ArchiveLibrary>(absent);
     ArchiveLook look = lookIntoArchiveWith(lib ? &*lib : nullptr, os, "song.zip", reach);
     EXPECT_EQ(look.state, ArchiveLook::notArchive);
     EXPECT_TRUE(look.moduleMembers.empty());

@@ -251,7 +251,7 @@ TEST_F(PlayerTest, WithoutItsLibrariesNothingPlaysAndTheReasonNamesTheMissingOne
     }));
     EXPECT_EQ(silent.status().reason, "ALSA not found");
 
-    const auto lib = loadDecoderLibrary("libblurbwright-absent.so.0");
+    const auto lib = loadLibrary<OpenmptLibrary>("libblurbwright-absent.so.0");
     EXPECT_FALSE(lib);
     ModuleLoad load = loadModuleWith(lib ? &*lib : nullptr, "A.MOD", [] { return false; });
     EXPECT_EQ(load.outcome, ModuleLoad::failed);
