@@ -9,6 +9,7 @@
 #include "archives/packed.h"
 #include "catalogue/admitted_files.h"
 #include "catalogue/kept_descriptions.h"
+#include "catalogue/tree_walk.h"
 #include "formats/loader.h"
 #include "formats/module_kind.h"
 #include "platform/cp437.h"
@@ -48,9 +49,14 @@ std::vector<std::string> components(const std::string& path) {
 using KeptByName = std::map<std::string, std::map<int, KeptDescription>>;
 
 struct DirectoryFiles {
-    std::string path; // from the top
-    std::vector<ListedFile> files;
+    std::string path;              // from the top
+    std::vector<ListedFile> files; // each real name the path from the top, as a walk gives it
+    std::size_t nameAt = 0;        // where the name in the directory begins
     KeptByName kept;
+
+    std::string_view name(std::size_t i) const {
+        return std::string_view(files[i].entry.realName).substr(nameAt);
+    }
 };
 
 // One file to look at: where it lies and what is kept for it.
@@ -97,10 +103,9 @@ bool songTextHolds(const FoldedText& text, const SongTextBuffer& buf) {
 // Whether one file holds the text: its name first, which costs no read, then what one open
 // of it gives, the song text last.
 bool fileHolds(Search& s, const Place& place, SongTextBuffer& buf) {
-    const ListedFile& file = place.directory->files[place.index];
-    const FileEntry& entry = file.entry;
-    if (s.text.foundIn(cp437FromUtf8(entry.realName, 0))) return true;
-    const std::string path = joined(joined(s.top, place.directory->path), entry.realName);
+    const FileEntry& entry = place.directory->files[place.index].entry;
+    if (s.text.foundIn(cp437FromUtf8(place.directory->name(place.index), 0))) return true;
+    const std::string path = joined(s.top, entry.realName);
     SongRecord record;
     record.name = entry.name;
     record.ext = entry.ext;
@@ -142,7 +147,7 @@ void lookAtPlaces(Search& s) {
         const Place& place = s.places[found];
         s.hit.directory = place.directory->path;
         s.hit.file = place.index + 1;
-        s.hit.realName = place.directory->files[place.index].entry.realName;
+        s.hit.realName = place.directory->name(place.index);
         throw;
     }
     s.places.clear();
@@ -151,30 +156,34 @@ void lookAtPlaces(Search& s) {
     askStop(s);
 }
 
-const KeptDescription* keptFor(DirectoryFiles& d, std::map<std::string, int>& seen,
-                               const ListedFile& file) {
+const KeptDescription* keptFor(DirectoryFiles& d, std::map<std::string, int>& seen, std::size_t i) {
     if (d.kept.empty()) return nullptr;
-    auto names = d.kept.find(file.entry.realName);
+    const std::string name(d.name(i));
+    auto names = d.kept.find(name);
     if (names == d.kept.end()) return nullptr;
-    auto description = names->second.find(++seen[file.entry.realName]);
+    auto description = names->second.find(++seen[name]);
     return description == names->second.end() ? nullptr : &description->second;
 }
 
-// Gathers the files [from, to) of a directory's list (from 0), looking at them in batches.
-void searchFiles(Search& s, const std::string& path, std::vector<ListedFile> files,
+constexpr std::size_t toTheEnd = ~std::size_t{0};
+
+// Gathers the files [from, to) of a directory's list (from 0), each real name the path from
+// the top, looking at them in batches.
+void searchFiles(Search& s, const std::string& path, std::vector<ListedFile>&& files,
                  std::size_t from, std::size_t to) {
     to = std::min(to, files.size());
     if (from >= to) return;
     DirectoryFiles& d = s.directories.emplace_back();
     d.path = path;
     d.files = std::move(files);
+    d.nameAt = path.empty() ? 0 : path.size() + 1;
     std::string notice; // a kept file in trouble is the browser's to report, not a find's
     for (auto& kept : readKeptDescriptions(s.run.os, joined(s.topReal, path), notice))
         d.kept[kept.realName][kept.occurrence] = std::move(kept);
     // The occurrences of a name count from the top of the list.
     std::map<std::string, int> seen;
     for (std::size_t i = 0; i < to; ++i) {
-        const KeptDescription* kept = keptFor(d, seen, d.files[i]);
+        const KeptDescription* kept = keptFor(d, seen, i);
         if (i < from) continue;
         s.places.push_back({&d, i, kept});
         if (s.places.size() >= batchFiles) lookAtPlaces(s);
@@ -188,9 +197,28 @@ DirectoryListing readListing(Search& s, const std::string& path) {
     return listing;
 }
 
-void searchTree(Search& s, const std::string& path);
+// The admitted files of a listing, in the list's order, as a walk gives them; the listing
+// keeps only its folders.
+std::vector<ListedFile> takeFiles(Search& s, const std::string& path, DirectoryListing& listing) {
+    std::vector<ListedFile> files = listedFiles(listing.files, s.run.settings);
+    listing.files = {};
+    if (!path.empty())
+        for (ListedFile& f : files) f.entry.realName.insert(0, path + "/");
+    return files;
+}
 
-// The trees of the folders of a listing whose names lie in [after, before) of byte order,
+// A directory and everything below it, as a listing of the tree walks it.
+void searchTree(Search& s, const std::string& path) {
+    askStop(s);
+    TreeVisit visit;
+    visit.files = [&s](const std::string& at, std::vector<ListedFile>& files) {
+        searchFiles(s, at, std::move(files), 0, toTheEnd);
+        askStop(s);
+    };
+    walkTree(s.run.os, s.run.settings, s.top, path, TreeScope::tree, visit);
+}
+
+// The trees of the folders of a listing whose names lie in [from, before) of byte order,
 // either bound left out when absent.
 void searchFolders(Search& s, const std::string& path, const std::vector<std::string>& folders,
                    const std::string* from, const std::string* before) {
@@ -201,22 +229,11 @@ void searchFolders(Search& s, const std::string& path, const std::vector<std::st
     }
 }
 
-// A directory and everything below it, depth first.
-void searchTree(Search& s, const std::string& path) {
-    askStop(s);
-    DirectoryListing listing = readListing(s, path);
-    searchFiles(s, path, listedFiles(listing.files, s.run.settings), 0, ~std::size_t{0});
-    listing.files = {};
-    searchFolders(s, path, listing.directories, nullptr, nullptr);
-}
-
 // Everything of the walk after the place, to the walk's end.
 void searchAfter(Search& s, const FindPlace& from, const std::vector<std::string>& way) {
     DirectoryListing listing = readListing(s, from.directory);
     if (from.folder.empty()) {
-        searchFiles(s, from.directory, listedFiles(listing.files, s.run.settings), from.file,
-                    ~std::size_t{0});
-        listing.files = {};
+        searchFiles(s, from.directory, takeFiles(s, from.directory, listing), from.file, toTheEnd);
         searchFolders(s, from.directory, listing.directories, nullptr, nullptr);
     } else {
         searchFolders(s, from.directory, listing.directories, &from.folder, nullptr);
@@ -235,16 +252,15 @@ void searchBefore(Search& s, const FindPlace& from, const std::vector<std::strin
     std::string path;
     for (const std::string& next : way) {
         DirectoryListing listing = readListing(s, path);
-        searchFiles(s, path, listedFiles(listing.files, s.run.settings), 0, ~std::size_t{0});
+        searchFiles(s, path, takeFiles(s, path, listing), 0, toTheEnd);
         searchFolders(s, path, listing.directories, nullptr, &next);
         path = joined(path, next);
     }
     DirectoryListing listing = readListing(s, from.directory);
     if (from.folder.empty()) {
-        searchFiles(s, from.directory, listedFiles(listing.files, s.run.settings), 0, from.file);
+        searchFiles(s, from.directory, takeFiles(s, from.directory, listing), 0, from.file);
     } else {
-        searchFiles(s, from.directory, listedFiles(listing.files, s.run.settings), 0,
-                    ~std::size_t{0});
+        searchFiles(s, from.directory, takeFiles(s, from.directory, listing), 0, toTheEnd);
         searchFolders(s, from.directory, listing.directories, nullptr, &from.folder);
     }
 }
