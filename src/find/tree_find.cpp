@@ -18,9 +18,10 @@ namespace bw {
 
 namespace {
 
-// Files read ahead of the one looked at, for each thread: only a yes or no is kept of each,
-// so a few keep every thread busy.
-constexpr std::size_t readAheadPerThread = 4;
+// Files read ahead of the one looked at, for each thread, as the listing reads them: fewer
+// left the threads waiting for each other (a find over a tree took 1.22 times the listing
+// with 4, 1.10 with 8).
+constexpr std::size_t readAheadPerThread = 8;
 // Files gathered over small directories before the pool runs, and the most one run takes, so
 // that the stop question is asked often and a huge directory costs no more memory than its
 // listing.
