@@ -1,8 +1,11 @@
 #include "browser/browse_keys.h"
 
+#include <algorithm>
+
 #include "browser/help_screen.h"
 #include "browser/mouse_targets.h"
 #include "browser/moves.h"
+#include "browser/walk.h"
 #include "platform/program_exit.h"
 
 namespace bw {
@@ -13,28 +16,46 @@ bool advances(KeyCode k) {
     return k == key::space || k == key::f4;
 }
 
+// The keys that act on the file under the cursor: nothing on a folder row or an empty list.
+bool isFileKey(KeyCode k) {
+    return k == key::f1 || k == key::f2 || k == key::f3 || k == key::f4 || k == key::space ||
+           k == key::tab;
+}
+
 } // namespace
 
-void handleBrowseKey(Program& p) {
+bool handleBrowseKey(Program& p) {
     ProgramState& s = p.state;
+    const int first = p.firstRow(), last = std::max(p.lastRow(), first);
+    const bool onFile = p.onFile();
+    if (!onFile && isFileKey(s.lastKey)) return false;
     switch (s.lastKey) {
     case key::down:
-        if (s.currentIndex < s.fileCount) goToFile(p, s.currentIndex + 1);
+        if (s.currentIndex < last) goToFile(p, s.currentIndex + 1);
         break;
     case key::up:
-        if (s.currentIndex > 1) goToFile(p, s.currentIndex - 1);
+        if (s.currentIndex > first) goToFile(p, s.currentIndex - 1);
         break;
     case key::pgUp:
-        goToFile(p, s.currentIndex > 10 ? s.currentIndex - 10 : 1);
+        goToFile(p, std::max(s.currentIndex - 10, first));
         break;
     case key::pgDn:
-        goToFile(p, s.currentIndex < s.fileCount - 10 ? s.currentIndex + 10 : s.fileCount);
+        goToFile(p, std::min(s.currentIndex + 10, last));
         break;
     case key::home:
-        goToFile(p, 1);
+        goToFile(p, first);
         break;
     case key::end:
-        goToFile(p, s.fileCount);
+        goToFile(p, last);
+        break;
+    case key::enter:
+        if (const FolderEntry* folder = p.currentFolder()) {
+            enterFolder(p, *folder);
+            return false;
+        }
+        return onFile;
+    case key::backspace:
+        leaveToParent(p);
         break;
     case key::f1:
         p.currentEntry().tag = tagCompress;
@@ -81,6 +102,7 @@ void handleBrowseKey(Program& p) {
         break;
     }
     if (advances(s.lastKey) && s.currentIndex < s.fileCount) goToFile(p, s.currentIndex + 1);
+    return false;
 }
 
 } // namespace bw

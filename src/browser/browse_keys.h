@@ -4,7 +4,8 @@
 
 namespace bw {
 
-void handleBrowseKey(Program& p);
+// Acts on the key in p.state.lastKey; true for Enter on a file, which asks to run the batch.
+bool handleBrowseKey(Program& p);
 bool confirmQuit(Program& p);
 bool confirmExecute(Program& p);
 void drawBrowseHelp(Program& p);

@@ -42,6 +42,22 @@ void drawFileRow(Program& p, int file) {
     c.endLine();
 }
 
+// A folder: no mark, its short name, <DIR> where a file's size stands, and its date.
+void drawFolderRow(Program& p, const FolderEntry& folder) {
+    Console& c = p.console;
+    c.attr = attr::folderRow;
+    writeRepeated(c, ' ', layout::markWidth);
+    writePadded(c, folder.name.view(), layout::nameWidth);
+    c.writeChar(' ');
+    writePadded(c, folder.ext.view(), layout::extWidth);
+    writeRight(c, layout::folderSizeText, layout::sizeWidth);
+    c.write("  ");
+    FileEntry dated;
+    dated.stamp = folder.stamp;
+    c.write(dateText(dated));
+    c.endLine();
+}
+
 } // namespace
 
 std::string tagMarkText(const Program& p, int file) {
@@ -86,6 +102,8 @@ void drawFileList(Program& p) {
     for (int i = first; i < first + listRows; ++i) {
         if (i >= 1 && i <= p.state.fileCount) {
             drawFileRow(p, i);
+        } else if (const FolderEntry* folder = p.folderAt(i)) {
+            drawFolderRow(p, *folder);
         } else {
             c.attr = attr::emptyListRow;
             writeRepeated(c, ' ', listRowWidth);

@@ -6,7 +6,7 @@
 namespace bw {
 
 void goToFile(Program& p, int index) {
-    p.state.currentIndex = static_cast<int16_t>(index);
+    p.state.currentIndex = index;
     loadSongText(p);
 }
 

@@ -19,7 +19,8 @@ void drawSongText(Program& p) {
     setWindow(c, songText);
     c.clearWindow();
     setWindow(c, songTextDrawing);
-    for (int i = p.state.songScroll - 7; i <= p.state.songScroll + 7; ++i) {
+    // A folder row's panel stays blank.
+    for (int i = p.state.songScroll - 7; p.onFile() && i <= p.state.songScroll + 7; ++i) {
         if (p.songText.endsAt(i)) break;
         c.attr = attr::lineNumber;
         c.writeNumber(i, lineNumberWidth);

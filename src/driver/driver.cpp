@@ -7,6 +7,8 @@
 #include "browser/key_wait.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
+#include "browser/probe_run.h"
+#include "browser/walk.h"
 #include "catalogue/kept_descriptions.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
@@ -29,7 +31,7 @@ void startCycle(Program& p) {
     clearWholeScreen(p.console);
     setPaletteColour(p.console, listBackground, listTint.r, listTint.g, listTint.b);
     setPaletteColour(p.console, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
-    for (auto& entry : p.table.entries) entry = FileEntry{};
+    p.table = FileTable{};
     p.songText = SongTextBuffer{};
 }
 
@@ -47,15 +49,25 @@ void browseLoop(Program& p) {
         drawDetails(p);
         drawRealName(p);
         p.state.lastKey = readKeyWhilePlaying(p);
-        handleBrowseKey(p);
+        p.state.keyMessage.clear();
+        // A directory removed while shown gives way to its parent at the next key.
+        if (p.os.currentDirectoryRemoved()) {
+            leaveRemovedDirectory(p);
+            continue;
+        }
+        const bool execute = handleBrowseKey(p);
         if (p.state.editMode) runEditMode(p);
-        if (p.state.lastKey == key::enter && confirmExecute(p)) return;
+        if (execute && confirmExecute(p)) {
+            stopProbing(p);
+            return;
+        }
     }
 }
 
 namespace {
 
 [[noreturn]] void runCyclesUntilExitScreen(Program& p) {
+    if (p.walk.start.empty()) p.walk.start = p.walk.shown = p.os.currentDirectory();
     for (;;) {
         readSettings(p);
         startCycle(p);
@@ -66,11 +78,16 @@ namespace {
             restoreKeptDescriptions(p, matchRecords(p));
         else
             restoreKeptDescriptions(p);
-        probeAllRecords(p);
-        drawTotals(p);
-        p.state.currentIndex = 1;
+        p.state.currentIndex = p.state.fileCount > 0 ? 1 : p.firstRow();
         p.state.editMode = false;
-        loadSongText(p);
+        // A batch that left a folder below the start with nothing in it goes up.
+        if (p.state.fileCount == 0 && p.state.folderCount == 0)
+            leaveToParent(p);
+        else {
+            startProbing(p);
+            drawTotals(p);
+            loadSongText(p);
+        }
         // Back to the browser, marks kept, when the user would not wait for another batch.
         do browseLoop(p);
         while (!executeBatch(p));
@@ -85,8 +102,9 @@ void runCycles(Program& p) {
         runCyclesUntilExitScreen(p);
     } catch (const ExitScreenRequest&) {
         stopPlaying(p);
+        stopProbing(p);
         // The exit screen lets the records go; what they hold unsaved is printed at the end.
-        p.unsavedAtExit = keepBeforeExit(p);
+        p.unsavedAtExit = p.walk.unsavedLeft + keepBeforeExit(p);
         showExitScreen(p);
     }
 }

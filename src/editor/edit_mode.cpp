@@ -42,7 +42,7 @@ KeySet editExitSet() {
 // Stores what was typed, moves, and shows the new file from its Author field.
 void moveTo(Program& p, int index) {
     storeEditFields(p);
-    p.state.currentIndex = static_cast<int16_t>(index);
+    p.state.currentIndex = index;
     drawFileList(p);
     drawDetails(p);
     goToFile(p, index);

@@ -20,12 +20,19 @@ struct EditField {
 };
 
 struct ProgramState {
-    int16_t fileCount = 0;
-    int16_t currentIndex = 0;
+    int32_t fileCount = 0;
+    int32_t folderCount = 0;
+    // The row under the cursor: a file from 1 to fileCount, a folder from 1 - folderCount
+    // to 0 (the folders stand above the files).
+    int32_t currentIndex = 0;
     int64_t totalBytes = 0;
     KeyCode lastKey = 0;
     bool editMode = false;
     bool rescanning = false;
+    // The bottom bar, first to last: a prompt being typed, the message of the last key
+    // (cleared at the next key), the standing notices, the current row's real name.
+    std::string prompt;
+    std::string keyMessage;
     std::string keptSaveFailure; // why the last save of the descriptions failed; empty if none
     // The directory whose kept file the records were read from, by its path then: a directory
     // moved while the program runs keeps its descriptions in that one file.

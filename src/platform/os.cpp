@@ -132,6 +132,47 @@ std::vector<DirHit> Os::listDirectory() {
     return std::move(listing.files);
 }
 
+OsError Os::listFolders(std::vector<DirFolder>& folders) {
+    folders.clear();
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return OsError::ofErrno(errno);
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        OsError err = OsError::ofErrno(errno);
+        close(fd);
+        return err;
+    }
+    errno = 0;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const unsigned char type = e->d_type;
+        if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+        struct stat st;
+        // A link counts for what it leads to: a directory's link is listed as a folder.
+        if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+        bool link = type == DT_LNK;
+        if (type == DT_UNKNOWN) {
+            struct stat own;
+            link = fstatat(fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+        }
+        folders.push_back({e->d_name, st.st_mtime, link});
+    }
+    closedir(dir);
+    std::sort(folders.begin(), folders.end(),
+              [](const DirFolder& a, const DirFolder& b) { return a.realName < b.realName; });
+    return OsError();
+}
+
+OsError Os::changeDirectory(const std::string& path) {
+    if (chdir(path.c_str()) != 0) return OsError::ofErrno(errno);
+    return OsError();
+}
+
+bool Os::currentDirectoryRemoved() {
+    struct stat st;
+    return stat(".", &st) != 0 || st.st_nlink == 0;
+}
+
 OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, FileStatus status) {
     listing = DirectoryListing{};
     // A link put in place of a directory of a walk is not followed.

@@ -23,6 +23,13 @@ struct DirHit {
 
 constexpr int64_t unknownSize = -1;
 
+// One subdirectory of a directory listing, or a link that leads to one.
+struct DirFolder {
+    std::string realName;
+    std::time_t mtime = 0;
+    bool link = false;
+};
+
 // Whether a listing looks at the status of each file, or lets the entry's kind say that it is
 // a regular file where the system tells it (size and time then unknown, for the reader to take
 // from the open file). Links and entries of no told kind are looked at either way.
@@ -80,6 +87,13 @@ class Os {
     // Regular files of the current directory (a link to one counts), no hidden names, in byte
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
+    // The subdirectories of the current directory and the links that lead to directories,
+    // no hidden names, in byte order; why not for a directory that cannot be read.
+    virtual OsError listFolders(std::vector<DirFolder>& folders);
+    // Makes `path` the current directory; why not (ENOTDIR, EACCES, ENOENT, ...).
+    virtual OsError changeDirectory(const std::string& path);
+    // True when the current directory was removed (or cannot be looked at any more).
+    virtual bool currentDirectoryRemoved();
     // The same of the directory at `path` from the current one ("" for the current one),
     // and the subdirectories beside them; fails for a directory that cannot be read.
     virtual OsError readDirectory(const std::string& path, DirectoryListing& listing,

@@ -10,6 +10,7 @@
 #include "model/settings.h"
 #include "model/song_record.h"
 #include "model/song_text.h"
+#include "model/walk.h"
 #include "platform/console.h"
 #include "platform/os.h"
 #include "program/playback.h"
@@ -33,6 +34,7 @@ struct Program {
     std::array<EditField, 5> editFields; // 1 to 4
     uint8_t currentField = 1;
     ProgramState state;
+    WalkState walk;
     std::string notice; // one line on the bottom bar while it is set
     // Descriptions that could not be saved when the exit screen let the records go, for
     // standard error once the terminal is given back.
@@ -40,9 +42,23 @@ struct Program {
     Playing playing;
     Playback* playback = nullptr; // none: nothing can play
 
-    // The record of the file under the cursor; follows currentIndex by construction.
+    // The record of the file under the cursor; follows currentIndex by construction. Only
+    // while the cursor is on a file.
     SongRecord& current() { return records[state.currentIndex - 1]; }
     FileEntry& currentEntry() { return table[state.currentIndex]; }
+    bool onFile() const { return state.currentIndex >= 1 && state.currentIndex <= state.fileCount; }
+    // The folder under the cursor, none on a file or an empty list.
+    const FolderEntry* currentFolder() const { return folderAt(state.currentIndex); }
+    // The folder of list row `index` (1 - folderCount to 0), none for any other row.
+    const FolderEntry* folderAt(int index) const {
+        const int k = index + state.folderCount - 1;
+        return index <= 0 && k >= 0 ? &table.folders[static_cast<std::size_t>(k)] : nullptr;
+    }
+    int firstRow() const { return 1 - state.folderCount; }
+    // Whether the list is of the start directory, where a list with nothing in it ends the
+    // program; below it the browser goes on.
+    bool atStart() { return walk.start.empty() || os.currentDirectory() == walk.start; }
+    int lastRow() const { return state.fileCount; }
 };
 
 } // namespace bw

@@ -27,6 +27,11 @@ void probeModuleHeader(Os& os, SongRecord& record) {
 
 void loadSongText(Program& p) {
     p.state.songScroll = firstSongScroll;
+    // A folder row and an empty list show no song text.
+    if (!p.onFile()) {
+        p.songText = SongTextBuffer{};
+        return;
+    }
     const SongRecord& record = p.current();
     const KindInfo* kind = kindOf(record);
     // A file of no known kind may be an archive, a packed module or not.

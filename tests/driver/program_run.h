@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_copy.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {
@@ -20,24 +21,19 @@ struct RunResult {
 // without a terminal (standard input is /dev/null).
 class ProgramRun {
   public:
-    ProgramRun();
-    ~ProgramRun();
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
-
-    void writeSettings(const std::string& text) const;
+    void writeSettings(const std::string& text) const { copy_.writeSettings(text); }
     void writeDefaultSettings() const;
     // Standard output goes to `outFile` instead where one is named.
     RunResult run(const std::vector<std::string>& args, const std::string& outFile = "") const;
 
-    const std::filesystem::path& programDir() const { return programDir_; }
-    const std::filesystem::path& stateHome() const { return stateHome_; }
+    const std::filesystem::path& programDir() const { return copy_.dir(); }
+    std::filesystem::path stateHome() const { return copy_.stateHome(); }
     TempDir modules;
     // Variables given to the program beside the environment of the test.
     std::map<std::string, std::string> env;
 
   private:
-    std::filesystem::path programDir_, stateHome_;
+    ProgramCopy copy_{modules.path()};
 };
 
 } // namespace bw::test

@@ -1,6 +1,5 @@
 #include "e2e/program_in_terminal.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "support/module_builder.h"
@@ -8,29 +7,9 @@
 
 namespace bw::test {
 
-namespace fs = std::filesystem;
-
-std::string settingsText(const std::string& archiver, const std::string& options,
-                         const std::string& patterns) {
-    return "; archiver program\n" + archiver + "\n\n; options\n" + options + "\n\n; patterns\n" +
-           patterns + "\n\n; tail\n\n";
-}
-
-ProgramInTerminal::ProgramInTerminal() {
-    programDir_ = modules_.path().string() + "-program";
-    fs::create_directories(programDir_ / "xdg");
-    fs::copy_file(fs::path(BW_BINARY_DIR) / "blurbwright", programDir_ / "blurbwright");
-}
-
 ProgramInTerminal::~ProgramInTerminal() {
     session_.reset();
     another_.reset();
-    std::error_code ec;
-    fs::remove_all(programDir_, ec);
-}
-
-void ProgramInTerminal::writeSettings(const std::string& text) {
-    std::ofstream(programDir_ / "BLURBWRT.CFG", std::ios::binary) << text;
 }
 
 void ProgramInTerminal::writeModule(const std::string& name, const std::string& bytes) {
@@ -46,10 +25,9 @@ void ProgramInTerminal::writeDemo() {
 std::unique_ptr<TmuxSession> ProgramInTerminal::makeSession(TmuxOptions options) const {
     options.directory = modules_.path();
     // Keep the user's own settings out of the way.
-    options.env.emplace_back("XDG_CONFIG_HOME", (programDir_ / "xdg").string());
-    options.env.emplace_back("XDG_STATE_HOME", (programDir_ / "state").string());
-    return std::make_unique<TmuxSession>(
-        std::vector<std::string>{(programDir_ / "blurbwright").string()}, options);
+    options.env.emplace_back("XDG_CONFIG_HOME", copy_.configHome().string());
+    options.env.emplace_back("XDG_STATE_HOME", copy_.stateHome().string());
+    return std::make_unique<TmuxSession>(std::vector<std::string>{copy_.program()}, options);
 }
 
 TmuxSession& ProgramInTerminal::start(TmuxOptions options) {

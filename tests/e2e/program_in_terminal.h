@@ -5,25 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "support/program_copy.h"
+#include "support/settings_text.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 
 namespace bw::test {
 
-// The default settings with another archiver and options.
-std::string
-settingsText(const std::string& archiver = "zip", const std::string& options = "-q",
-             const std::string& patterns = "*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR");
-
 // A copy of the built program in a directory of its own, beside the settings a test gives it,
 // started in a real terminal in a directory of modules.
 class ProgramInTerminal {
   public:
-    ProgramInTerminal();
+    ProgramInTerminal() = default;
     ~ProgramInTerminal();
 
     // BLURBWRT.CFG beside the program copy; without it the program finds none.
-    void writeSettings(const std::string& text);
+    void writeSettings(const std::string& text) { copy_.writeSettings(text); }
     // Writes a module file into the directory of modules.
     void writeModule(const std::string& name, const std::string& bytes);
     // Runs build/mkdemo into the directory of modules.
@@ -34,7 +31,7 @@ class ProgramInTerminal {
     TmuxSession& startAnother(TmuxOptions options = {});
     TmuxSession& session() { return *session_; }
     const std::filesystem::path& modules() const { return modules_.path(); }
-    const std::filesystem::path& programDir() const { return programDir_; }
+    const std::filesystem::path& programDir() const { return copy_.dir(); }
     bool moduleExists(const std::string& name) const;
     std::string readModule(const std::string& name) const;
 
@@ -42,7 +39,7 @@ class ProgramInTerminal {
     std::unique_ptr<TmuxSession> makeSession(TmuxOptions options) const;
 
     TempDir modules_;
-    std::filesystem::path programDir_;
+    ProgramCopy copy_{modules_.path()};
     std::unique_ptr<TmuxSession> session_, another_;
 };
 

@@ -47,7 +47,7 @@ TEST_F(EditModeTest, FunctionKeysMoveToOtherFilesAndRestartOnTheAuthorField) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "key " << int(c.key) << " from " << c.from);
         reset(c.files);
-        p.state.currentIndex = static_cast<int16_t>(c.from);
+        p.state.currentIndex = c.from;
         p.state.songScroll = 12;
         // Down to the style field, the key, then "Z" into whatever field is current.
         run({tab, down, c.key, 'Z', tab});

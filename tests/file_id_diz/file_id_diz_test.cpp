@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "file_id_diz/described_record.h"
+#include "file_id_diz/diz_reading.h"
 #include "file_id_diz/diz_writing.h"
 #include "platform/program_exit.h"
 #include "support/harness.h"
@@ -139,12 +141,73 @@ TEST(FileIdDizText, BytesForEachShapeOfRecord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(fileIdDizText(c.record), c.bytes);
+        // And what was written reads back as the record's fields, as a packed module's does
+        // (a file of no kind is never a packed module).
+        if (c.record.ext.empty()) continue;
+        auto fields = readFileIdDiz(c.bytes, c.record.ext.view());
+        ASSERT_TRUE(fields);
+        SongRecord cleared = c.record;
+        clearBlankFields(cleared);
+        EXPECT_EQ(fields->author, cleared.author.view());
+        EXPECT_EQ(fields->style, cleared.style.view());
+        EXPECT_EQ(fields->comment, cleared.comment.view());
+        EXPECT_EQ(fields->date, cleared.style.empty() ? " " : cleared.date.view());
     }
 }
 
 TEST(FileIdDizText, FirstLineIs43CharactersForThreeLetterExtAndTwoDigitChannels) {
     std::string text = fileIdDizText(nightDrive());
     EXPECT_EQ(text.find("\r\n"), 43u);
+}
+
+// What the writer writes for a packed module comes back field for field, in every shape the
+// writer gives it: the style and comment sharing a line, each alone, none at all.
+TEST(FileIdDizReading, GivesBackWhatTheWriterWrote) {
+    const SongRecord cases[] = {
+        described("Purple Motion", "Techno", "Assembly 93", "07/30/93"),
+        described("Purple Motion", "", "", " "),
+        described("", "Chip", "", "12/24/26"),
+        described("", "", "Just a comment", " "),
+        described("", "Chip", "with a comment", " "),
+        described("A. Composer", "Trance", "", " ", 4),
+        described("  spaced  author", "Style  ends  in blanks  ", "", "1/2/3", 128),
+        described("", "", "  comment  ", " "),
+        described("", "", "", " ", 0),
+        described("Someone", "Chip", "", ""),
+        described("By nobody", "Released : x", "Released : y", "01/01/99", 10),
+    };
+    for (const auto& r : cases) {
+        const std::string text = fileIdDizText(r);
+        SCOPED_TRACE(text);
+        auto fields = readFileIdDiz(text, "XM");
+        ASSERT_TRUE(fields);
+        SongRecord cleared = r;
+        clearBlankFields(cleared);
+        EXPECT_EQ(fields->author, cleared.author.view());
+        EXPECT_EQ(fields->style, cleared.style.view());
+        EXPECT_EQ(fields->comment, cleared.comment.view());
+        // The date goes out only with a style.
+        EXPECT_EQ(fields->date, cleared.style.empty() ? " " : cleared.date.view());
+    }
+}
+
+TEST(FileIdDizReading, AnyOtherFormIsNotRead) {
+    const std::string written = fileIdDizText(described("Someone", "Chip", "Hello", "01/02/03"));
+    ASSERT_TRUE(readFileIdDiz(written, "XM"));
+    const std::string forms[] = {
+        written + "\r\n",                                       // a line end more
+        written.substr(0, written.size() - 1),                  // a byte less
+        "MOD" + written.substr(2),                              // another kind than the member's
+        "XM<5>" + written.substr(6),                            // channels not as the writer writes
+        "XM<012>" + written.substr(6),                          //
+        "XM<12>: \"Velvet Circuit\"\r\n",                       // a title not 32 wide
+        "Velvet Circuit by Someone\r\n",                        // a scene archive's own text
+        "",                                                     //
+        written.substr(0, 44) + "        By Someone\r\n",       // eight blanks, not nine
+        written + "         another line\r\n",                  // a line the writer never writes
+        fileIdDizText(described("Someone", "", "", " ")) + "x", // a byte after the last line
+    };
+    for (const auto& text : forms) EXPECT_FALSE(readFileIdDiz(text, "XM")) << text;
 }
 
 TEST(ClearBlankFields, EmptiesOnlyInvisibleAuthorStyleAndCommentInTheRecord) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "file_id_diz/diz_writing.h"
+#include "support/run_command.h"
 
 namespace bw::test {
 namespace {
@@ -15,27 +16,7 @@ using Words = std::vector<std::string>;
 
 // Standard output of a program run from an argument vector.
 std::string capture(const Words& argv) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return out;
+    return runCommand(CommandRun{argv}).output;
 }
 
 // The names an archive holds, one a line.
@@ -285,6 +266,7 @@ TEST_F(ZipBatch, TwoSessionsInOneDirectoryEachPackTheirOwnDescription) {
         p.settings = h.p().settings;
         p.settings.archiverProgram = "gatezip";
         p.state.fileCount = 2;
+        p.table.resize(2);
         p.table[1] = h.p().table[1];
         p.table[2] = h.p().table[2];
         p.table[1].tag = tagNone;

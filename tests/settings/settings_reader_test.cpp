@@ -199,7 +199,7 @@ TEST(ReadSettings, EveryCycleReadsTheFileAnew) {
     test::Harness h;
     h.writeDefaultSettings("zip");
     readSettings(h.p());
-    EXPECT_EQ(h.p().settings.patternCount, 8);
+    EXPECT_EQ(h.p().settings.patternCount, 9);
     h.writeSettings(settingsNaming("7z"));
     readSettings(h.p());
     EXPECT_EQ(h.p().settings.archiverProgram.str(), "7z");

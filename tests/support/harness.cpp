@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "support/settings_text.h"
+
 namespace bw::test {
 
 Harness::Harness() {
@@ -25,11 +27,7 @@ void Harness::writeSettings(std::string_view text) {
 }
 
 void Harness::writeDefaultSettings(std::string_view archiver, std::string_view options) {
-    std::string text = "; archiver\r\n" + std::string(archiver) + "\r\n\r\n; options\r\n" +
-                       std::string(options) +
-                       "\r\n\r\n; patterns\r\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR\r\n"
-                       "\r\n; tail\r\n\r\n";
-    writeSettings(text);
+    writeSettings(settingsText(archiver, options, nineKinds, "\r\n"));
 }
 
 std::string rowText(const Screen& screen, int row, int from, int to) {
