@@ -23,7 +23,8 @@ void drawBrowseHelp(Program& p) {
                               {attr::helpKey, marks2},
                               {attr::helpLine, "TAB       - Toggle Into Edit Mode"},
                               {attr::helpLine, scroll},
-                              {attr::helpLine, "Alt-P     - Play/Stop Module"}};
+                              {attr::helpLine, "Alt-P     - Play/Stop Module"},
+                              {attr::helpLine, "Alt-F/N   - Find/Find Next"}};
     drawHelp(p, lines);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browser/find_next.h"
 #include "browser/help_screen.h"
 #include "browser/mouse_targets.h"
 #include "browser/moves.h"
@@ -91,6 +92,16 @@ bool handleBrowseKey(Program& p) {
         break;
     case key::altH:
         showHelp(p, drawBrowseHelp);
+        break;
+    case key::altF:
+        s.findPrompt = true;
+        break;
+    case key::altN:
+        // The next with the text of the last find; the first time, asked as Alt-F asks.
+        if (s.findText.empty())
+            s.findPrompt = true;
+        else
+            findNextFile(p);
         break;
     case key::esc:
         if (confirmQuit(p)) requestExitScreen();

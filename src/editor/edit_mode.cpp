@@ -21,15 +21,6 @@ KeySet keySet(std::initializer_list<KeyCode> values) {
     return set;
 }
 
-// The printable characters and the letters from 128 up (national letters, as code page 437
-// has them).
-ByteSet printableSet() {
-    ByteSet set;
-    for (int c = 32; c <= 255; ++c)
-        if (c != 127) set.set(static_cast<std::size_t>(c));
-    return set;
-}
-
 // F7 is left out on purpose: it does nothing and keeps the field. A mouse report ends the
 // field, so that a click or the wheel can act.
 KeySet editExitSet() {
@@ -144,7 +135,7 @@ void storeEditFields(Program& p) {
 }
 
 void runEditMode(Program& p) {
-    const ByteSet accepted = printableSet();
+    const ByteSet accepted = printableBytes();
     const KeySet exits = editExitSet();
     setPaletteColour(p.console, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
     try {

@@ -33,6 +33,8 @@ struct ProgramState {
     // (cleared at the next key), the standing notices, the current row's real name.
     std::string prompt;
     std::string keyMessage;
+    bool findPrompt = false;     // Alt-F asks for a text to find
+    std::string findText;        // the text the last find looked for, for Alt-N
     std::string keptSaveFailure; // why the last save of the descriptions failed; empty if none
     // The directory whose kept file the records were read from, by its path then: a directory
     // moved while the program runs keeps its descriptions in that one file.

@@ -152,17 +152,17 @@ TEST_F(QuestionTest, BrowseHelpFillsTheSongTextPanel) {
         {7, "F7 -            Untag All"},          {15, "F1 : \x01  F2 : \x02  F3 : \x03"},
         {15, "F4 : \xFF  F5 : \x01  F6 : \x02"},   {7, "TAB       - Toggle Into Edit Mode"},
         {7, "Ctrl+Pg\x18\x19 - Scroll Song Text"}, {7, "Alt-P     - Play/Stop Module"},
+        {7, "Alt-F/N   - Find/Find Next"},
     };
     t.key(key::f1);
     p.state.lastKey = key::altH;
     handleBrowseKey(p);
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 15; ++i) {
         const auto& line = lines[i];
         expectCells(t.shown, 44, 5 + i, line.text, line.attr);
         expectCells(t.shown, 44 + line.text.size(), 5 + i, std::string(37 - line.text.size(), ' '),
                     15);
     }
-    expectCells(t.shown, 44, 19, std::string(37, ' '), 15);
     EXPECT_FALSE(t.shown.cursorVisible);
     EXPECT_TRUE(p.console.screen().cursorVisible);
     EXPECT_FALSE(p.console.keyWaiting()); // F1 was taken whole
