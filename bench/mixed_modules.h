@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "../tools/module_makers.h"
+#include "formats/kind_builders.h"
 
 namespace bw::bench {
 
@@ -19,25 +19,16 @@ struct MixedModule {
     std::string bytes;
 };
 
-// Module i: kind i mod 9, with samples of 1 to 32 KiB, so the files run from a few KiB to a
-// few hundred. The IT modules have 40 patterns of 64 rows over 16 channels, half the cells
-// filled, as a tracker packs them (about 1.9 KiB a pattern).
+// Module i: kind i mod 9 (in the kind table's order), with samples of 1 to 32 KiB, so the files run
+// from a few KiB to a few hundred. The IT modules have 40 patterns of 64 rows over 16 channels,
+// half the cells filled, as a tracker packs them (about 1.9 KiB a pattern).
 inline std::vector<MixedModule> mixedModules(int count) {
-    const std::array<std::pair<const char*, std::string (*)(const tools::Song&)>, 9> kinds{{
-        {"MOD", tools::makeMod},
-        {"S3M", tools::makeS3m},
-        {"STM", tools::makeStm},
-        {"669", tools::make669},
-        {"MTM", tools::makeMtm},
-        {"XM", tools::makeXm},
-        {"ULT", tools::makeUlt},
-        {"FAR", tools::makeFar},
-        {"IT", tools::makeIt},
-    }};
+    const auto& kinds = test::kindBuilders();
     std::vector<MixedModule> modules;
     for (int i = 0; i < count; ++i) {
-        auto [ext, make] = kinds[i % kinds.size()];
-        bool it = std::string_view(ext) == "IT";
+        const std::string ext(kinds[i % kinds.size()].ext);
+        auto make = kinds[i % kinds.size()].make;
+        bool it = ext == "IT";
         tools::Song song{"Benchmark song " + std::to_string(i),
                          {"kick", "snare", "hihat", "bass", "lead", "pad", "fx", "vox"},
                          static_cast<uint8_t>(it ? 16 : 8),

@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "../tools/module_makers.h"
 #include "bench_files.h"
 #include "driver/driver.h"
+#include "formats/kind_builders.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/curses/frame_writer.h"
 #include "platform/curses/terminal_codes.h"
@@ -41,7 +41,7 @@ struct Collection {
             song.sampleBytes = 2;
             char name[16];
             std::snprintf(name, sizeof name, "t%04d.mod", k);
-            modules.write(name, bw::tools::makeMod(song));
+            modules.write(name, bw::test::kindBuilder("MOD").make(song));
         }
     }
 };

@@ -6,8 +6,8 @@
 #include <array>
 #include <vector>
 
-#include "../tools/module_makers.h"
 #include "bench_files.h"
+#include "formats/kind_builders.h"
 #include "formats/loader.h"
 #include "reading/file_reading.h"
 #include "support/scripted_terminal.h"
@@ -89,8 +89,8 @@ void readHeaders(benchmark::State& state, const std::string& realName,
 int main(int argc, char** argv) {
     bench::BenchDir dir;
     const tools::Song big = bigSong(76 * 1024), smaller = bigSong(64000);
-    std::string bigName = dir.write("big.xm", tools::makeXm(big));
-    std::string smallerName = dir.write("smaller.xm", tools::makeXm(smaller));
+    std::string bigName = dir.write("big.xm", test::kindBuilder("XM").make(big));
+    std::string smallerName = dir.write("smaller.xm", test::kindBuilder("XM").make(smaller));
     const auto bigReads = headerReads(big), smallerReads = headerReads(smaller);
     benchmark::RegisterBenchmark("load_song_text_20mb_xm", loadText, bigName, 128)
         ->Unit(benchmark::kMicrosecond);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/module_makers.h"
 #include "catalogue/kept_descriptions.h"
 #include "find/tree_find.h"
+#include "formats/kind_builders.h"
 #include "support/archive_builder.h"
 #include "support/harness.h"
 #include "support/temp_dir.h"
@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string mod(const std::string& title, std::vector<std::string> names = {}) {
-    return tools::makeMod({.title = title, .names = std::move(names)});
+    return test::kindBuilder("MOD").make({.title = title, .names = std::move(names)});
 }
 
 void put(const fs::path& file, const std::string& bytes) {

@@ -22,6 +22,11 @@ struct ModuleFixture {
 
 // A line as the song text shows it: the text, then blanks up to 32 characters.
 std::string shown(std::string_view text);
+// "name 07": the text and a two-digit number.
+std::string numbered(std::string_view text, int n);
+// A fixture of these bytes' expectations, its bytes and lines still to be put in.
+ModuleFixture fixture(std::string ext, std::string title, uint8_t channels,
+                      std::size_t channelsFrom, std::size_t titleOffset);
 
 ModuleFixture modFixture();
 ModuleFixture s3mFixture();
