@@ -145,6 +145,9 @@ ArchiveLook look(const ArchiveLibrary& lib, archive* a, const std::string& realN
         const KindInfo* kind = memberKind(name);
         if (!kind) continue;
         result.moduleMembers.push_back(name);
+        result.moduleSizes.push_back(lib.archive_entry_size_is_set(e) ? lib.archive_entry_size(e)
+                                                                      : -1);
+        result.moduleTimes.push_back(lib.archive_entry_mtime(e));
         if (result.moduleMembers.size() > 1) {
             // More than one: an archive of several modules, whose bytes no one reads.
             result.memberBytes = {};

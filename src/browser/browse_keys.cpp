@@ -23,6 +23,12 @@ bool isFileKey(KeyCode k) {
            k == key::tab;
 }
 
+// The keys that mark, type or run the batch, none of which a pack's rows take.
+bool changesRows(KeyCode k) {
+    return isFileKey(k) || k == key::f5 || k == key::f6 || k == key::f7 || k == key::del ||
+           k == key::enter;
+}
+
 } // namespace
 
 bool handleBrowseKey(Program& p) {
@@ -30,6 +36,10 @@ bool handleBrowseKey(Program& p) {
     const int first = p.firstRow(), last = std::max(p.lastRow(), first);
     const bool onFile = p.onFile();
     if (!onFile && isFileKey(s.lastKey)) return false;
+    if (!p.walk.pack.empty() && changesRows(s.lastKey)) {
+        s.keyMessage = readOnlyNotice(p);
+        return false;
+    }
     switch (s.lastKey) {
     case key::down:
         if (s.currentIndex < last) goToFile(p, s.currentIndex + 1);
@@ -54,7 +64,7 @@ bool handleBrowseKey(Program& p) {
             enterFolder(p, *folder);
             return false;
         }
-        return onFile;
+        return onFile && !enterPack(p, s.currentIndex);
     case key::backspace:
         leaveToParent(p);
         break;

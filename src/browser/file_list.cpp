@@ -3,6 +3,7 @@
 #include "archives/archive_members.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
+#include "browser/probe_run.h"
 #include "browser/text_out.h"
 #include "formats/module_kind.h"
 #include "platform/console_layer.h"
@@ -94,6 +95,8 @@ void recolourRow(Program& p, int row, int count, uint8_t attr) {
 void drawFileList(Program& p) {
     using namespace layout;
     Console& c = p.console;
+    // A row shows its kind's colour, which a packed module's probe gives.
+    ensureShownProbed(p);
     toggleCursor(p.console);
     setWindow(c, wholeScreen);
     c.moveCursor(fileList.left, fileList.top);

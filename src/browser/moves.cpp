@@ -1,4 +1,5 @@
 #include "browser/moves.h"
+#include "browser/probe_run.h"
 #include "reading/file_reading.h"
 
 #include "formats/loader.h"
@@ -7,6 +8,7 @@ namespace bw {
 
 void goToFile(Program& p, int index) {
     p.state.currentIndex = index;
+    ensureProbed(p, index);
     loadSongText(p);
 }
 

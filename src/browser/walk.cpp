@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "archives/packed.h"
 #include "browser/main_screen.h"
 #include "browser/probe_run.h"
 #include "catalogue/kept_descriptions.h"
+#include "catalogue/records.h"
 #include "catalogue/scan.h"
+#include "catalogue/sort_table.h"
+#include "formats/module_kind.h"
+#include "platform/dos_time.h"
 #include "program/playing_control.h"
 #include "reading/file_reading.h"
 
@@ -70,9 +75,61 @@ void restoreMarks(Program& p) {
 void leaveCurrent(Program& p) {
     stopPlaying(p);
     stopProbing(p);
+    // A pack's rows are its members, which hold neither marks nor descriptions.
+    if (!p.walk.pack.empty()) return;
     stashMarks(p);
-    keepDescriptions(p);
-    if (keptWritePending(p)) p.walk.unsavedLeft += unsavedDescriptions(p);
+    p.walk.unsavedLeft += keepBeforeExit(p);
+}
+
+// The module members of a pack as the list's rows, each read from the archive.
+void openPack(Program& p, const ArchiveLook& look) {
+    p.state.rescanning = false;
+    p.state.editMode = false;
+    p.table = FileTable{};
+    p.records.clear();
+    p.songText = SongTextBuffer{};
+    drawMainScreen(p);
+    std::vector<std::string_view> names;
+    for (const auto& member : look.moduleMembers)
+        names.push_back(std::string_view(member).substr(member.rfind('/') + 1));
+    const std::vector<ShortName> shown = uniqueShortNames(names);
+    const int count = static_cast<int>(look.moduleMembers.size());
+    p.table.resize(count);
+    p.state.folderCount = 0;
+    p.state.fileCount = count;
+    p.state.totalBytes = 0;
+    for (int k = 1; k <= count; ++k) {
+        FileEntry& e = p.table[k];
+        e.name = shown[k - 1].name;
+        e.ext = shown[k - 1].ext;
+        e.size = std::max<int64_t>(look.moduleSizes[k - 1], 0);
+        e.stamp = packDosTime(look.moduleTimes[k - 1]);
+        // The member's name rides in the real name until the sort has placed it.
+        e.realName = look.moduleMembers[k - 1];
+        p.state.totalBytes += e.size;
+    }
+    // In the list's order, as the files of a directory.
+    sortTable(p.table, count);
+    for (int k = 1; k <= count; ++k) {
+        FileEntry& e = p.table[k];
+        SongRecord r = makeRecord(e);
+        r.member = std::exchange(e.realName, p.walk.pack);
+        r.realName = e.realName;
+        r.memberKind = memberKindExt(r.member);
+        p.records.push_back(std::move(r));
+    }
+    p.state.currentIndex = 1;
+    startProbing(p);
+    drawTotals(p);
+    loadSongText(p);
+}
+
+void leavePack(Program& p) {
+    stopPlaying(p);
+    stopProbing(p);
+    const std::string pack = p.walk.pack;
+    p.walk.pack.clear();
+    openCurrentDirectory(p, pack);
 }
 
 void placeCursor(Program& p, const std::string& cursorOn) {
@@ -103,6 +160,7 @@ bool moveTo(Program& p, const std::string& target, const std::string& shown,
         return false;
     }
     leaveCurrent(p);
+    p.walk.pack.clear();
     if (OsError err = p.os.changeDirectory(target)) {
         p.state.keyMessage = named + ": " + err.text();
         openCurrentDirectory(p);
@@ -137,7 +195,26 @@ bool enterFolder(Program& p, const FolderEntry& folder) {
     return moveTo(p, name, joined(p.walk.shown, name), name, {});
 }
 
+bool enterPack(Program& p, int file) {
+    const FileEntry& entry = p.table[file];
+    if (!p.walk.pack.empty() || kindOf(entry) || !p.records[file - 1].member.empty()) return false;
+    const ArchiveLook look = lookForProbe(p.os, entry.realName);
+    if (look.state != ArchiveLook::readable || look.moduleMembers.size() < 2) return false;
+    const std::string name = entry.realName;
+    const std::string shown = shortFileName(entry.name.view(), entry.ext.view());
+    leaveCurrent(p);
+    p.walk.pack = name;
+    p.walk.packShown = shown;
+    openPack(p, look);
+    return true;
+}
+
+std::string readOnlyNotice(const Program& p) {
+    return p.walk.packShown + " is read only";
+}
+
 void leaveToParent(Program& p) {
+    if (!p.walk.pack.empty()) return leavePack(p);
     const std::string& shown = p.walk.shown;
     if (shown == "/" || shown.empty()) return;
     const std::string parent = parentOf(shown), left = lastPart(shown);

@@ -20,7 +20,13 @@ void openCurrentDirectory(Program& p, const std::string& cursorOn = {});
 // Enter on a folder row: the folder becomes the current directory. A folder that cannot be
 // entered or read leaves everything as it was and says why on the bottom bar.
 bool enterFolder(Program& p, const FolderEntry& folder);
-// Backspace: up to the parent, the cursor on the folder left; nothing at the root.
+// Enter on a file row that is a pack, an archive of more than one module: its module members
+// become the list, read only. False for any other file.
+bool enterPack(Program& p, int file);
+// What the keys that would change a pack's rows say: "PACK.ZIP is read only".
+std::string readOnlyNotice(const Program& p);
+// Backspace: out of a pack, with the cursor on it; else up to the parent, the cursor on the folder
+// left; nothing at the root.
 void leaveToParent(Program& p);
 // When the directory shown was removed meanwhile: up to the nearest directory still there.
 void leaveRemovedDirectory(Program& p);

@@ -60,7 +60,7 @@ void browseLoop(Program& p) {
         if (p.state.editMode) runEditMode(p);
         if (p.state.findPrompt) runFindPrompt(p);
         if (execute && confirmExecute(p)) {
-            stopProbing(p);
+            settleProbing(p);
             return;
         }
     }
@@ -106,7 +106,8 @@ void runCycles(Program& p) {
         stopPlaying(p);
         stopProbing(p);
         // The exit screen lets the records go; what they hold unsaved is printed at the end.
-        p.unsavedAtExit = p.walk.unsavedLeft + keepBeforeExit(p);
+        // Inside a pack the records are its members: the directory's were kept on entering it.
+        p.unsavedAtExit = p.walk.unsavedLeft + (p.walk.pack.empty() ? keepBeforeExit(p) : "");
         showExitScreen(p);
     }
 }

@@ -15,6 +15,7 @@ struct WalkState {
     std::string shown; // the current directory as walked, links kept as their paths (row 2)
     // Inside a pack: the archive's real name in the current directory; empty outside one.
     std::string pack;
+    std::string packShown; // its short name, "PACK.ZIP"
     // The marks of the directories left, by real path: each marked file's real name and mark.
     std::map<std::string, std::vector<std::pair<std::string, TagMark>>> marks;
     // Descriptions of directories left that could not be saved, in the kept file's form, for

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,21 @@
 #include "model/song_record.h"
 #include "model/song_text.h"
 #include "model/walk.h"
+#include "platform/claimed_work.h"
 #include "platform/console.h"
 #include "platform/os.h"
 #include "program/playback.h"
 
 namespace bw {
+
+// The probe of the listed records, which goes on behind the browser after the first frame.
+// Its threads write only a record's probed fields (title, channels, packed member) and
+// leave the description a packed module's FILE_ID.DIZ gives for the browser to take in.
+struct ListProbe {
+    ClaimedWork work;
+    std::mutex mutex;
+    std::vector<std::pair<std::size_t, SongRecord>> descriptions;
+};
 
 // Everything the program knows, passed by reference to every operation: the shared records
 // of model with the console and the OS services of platform.
@@ -41,6 +52,8 @@ struct Program {
     std::string unsavedAtExit;
     Playing playing;
     Playback* playback = nullptr; // none: nothing can play
+    // Last, so that its threads end before anything they read goes.
+    ListProbe probe;
 
     // The record of the file under the cursor; follows currentIndex by construction. Only
     // while the cursor is on a file.

@@ -8,9 +8,24 @@
 
 namespace bw {
 
+namespace {
+
+// A module member of a pack, read whole from its archive (at most 64 MiB); why not.
+std::string readPackMember(Os& os, const SongRecord& record, std::vector<uint8_t>& bytes) {
+    return readMember(os, record.realName, record.member, moduleMemberLimit, bytes);
+}
+
+} // namespace
+
 void probeModuleHeader(Os& os, SongRecord& record) {
     const KindInfo* kind = kindOf(record);
     record.title = std::string(titleWidth, ' ');
+    // A module member of a pack entered: its kind is its own, its bytes the archive's.
+    if (kind && !record.member.empty()) {
+        std::vector<uint8_t> bytes;
+        if (readPackMember(os, record, bytes).empty()) probeHeader(ByteView(bytes), record);
+        return;
+    }
     // A file of no known kind may be an archive holding one: a packed module.
     if (!kind) return takePackedLook(lookForProbe(os, record.realName), record);
     record.member.clear();
@@ -42,6 +57,12 @@ void loadSongText(Program& p) {
         if (look.state == ArchiveLook::cannotOpen && look.error.is(ENOENT) && record.member.empty())
             look.state = ArchiveLook::notArchive;
         return readPackedSongText(look, p.songText);
+    }
+    if (!record.member.empty()) {
+        std::vector<uint8_t> bytes;
+        const std::string why = readPackMember(p.os, record, bytes);
+        if (!why.empty()) return writeCannotOpenText(p.songText, why);
+        return readSongText(kind, ByteView(bytes), p.songText);
     }
     if (!kind->textNeedsFile) return readModuleSongText(kind, ModuleFile{}, p.songText);
     auto file = p.os.openModule(p.currentEntry().realName);

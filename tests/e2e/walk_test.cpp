@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "e2e/pcm_fifo.h"
 #include "e2e/program_in_terminal.h"
+#include "support/archive_builder.h"
+#include "support/playable_module.h"
 
 namespace bw::test {
 namespace {
@@ -144,6 +147,60 @@ TEST(WalkInTerminal, AFolderOf5000FilesShowsItsTotalsAndItsEnd) {
     EXPECT_TRUE(rowHas(s, 21, "Title    : Many")) << s.screenText();
     s.sendKeys({"PPage"});
     ASSERT_TRUE(rowHas(s, 12, "M04990   MOD")) << s.screenText();
+}
+
+// A pack of three modules: listed as its archive, its members in its song text; entered read
+// only, each member with its own names, played from the archive; left with the cursor on it.
+TEST(WalkInTerminal, APackOfThreeModulesIsEnteredReadOnlyAndPlayed) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    ProgramInTerminal program;
+    program.writeSettings(settingsText("zip", "-q", "*.MOD,*.ZIP"));
+    program.writeModule("alone.mod", modModule("Alone", {"x"}));
+    program.writeModule("three.zip",
+                        archiveBytes({{"one.mod", playableMod("First of three", 428, 0)},
+                                      {"songs/two.mod", playableMod("Second of three", 320, 1)},
+                                      {"three.mod", playableMod("Third of three", 214, 0)}}));
+    const fs::path home = program.programDir() / "home";
+    fs::create_directories(home);
+    PcmFifo device(program.programDir() / "pcm");
+    std::ofstream(home / ".asoundrc") << device.asoundrc();
+    TmuxOptions options;
+    options.env.emplace_back("HOME", home.string());
+    auto& s = program.start(options);
+    ASSERT_TRUE(rowHas(s, 12, "ALONE    MOD")) << s.screenText();
+    s.sendKeys({"Down"});
+    ASSERT_TRUE(rowHas(s, 12, "THREE    ZIP")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 6, "2:songs/two.mod")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 21, "Format   : ZIP")) << s.screenText();
+
+    s.sendKeys({"Enter"});
+    ASSERT_TRUE(rowHas(s, 2, (program.modules() / "three.zip").string())) << s.screenText();
+    // In the list's order, as a directory's files.
+    ASSERT_TRUE(rowHas(s, 12, "ONE      MOD")) << s.screenText();
+    EXPECT_TRUE(contains(s.row(13), "THREE    MOD       2,140")) << s.screenText();
+    EXPECT_TRUE(contains(s.row(3), "Files :      3")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 21, "Title    : First of three")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 25, "three.zip: one.mod")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 5, "1:tone")) << s.screenText();
+    s.sendKeys({"Down", "Down"});
+    ASSERT_TRUE(rowHas(s, 21, "Title    : Second of three")) << s.screenText();
+
+    for (const char* k : {"F1", "Tab", "Enter"}) {
+        s.sendKeys({k});
+        EXPECT_TRUE(rowHas(s, 25, "THREE.ZIP is read only")) << k << "\n" << s.screenText();
+        s.sendKeys({"Up", "Down"});
+        EXPECT_TRUE(rowHas(s, 25, "three.zip: songs/two.mod")) << s.screenText();
+    }
+    EXPECT_FALSE(contains(s.row(13), "\u263A")) << s.screenText();
+
+    s.sendKeys({"M-p"});
+    EXPECT_TRUE(device.waitFor([&] { return device.size() >= 48000; })) << s.screenText();
+    EXPECT_TRUE(s.waitFor([](const PaneRows& rows) {
+        return rows.at(2).size() > 45 && contains(rows.at(2).substr(45), "Playing 0:0");
+    })) << s.screenText();
+    s.sendKeys({"M-p", "BSpace"});
+    ASSERT_TRUE(rowHas(s, 12, "THREE    ZIP")) << s.screenText();
+    EXPECT_FALSE(contains(s.row(2), "three.zip")) << s.screenText();
 }
 
 } // namespace
