@@ -14,7 +14,10 @@ namespace {
 FindPlace cursorPlace(Program& p, const std::string& directory) {
     FindPlace place;
     place.directory = directory;
-    if (p.onFile())
+    // In a pack the rows are its members: the walk goes on from the pack itself.
+    if (!p.walk.pack.empty())
+        place.fileName = p.walk.pack;
+    else if (p.onFile())
         place.file = static_cast<std::size_t>(p.state.currentIndex);
     else if (const FolderEntry* folder = p.currentFolder())
         place.folder = folder->realName;

@@ -273,10 +273,17 @@ FindPlace walkedPlace(Search& s, const FindPlace& from) {
     std::string path;
     for (const std::string& part : components(from.directory)) {
         const std::vector<std::string> folders = readListing(s, path).directories;
-        if (!std::binary_search(folders.begin(), folders.end(), part)) return {path, 0, part};
+        if (!std::binary_search(folders.begin(), folders.end(), part)) return {path, 0, part, {}};
         path = joined(path, part);
     }
-    return {path, from.file, from.folder};
+    FindPlace place{path, from.file, from.folder, {}};
+    if (from.file == 0 && from.folder.empty() && !from.fileName.empty()) {
+        DirectoryListing listing = readListing(s, path);
+        const std::vector<ListedFile> files = listedFiles(listing.files, s.run.settings);
+        for (std::size_t i = 0; i < files.size() && place.file == 0; ++i)
+            if (files[i].entry.realName == from.fileName) place.file = i + 1;
+    }
+    return place;
 }
 
 } // namespace

@@ -19,6 +19,9 @@ struct FindPlace {
     // the directory's first file, so that the walk begins with the directory itself.
     std::size_t file = 0;
     std::string folder; // with no file: the folder row the cursor is on
+    // With neither: the current file by its real name, its first place in the list (a pack
+    // the browser stands in, whose row it does not show).
+    std::string fileName;
 };
 
 // The file found: its directory from the top, its place in that directory's list (from 1) and

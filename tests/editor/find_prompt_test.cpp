@@ -7,7 +7,9 @@
 #include "formats/kind_builders.h"
 #include "program/screen_layout.h"
 #include "settings/settings_reader.h"
+#include "support/archive_builder.h"
 #include "support/browse_fixture.h"
+#include "support/settings_text.h"
 
 namespace bw {
 namespace {
@@ -24,12 +26,14 @@ struct FindPromptTest : ::testing::Test {
 
     void SetUp() override {
         std::filesystem::current_path(h.modules.path());
-        h.writeDefaultSettings();
+        h.writeSettings(test::settingsText("zip", "-q", std::string(test::nineKinds) + ",*.ZIP"));
         auto mod = [](const std::string& title) {
             return test::kindBuilder("MOD").make({.title = title, .names = {"kick"}});
         };
         h.modules.write("alpha.mod", mod("Alpha"));
         h.modules.write("beta.mod", mod("Beta"));
+        h.modules.write("pack.zip",
+                        test::archiveBytes({{"one.mod", mod("One")}, {"two.mod", mod("Two")}}));
         std::filesystem::create_directory(h.modules.path() / "sub");
         h.modules.write("sub/velvet.mod", mod("Velvet Morning"));
         top = p.os.currentDirectory();
@@ -78,6 +82,30 @@ TEST_F(FindPromptTest, AKeyPressedWhileItRunsStopsTheFindAndThenActs) {
         EXPECT_EQ(p.walk.shown, keyWaiting ? top : top + "/sub");
         EXPECT_EQ(p.state.currentIndex, keyWaiting ? 0 : 1);
         EXPECT_EQ(p.state.keyMessage, "");
+    }
+}
+
+// Inside a pack the walk goes on after the pack; a file found beside it leaves the pack.
+TEST_F(FindPromptTest, FromInsideAPackTheFindGoesOnAfterThePack) {
+    const struct {
+        std::string text, shown, row;
+    } cases[] = {{"morning", "/sub", "velvet.mod"}, {"alpha", "", "alpha.mod"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        ASSERT_EQ(p.table[3].realName, "pack.zip");
+        t.keys({key::down, key::down, key::enter});
+        run();
+        ASSERT_EQ(p.walk.pack, "pack.zip");
+        t.key(key::altF);
+        t.type(c.text);
+        t.key(key::enter);
+        t.pause();
+        run();
+        EXPECT_EQ(p.walk.pack, "");
+        EXPECT_EQ(p.walk.shown, top + c.shown);
+        ASSERT_TRUE(p.onFile());
+        EXPECT_EQ(p.currentEntry().realName, c.row);
     }
 }
 

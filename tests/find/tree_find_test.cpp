@@ -121,17 +121,20 @@ TEST(TreeFind, BeginsAfterTheCurrentFileOrAtTheFolderRowAndEndsWithTheCurrentFil
         FindPlace from;
         std::string text, found;
     } cases[] = {
-        {{"pop", 1, ""}, "o", "pop/deep/delta.mod #1"},           // below the current folder
-        {{"pop/deep", 1, ""}, "o", "rock/epsilon.mod #1"},        // up and on to the next folder
-        {{"rock", 2, ""}, "o", "alpha.mod #1"},                   // the end wraps to the top
-        {{"", 0, "pop"}, "o", "pop/gamma.mod #1"},                // a folder row: into it
-        {{"", 0, "rock"}, "alpha", "alpha.mod #1"},               // and round to the top's files
-        {{"pop/deep", 1, ""}, "velvet", "pop/deep/delta.mod #1"}, // only itself: itself
-        {{"gone/away", 3, ""}, "zeta", "rock/zeta.mod #2"},       // a folder no longer there
-        {{"link", 1, ""}, "o", "pop/gamma.mod #1"},               // in a linked folder: after it
+        {{"pop", 1, "", ""}, "o", "pop/deep/delta.mod #1"},    // below the current folder
+        {{"pop/deep", 1, "", ""}, "o", "rock/epsilon.mod #1"}, // up and on to the next folder
+        {{"rock", 2, "", ""}, "o", "alpha.mod #1"},            // the end wraps to the top
+        {{"", 0, "pop", ""}, "o", "pop/gamma.mod #1"},         // a folder row: into it
+        {{"", 0, "rock", ""}, "alpha", "alpha.mod #1"},        // and round to the top's files
+        {{"pop/deep", 1, "", ""}, "velvet", "pop/deep/delta.mod #1"}, // only itself: itself
+        {{"gone/away", 3, "", ""}, "zeta", "rock/zeta.mod #2"},       // a folder no longer there
+        {{"link", 1, "", ""}, "o", "pop/gamma.mod #1"},     // in a linked folder: after the link
+        {{"", 0, "", "pack.zip"}, "o", "Zed/omega.mod #1"}, // a pack the browser is in: after it
+        {{"", 0, "", "alpha.mod"}, "o", "Beta.mod #2"},     // a file by its name
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.from.directory + " " + std::to_string(k.from.file) + " " + k.from.folder);
+        SCOPED_TRACE(k.from.directory + " " + std::to_string(k.from.file) + " " + k.from.folder +
+                     " " + k.from.fileName);
         EXPECT_EQ(c.found(k.from, k.text), k.found);
     }
 }
@@ -155,7 +158,7 @@ TEST(TreeFind, FindsANameTitleTypedFieldOrSongTextWhateverTheCase) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
-        EXPECT_EQ(c.found({"rock", 2, ""}, k.text), k.found);
+        EXPECT_EQ(c.found({"rock", 2, "", ""}, k.text), k.found);
     }
 }
 
