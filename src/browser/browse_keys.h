@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/key_table.h"
 #include "program/program.h"
 
 namespace bw {
@@ -8,6 +9,7 @@ namespace bw {
 bool handleBrowseKey(Program& p);
 bool confirmQuit(Program& p);
 bool confirmExecute(Program& p);
-void drawBrowseHelp(Program& p);
+// Browse mode's table of keys, which its help is made from.
+KeyTable browseKeys();
 
 } // namespace bw

@@ -28,6 +28,7 @@ struct ProgramState {
     int64_t totalBytes = 0;
     KeyCode lastKey = 0;
     bool editMode = false;
+    bool executeAsked = false; // a key asked for the batch (Enter on a file)
     bool rescanning = false;
     // The bottom bar, first to last: a prompt being typed, the message of the last key
     // (cleared at the next key), the standing notices, the current row's real name.

@@ -273,7 +273,7 @@ TEST_F(EditModeTest, HelpText) {
         {15, "Ctrl+Pg\x18\x19 Pg,\x18\x19 - Scroll Song Text"},
         {7, "Alt-P     - Play/Stop Module"},
     };
-    drawEditHelp(p);
+    drawHelp(p, helpLines(editKeys()));
     const Screen& s = p.console.screen();
     for (int i = 0; i < 15; ++i) {
         expectCells(s, 44, 5 + i, lines[i].text, lines[i].attr);
