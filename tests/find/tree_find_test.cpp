@@ -45,6 +45,7 @@ struct Collection {
         put(top / "pack.zip",
             test::archiveBytes({{"one.mod", mod("one")}, {"Ballad.mod", mod("two")}}));
         put(top / "pop/gamma.mod", mod("Pop Gamma"));
+        put(top / "pop/packed.zip", test::archiveBytes({{"Tiny Anthem.mod", mod("tiny")}}));
         put(top / "pop/deep/delta.mod", mod("Velvet Underground"));
         put(top / "pop/deep/notes.txt", "velvet, not admitted");
         put(top / "rock/epsilon.mod", mod("Epsilon"));
@@ -90,8 +91,9 @@ struct Collection {
 
 // A folder lists its files by kind, then by short name (ALPHA before BETA), then its folders.
 const std::vector<std::string> walkOrder{
-    "alpha.mod #1",     "Beta.mod #2",           "pack.zip #3",         "Zed/omega.mod #1",
-    "pop/gamma.mod #1", "pop/deep/delta.mod #1", "rock/epsilon.mod #1", "rock/zeta.mod #2"};
+    "alpha.mod #1",          "Beta.mod #2",         "pack.zip #3",
+    "Zed/omega.mod #1",      "pop/gamma.mod #1",    "pop/packed.zip #2",
+    "pop/deep/delta.mod #1", "rock/epsilon.mod #1", "rock/zeta.mod #2"};
 
 FindPlace placeOf(const std::string& found) {
     const std::size_t hash = found.find(" #"), slash = found.rfind('/', hash);
@@ -121,7 +123,7 @@ TEST(TreeFind, BeginsAfterTheCurrentFileOrAtTheFolderRowAndEndsWithTheCurrentFil
         FindPlace from;
         std::string text, found;
     } cases[] = {
-        {{"pop", 1, "", ""}, "o", "pop/deep/delta.mod #1"},    // below the current folder
+        {{"pop", 2, "", ""}, "o", "pop/deep/delta.mod #1"},    // below the current folder
         {{"pop/deep", 1, "", ""}, "o", "rock/epsilon.mod #1"}, // up and on to the next folder
         {{"rock", 2, "", ""}, "o", "alpha.mod #1"},            // the end wraps to the top
         {{"", 0, "pop", ""}, "o", "pop/gamma.mod #1"},         // a folder row: into it
