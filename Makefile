@@ -1,15 +1,18 @@
 # Blurbwright: `make` builds build/blurbwright, `make run` starts it on a demo directory,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test, `make install` installs it under DESTDIR + PREFIX,
+# `make deb` builds the Debian package.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+DESTDIR ?=
+DEB_BUILD ?= build-deb
 CMAKE_FLAGS ?=
 ifeq ($(SANITIZE),1)
 BUILD := build-sanitize
 CMAKE_FLAGS += -DBW_SANITIZE=ON -DBW_BENCH=OFF
 endif
 
-.PHONY: all deps build run test install bench fuzz clean demo format check-format
+.PHONY: all deps build run test install uninstall deb bench fuzz clean demo format check-format
 MAKEFLAGS += --no-print-directory
 
 all: build
@@ -41,8 +44,19 @@ bench: build
 fuzz:
 	sh fuzz/run.sh
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# Only under DESTDIR + PREFIX: the program, its default settings (which every user finds),
+# the manual page and the shell completions. The list of what was installed stays in the
+# build directory for uninstall.
+install: deps $(BUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS) --target blurbwright
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DDESTDIR="$(DESTDIR)" -P cmake/uninstall.cmake
+
+# blurbwright_VERSION_ARCH.deb here, from a Release build of its own in $(DEB_BUILD).
+deb: deps
+	JOBS=$(JOBS) sh tools/build-deb $(DEB_BUILD) .
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -51,4 +65,4 @@ check-format:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) build-sanitize build-fuzz $(DEB_BUILD)

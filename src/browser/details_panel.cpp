@@ -17,6 +17,7 @@ void loadEditFields(Program& p) {
     p.editFields[4].text = r.date.view();
     for (int f = 1; f <= 4; ++f) {
         p.editFields[f].loaded = p.editFields[f].text;
+        p.editFields[f].typed = false;
         p.editFields[f].column = static_cast<uint8_t>(fieldPlaces[f].column);
         p.editFields[f].row = static_cast<uint8_t>(fieldPlaces[f].row);
         p.editFields[f].maxLength = static_cast<uint8_t>(fieldPlaces[f].width);

@@ -34,19 +34,28 @@ std::string keptStateDirectory(Os& os) {
 }
 
 KeptFile findKeptFile(Os& os, const std::string& directory) {
-    KeptFile file;
+    KeptFile found;
     std::string dir = keptStateDirectory(os);
-    if (dir.empty()) return file;
+    if (dir.empty()) return found;
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(pathHash(directory)));
+    // The file that names the directory, wherever among the names it stands (one before it
+    // may have been forgotten since); else the first that is no other directory's.
+    bool chosen = false;
     for (int n = 1; n <= keptFileCandidates; ++n) {
+        KeptFile file;
         file.path = dir + "/" + hex + (n == 1 ? "" : "-" + std::to_string(n)) + ".txt";
         file.err = os.readStateFile(file.path, keptFileLimit, file.bytes);
-        if (file.err) break;
         std::string named;
-        if (!parseKeptHeader(file.bytes, named) || named == directory) break;
+        const bool others = !file.err && parseKeptHeader(file.bytes, named) && named != directory;
+        if (!file.err && !others && !named.empty()) return file;
+        // The last name is taken when all are other directories', so that none is written.
+        if (!chosen && (!others || n == keptFileCandidates)) {
+            found = std::move(file);
+            chosen = true;
+        }
     }
-    return file;
+    return found;
 }
 
 std::string keptFilePath(Os& os, const std::string& directory) {

@@ -1,6 +1,8 @@
 #include "catalogue/kept_format.h"
 
-#include <set>
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -110,6 +112,39 @@ void escapeInto(std::string& out, std::string_view bytes, KeptText kind) {
     out.append(bytes.substr(plain));
 }
 
+// A file saved by an editor that marks UTF-8 starts with a byte order mark.
+std::string_view withoutBom(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
+}
+
+// Each whole line, without its line ending, to `take`, which says whether it was sound; an
+// empty line is passed over. Answers the number of lines that were not (a last line without
+// its line feed was cut short).
+template <class Take> int eachLine(std::string_view text, Take take) {
+    int bad = 0;
+    while (!text.empty()) {
+        auto end = text.find('\n');
+        if (end == std::string_view::npos) return bad + 1;
+        std::string_view line = withoutReturn(text.substr(0, end));
+        text.remove_prefix(end + 1);
+        if (!line.empty() && !take(line)) ++bad;
+    }
+    return bad;
+}
+
+uint64_t keyHash(const KeptDescription& e) {
+    uint64_t h = 14695981039346656037ull; // 64-bit FNV-1a of the name, a tab and the count
+    auto mix = [&h](unsigned char c) {
+        h ^= c;
+        h *= 1099511628211ull;
+    };
+    for (char c : e.realName) mix(static_cast<unsigned char>(c));
+    mix('\t');
+    for (char c : std::to_string(e.occurrence)) mix(static_cast<unsigned char>(c));
+    return h;
+}
+
 } // namespace
 
 bool unescapeKept(std::string_view text, std::string& out, KeptText kind) {
@@ -150,56 +185,79 @@ bool unescapeKept(std::string_view text, std::string& out, KeptText kind) {
     return true;
 }
 
-std::string keptFileText(const std::string& directory,
-                         const std::vector<KeptDescription>& entries) {
-    std::string out(keptHeader);
-    out.reserve(keptHeader.size() + directory.size() + entries.size() * 160);
+void appendKeptHeader(std::string& out, const std::string& directory) {
+    out += keptHeader;
     escapeInto(out, directory, KeptText::name);
     out += '\n';
-    for (const auto& e : entries) {
-        escapeInto(out, e.realName, KeptText::name);
+}
+
+void appendKeptLine(std::string& out, const KeptDescription& e) {
+    escapeInto(out, e.realName, KeptText::name);
+    out += '\t';
+    out += std::to_string(e.occurrence);
+    for (std::string_view field :
+         {e.author.view(), e.style.view(), e.comment.view(), e.date.view()}) {
         out += '\t';
-        out += std::to_string(e.occurrence);
-        for (std::string_view field :
-             {e.author.view(), e.style.view(), e.comment.view(), e.date.view()}) {
-            out += '\t';
-            escapeInto(out, field, KeptText::field);
-        }
-        out += '\n';
+        escapeInto(out, field, KeptText::field);
     }
+    out += '\n';
+}
+
+std::string keptFileText(const std::string& directory,
+                         const std::vector<KeptDescription>& entries) {
+    std::string out;
+    out.reserve(keptHeader.size() + directory.size() + entries.size() * 160);
+    appendKeptHeader(out, directory);
+    for (const auto& e : entries) appendKeptLine(out, e);
     return out;
 }
 
 bool parseKeptHeader(std::string_view text, std::string& directory) {
+    text = withoutBom(text);
     const auto end = text.find('\n');
     std::string_view line = withoutReturn(text.substr(0, end));
     return end != std::string_view::npos && line.starts_with(keptHeader) &&
            unescapeKept(line.substr(keptHeader.size()), directory, KeptText::name);
 }
 
-ParsedKeptFile parseKeptFile(std::string_view text) {
-    ParsedKeptFile parsed;
-    std::set<std::pair<std::string, int>> seen;
-    if (parseKeptHeader(text, parsed.directory)) {
-        parsed.hasHeader = true;
+KeptScan scanKeptFile(std::string_view text, const std::function<void(KeptDescription&)>& each) {
+    KeptScan scan;
+    text = withoutBom(text);
+    if (parseKeptHeader(text, scan.directory)) {
+        scan.hasHeader = true;
         text.remove_prefix(text.find('\n') + 1);
     }
-    while (!text.empty()) {
-        auto end = text.find('\n');
-        if (end == std::string_view::npos) {
-            // A line without its line feed was cut short.
-            ++parsed.badLines;
-            break;
-        }
-        std::string_view line = withoutReturn(text.substr(0, end));
-        text.remove_prefix(end + 1);
-        KeptDescription entry;
-        if (!parseEntry(line, entry) || !seen.emplace(entry.realName, entry.occurrence).second) {
-            ++parsed.badLines;
-            continue;
-        }
-        parsed.entries.push_back(std::move(entry));
-    }
+    // A name and occurrence twice is a damaged line. Only the keys' hashes are held, so that a
+    // large file costs little more than its bytes; the second and later lines of a key go.
+    std::vector<uint64_t> hashes;
+    hashes.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    KeptDescription entry;
+    eachLine(text, [&](std::string_view line) {
+        if (parseEntry(line, entry)) hashes.push_back(keyHash(entry));
+        return true;
+    });
+    std::sort(hashes.begin(), hashes.end());
+    std::unordered_set<uint64_t> twice, met;
+    for (std::size_t i = 1; i < hashes.size(); ++i)
+        if (hashes[i] == hashes[i - 1]) twice.insert(hashes[i]);
+    std::vector<uint64_t>().swap(hashes);
+    scan.badLines = eachLine(text, [&](std::string_view line) {
+        if (!parseEntry(line, entry)) return false;
+        if (const uint64_t h = keyHash(entry); twice.contains(h) && !met.insert(h).second)
+            return false;
+        each(entry);
+        return true;
+    });
+    return scan;
+}
+
+ParsedKeptFile parseKeptFile(std::string_view text) {
+    ParsedKeptFile parsed;
+    KeptScan scan =
+        scanKeptFile(text, [&](KeptDescription& e) { parsed.entries.push_back(std::move(e)); });
+    parsed.hasHeader = scan.hasHeader;
+    parsed.directory = std::move(scan.directory);
+    parsed.badLines = scan.badLines;
     return parsed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,21 @@ bool unescapeKept(std::string_view text, std::string& out, KeptText kind);
 // The header, then one line per entry: name, occurrence, author, style, comment, date,
 // separated by tabs.
 std::string keptFileText(const std::string& directory, const std::vector<KeptDescription>& entries);
+
+// The header line, and then one line per entry.
+void appendKeptHeader(std::string& out, const std::string& directory);
+void appendKeptLine(std::string& out, const KeptDescription& entry);
+
+// What a kept file's first line says, and how many of its lines were skipped: malformed,
+// truncated, or a name and occurrence twice. A UTF-8 byte order mark and empty lines are no
+// damage.
+struct KeptScan {
+    bool hasHeader = false;
+    std::string directory;
+    int badLines = 0;
+};
+// Gives each sound entry in turn to `each`, without holding them all.
+KeptScan scanKeptFile(std::string_view text, const std::function<void(KeptDescription&)>& each);
 
 struct ParsedKeptFile {
     bool hasHeader = false;

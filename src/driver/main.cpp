@@ -13,6 +13,7 @@
 #include "platform/curses/curses_terminal.h"
 #include "platform/dos_time.h"
 #include "platform/program_exit.h"
+#include "platform/terminal_colours.h"
 #include "player/alsa_output.h"
 #include "player/player.h"
 
@@ -39,14 +40,16 @@ int main(int argc, char** argv) {
         exit = bw::ProgramExit{
             bw::dos::outOfMemory, {{7, "Runtime error 203 at allocating memory."}}, true};
     }
+    // Nothing typed is lost without a trace, even when the disk would not take it. After a
+    // signal or an error the records are still here: they are kept as at a quit, before
+    // anything that could wait (the sound, a terminal that reads nothing).
+    const std::string unsaved = program->unsavedAtExit + bw::keepBeforeExit(*program);
     // A sound library that hangs must not keep the program from ending.
     const bool soundEnded = player.stopWithin(std::chrono::seconds(2));
     terminal.shutdown();
-    std::FILE* out = exit.toStderr ? stderr : stdout;
-    bw::printExitLines(exit, out, isatty(fileno(out)));
-    // Nothing typed is lost without a trace, even when the disk would not take it. After a
-    // signal or an error the records are still here: they are kept as at a quit.
-    std::fputs((program->unsavedAtExit + bw::keepBeforeExit(*program)).c_str(), stderr);
+    std::FILE* out = exit.toStderr || terminal.outputStalled() ? stderr : stdout;
+    bw::printExitLines(exit, out, bw::shellColours(out));
+    std::fputs(unsaved.c_str(), stderr);
     if (!soundEnded) {
         // Waiting for the audio thread here would hang just as well.
         std::fflush(nullptr);

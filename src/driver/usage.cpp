@@ -32,8 +32,19 @@ std::string helpText(Os& os) {
                        "  -V, --version    print the version and exit\n"
                        "      --           end the options (before a DIR that begins with -)\n"
                        "\n"
-                       "Settings: BLURBWRT.CFG, looked for in\n";
-    for (const auto& place : settingsPlaces(os)) text += "  " + place + "\n";
+                       "Settings: the first BLURBWRT.CFG found of\n";
+    std::string inUse;
+    for (const auto& place : settingsPlaces(os)) {
+        text += "  " + place;
+        if (inUse.empty() && os.fileExists(place)) {
+            inUse = place;
+            text += "  (in use)";
+        }
+        text += "\n";
+    }
+    std::string own = ownSettingsDirectory(os);
+    if (!inUse.empty() && !own.empty() && !inUse.starts_with(own))
+        text += "For settings of your own, copy the one in use into " + own + "\n";
     text += "The keys and exit codes: man blurbwright\n";
     return text;
 }

@@ -132,16 +132,20 @@ void storeEditFields(Program& p) {
     SongRecord& r = p.current();
     bool changed = false;
     // Only the fields typed into: another Blurbwright may have changed the others meanwhile.
-    auto store = [&](EditField& f, auto& field) {
-        if (f.text == f.loaded) return;
-        changed = changed || field != f.text;
+    // One typed in is saved even when it holds what it was loaded with, as the other may have
+    // overwritten that since.
+    auto store = [&](EditField& f, auto& field, uint8_t bit) {
+        if (f.text == f.loaded && !f.typed) return;
+        changed = true;
         field = f.text.view();
         f.loaded = f.text;
+        f.typed = false;
+        r.typed |= bit;
     };
-    store(p.editFields[1], r.author);
-    store(p.editFields[2], r.style);
-    store(p.editFields[3], r.comment);
-    store(p.editFields[4], r.date);
+    store(p.editFields[1], r.author, typedAuthor);
+    store(p.editFields[2], r.style, typedStyle);
+    store(p.editFields[3], r.comment, typedComment);
+    store(p.editFields[4], r.date, typedDate);
     // Kept on disk at once, so that no way out loses what was typed.
     if (changed || keptWritePending(p)) keepDescriptions(p);
 }
@@ -154,7 +158,8 @@ void runEditMode(Program& p) {
         for (;;) {
             EditField& f = p.editFields[p.currentField];
             p.console.moveCursor(f.column, f.row);
-            editLine(p, f.text, f.maxLength, f.column, f.row, accepted, exits, p.state.lastKey);
+            editLine(p, f.text, f.maxLength, f.column, f.row, accepted, exits, p.state.lastKey,
+                     f.typed);
             actOnKey(editTable, p, p.state.lastKey);
             drawSongText(p);
             drawRealName(p);

@@ -27,7 +27,8 @@ void runFindPrompt(Program& p) {
     p.console.setWindow(1, 1, screenColumns, screenRows);
     p.console.attr = attr::bottomBar;
     KeyCode exit = 0;
-    editLine(p, text, width, column, bottomBarRow, printableBytes(), exits, exit);
+    bool typed = false;
+    editLine(p, text, width, column, bottomBarRow, printableBytes(), exits, exit, typed);
     p.state.prompt.clear();
     if (exit != key::enter || text.empty()) return;
     p.state.findText = text.str();

@@ -24,6 +24,7 @@ struct Field {
     int maxLength, column, row;
     std::size_t offset = 0;
     bool firstKey = true;
+    bool changed = false; // a key changed the text (typing it again as it was counts)
 
     Console& console() { return p.console; }
 
@@ -35,6 +36,7 @@ struct Field {
         }
         if (static_cast<int>(text.size()) == maxLength) text.setLength(text.size() - 1);
         text.insert(offset, static_cast<char>(ch));
+        changed = true;
         writeFrom(console(), text, offset);
         ++offset;
     }
@@ -42,6 +44,7 @@ struct Field {
     void deleteAtCursor() {
         if (offset >= text.size()) return;
         text.erase(offset);
+        changed = true;
         writeFrom(console(), text, offset);
         console().writeChar(' ');
     }
@@ -49,6 +52,7 @@ struct Field {
     void deleteBeforeCursor() {
         if (offset == 0) return;
         text.erase(offset - 1);
+        changed = true;
         console().writeChar(8);
         writeFrom(console(), text, offset - 1);
         console().writeChar(' ');
@@ -56,6 +60,7 @@ struct Field {
     }
 
     void cutAtCursor() {
+        changed = changed || offset < text.size();
         text.setLength(offset);
         writeBlanks(console(), maxLength - static_cast<int>(offset));
     }
@@ -129,8 +134,8 @@ ByteSet printableBytes() {
     return set;
 }
 
-void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
-              const ByteSet& acceptSet, const KeySet& exitSet, KeyCode& exitKey) {
+bool editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
+              const ByteSet& acceptSet, const KeySet& exitSet, KeyCode& exitKey, bool& changed) {
     Field field{p, text, maxLength, column, row};
     Console& c = p.console;
     c.moveCursor(column, row);
@@ -144,9 +149,11 @@ void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t c
         }
         field.act(k, acceptSet);
         field.firstKey = false;
+        changed = changed || field.changed;
     }
     c.moveCursor(column + static_cast<int>(text.size()), row);
     writeBlanks(c, maxLength - static_cast<int>(text.size()));
+    return field.changed;
 }
 
 } // namespace bw

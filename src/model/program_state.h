@@ -17,6 +17,7 @@ struct EditField {
     uint8_t column = 0;
     uint8_t row = 0;
     uint8_t maxLength = 0;
+    bool typed = false; // a key changed the text since it was put into the field
 };
 
 struct ProgramState {
@@ -37,9 +38,12 @@ struct ProgramState {
     bool findPrompt = false;     // Alt-F asks for a text to find
     std::string findText;        // the text the last find looked for, for Alt-N
     std::string keptSaveFailure; // why the last save of the descriptions failed; empty if none
-    // The directory whose kept file the records were read from, by its path then: a directory
-    // moved while the program runs keeps its descriptions in that one file.
+    // The directory the records belong to, by its path when last seen, and its device and
+    // inode as taken at that path (keptIdentityPath), so that a directory moved while the
+    // program runs is followed to its new path and its kept file.
     std::string keptDirectory;
+    std::string keptIdentityPath;
+    uint64_t keptDevice = 0, keptInode = 0;
     int16_t songScroll = firstSongScroll;
 };
 

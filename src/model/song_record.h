@@ -32,7 +32,13 @@ struct SongRecord {
     std::string member;
     std::string memberKind;
     KeptFields kept;
+    // The typed fields the user changed by a key and left since the last save (typedAuthor
+    // and so on): saved even when they hold what was kept, so that retyping a value another
+    // Blurbwright overwrote is not lost.
+    uint8_t typed = 0;
 };
+
+constexpr uint8_t typedAuthor = 1, typedStyle = 2, typedComment = 4, typedDate = 8;
 
 // The kind extension a record is read as: its packed module's, else its own.
 inline std::string_view readKind(const SongRecord& record) {
@@ -49,8 +55,9 @@ bool keptAlike(const BoundedString<Max>& field, const BoundedString<Max>& kept) 
 
 // True when a typed field differs from what the kept descriptions hold for it.
 inline bool hasUnsavedFields(const SongRecord& r) {
-    return !keptAlike(r.author, r.kept.author) || !keptAlike(r.style, r.kept.style) ||
-           !keptAlike(r.comment, r.kept.comment) || !keptAlike(r.date, r.kept.date);
+    return r.typed != 0 || !keptAlike(r.author, r.kept.author) ||
+           !keptAlike(r.style, r.kept.style) || !keptAlike(r.comment, r.kept.comment) ||
+           !keptAlike(r.date, r.kept.date);
 }
 
 } // namespace bw

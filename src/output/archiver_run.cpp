@@ -9,6 +9,7 @@
 #include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signal.h"
 #include "program/playing_control.h"
 #include "program/screen_layout.h"
 
@@ -42,6 +43,8 @@ ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const Song
         reportFailure(p, record.realName + " kept: " + archive + " " + fault);
         return ArchiverRun::packed;
     }
+    // Told to stop meanwhile: no module goes after that.
+    honourStopSignal();
     return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
 }
 
@@ -80,6 +83,8 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
     ArchiverRun outcome = ArchiverRun::packed;
     try {
         RunResult run = startArchiver(p, name, args);
+        // A stop signal while it ran ends the batch here, FILE_ID.DIZ removed below.
+        honourStopSignal();
         if (run.error) {
             reportFailure(p, "Doserror " + std::to_string(run.error.dosCode()));
             outcome = ArchiverRun::notStarted;
@@ -94,7 +99,8 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
         deleteFileIdDiz(p);
         outcome = afterRun(outcome);
     } catch (const ProgramExit&) {
-        // Ended by a signal while a message waited for its key: no FILE_ID.DIZ stays behind.
+        // Ended by a signal while the archiver ran or a message waited for its key: no
+        // FILE_ID.DIZ stays behind.
         p.os.deleteFile(fileIdDiz);
         throw;
     }

@@ -11,6 +11,7 @@
 #include "output/normal_screen.h"
 #include "output/packed_update.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signal.h"
 #include "program/playing_control.h"
 #include "program/screen_layout.h"
 
@@ -93,6 +94,8 @@ bool executeBatch(Program& p) {
     DizBackups kept;
     try {
         for (int i = 1; i <= count; ++i) {
+            // Nothing more starts once the program was told to stop.
+            honourStopSignal();
             TagMark tag = p.table[i].tag;
             if (tag == tagCompressDelete) ++markedForDeletion;
             gone[i] = carryOut(p, tag, p.records[i - 1], kept);

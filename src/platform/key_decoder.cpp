@@ -64,6 +64,7 @@ void KeyDecoder::ground(uint8_t b, std::deque<Stroke>& out) {
     } else if (b < 0x80) {
         out.push_back({b});
     } else if ((moreBytes_ = utf8Length(b, codePoint_)) > 0) {
+        characterLength_ = moreBytes_ + 1;
         parser_ = &KeyDecoder::utf8;
     } // any other byte is no character: dropped
 }
@@ -73,6 +74,8 @@ void KeyDecoder::utf8(uint8_t b, std::deque<Stroke>& out) {
     codePoint_ = codePoint_ << 6 | (b & 0x3F);
     if (--moreBytes_ > 0) return;
     parser_ = &KeyDecoder::ground;
+    // An overlong form or a surrogate is no character, let alone a letter.
+    if (!isUtf8Character(codePoint_, characterLength_)) return;
     if (auto byte = letterByte(codePoint_))
         out.push_back({*byte});
     else

@@ -58,6 +58,7 @@ class KeyDecoder {
     bool overlong_ = false; // too long to be a key
     char32_t codePoint_ = 0;
     int moreBytes_ = 0;       // bytes of a character or a mouse report still to come
+    int characterLength_ = 0; // all the bytes of the character being read
     std::string pasted_;      // raw bytes of the paste so far
     bool pasteQuiet_ = false; // a wait passed with nothing new in the paste
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/program_exit.h"
+#include "platform/stop_signal.h"
 
 extern char** environ;
 
@@ -346,19 +348,51 @@ OsError Os::programAccess(const std::string& path) {
     return OsError::ofDos(access(path.c_str(), X_OK) == 0 ? 0 : dos::accessDenied);
 }
 
+namespace {
+
+// A stop signal gives a child this long to end by itself, then it is asked to (SIGTERM), and
+// a moment later made to.
+constexpr auto childGrace = std::chrono::seconds(5);
+constexpr auto childTermGrace = std::chrono::seconds(2);
+
+// The child's wait status. The wait looks at it often rather than blocking, so that a stop
+// signal that comes at any moment is seen.
+int waitWhileNotStopped(pid_t pid) {
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> stopped;
+    bool termSent = false, killSent = false;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) return status;
+        if (r < 0 && errno != EINTR) return 0;
+        if (!stopped && pendingStopSignal() != 0) stopped = Clock::now();
+        // Ctrl-Z stops the child, which has the terminal: the program stops with it, so that
+        // the shell gets it back, and both go on at fg.
+        if (takeSuspendRequest()) raise(SIGSTOP);
+        if (stopped) {
+            const auto waited = Clock::now() - *stopped;
+            if (!termSent && waited >= childGrace) {
+                kill(pid, SIGTERM);
+                termSent = true;
+            }
+            if (!killSent && waited >= childGrace + childTermGrace) {
+                kill(pid, SIGKILL);
+                killSent = true;
+            }
+        }
+        timespec t{0, 20 * 1000000L};
+        nanosleep(&t, nullptr);
+    }
+}
+
+} // namespace
+
 RunResult Os::runProgram(const std::string& path, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-
-    // As system() does: the child takes Ctrl-C, the program waits for it and lives on.
-    struct sigaction ignore {
-    }, oldInt{}, oldQuit{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -381,16 +415,12 @@ RunResult Os::runProgram(const std::string& path, const std::vector<std::string>
     if (err != 0) {
         result.error = OsError::ofErrno(err);
     } else {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        int status = waitWhileNotStopped(pid);
         if (WIFEXITED(status))
             result.exitStatus = WEXITSTATUS(status);
         else if (WIFSIGNALED(status))
             result.signal = WTERMSIG(status);
     }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
     return result;
 }
 

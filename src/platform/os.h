@@ -131,7 +131,8 @@ class Os {
     // None for an executable regular file, dos::accessDenied for one that may not be run,
     // dos::fileNotFound when there is none.
     virtual OsError programAccess(const std::string& path);
-    // Runs a program from an argument vector and waits for it; never through a shell.
+    // Runs a program from an argument vector and waits for it; never through a shell. After a
+    // stop signal it is given 5 s to end, then sent SIGTERM (and SIGKILL 2 s later).
     virtual RunResult runProgram(const std::string& path, const std::vector<std::string>& args);
 
     // The program's own state files, by absolute path.
@@ -139,8 +140,9 @@ class Os {
     // ones with mode 0700) when `create`, else ENOENT when missing; group and other
     // permissions taken away; not yours for a symbolic link or another user's directory.
     virtual OsError claimStateDirectory(const std::string& path, bool create);
-    // An exclusive flock on a lock file (made when missing), waiting a few seconds at most.
-    virtual OsError lockStateFile(const std::string& path, FileLock& lock);
+    // An exclusive flock on a lock file (made when missing), waiting at most `waitMs`;
+    // EWOULDBLOCK when another holds it still.
+    virtual OsError lockStateFile(const std::string& path, FileLock& lock, int waitMs);
     // Renames a state file (of any kind) to the first free PATH.damaged-N, mode 0600 for a
     // regular file, never replacing anything; `aside` gets the new path.
     virtual OsError setStateFileAside(const std::string& path, std::string& aside);
@@ -148,7 +150,9 @@ class Os {
     // waiting on a pipe or device (not regular); EFBIG when it is larger.
     virtual OsError readStateFile(const std::string& path, std::size_t limit, std::string& out);
     // Replaces the file so that a stop at any moment leaves the old or the new one: a
-    // temporary file beside it, written, flushed to disk, renamed over it; mode 0600.
+    // temporary file beside it, written, flushed to disk, renamed over it; mode 0600. The
+    // caller holds the lock of the saves: a temporary file of that path left by a run that
+    // was killed is removed first.
     virtual OsError replaceStateFile(const std::string& path, std::string_view bytes);
     virtual OsError removeStateFile(const std::string& path); // ENOENT when there was none
     // The names of every entry of a directory, of any kind; false when it cannot be read.

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/os.h"
 
@@ -17,6 +18,10 @@ std::string parentOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
 }
 
 // The rename itself is only durable once the directory that holds it is flushed.
@@ -52,14 +57,14 @@ OsError Os::claimStateDirectory(const std::string& path, bool create) {
     return err;
 }
 
-OsError Os::lockStateFile(const std::string& path, FileLock& lock) {
+OsError Os::lockStateFile(const std::string& path, FileLock& lock, int waitMs) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return OsError::ofErrno(errno);
     // Another Blurbwright holds it only while it reads and writes one small file.
     for (int tries = 0;; ++tries) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
         int err = errno;
-        if ((err != EWOULDBLOCK && err != EINTR) || tries == 500) {
+        if ((err != EWOULDBLOCK && err != EINTR) || tries * 10 >= waitMs) {
             close(fd);
             return OsError::ofErrno(err);
         }
@@ -98,6 +103,8 @@ OsError Os::readStateFile(const std::string& path, std::size_t limit, std::strin
         err = OsError::notRegular();
     else if (static_cast<uint64_t>(st.st_size) > limit)
         err = OsError::ofErrno(EFBIG);
+    else
+        out.reserve(static_cast<std::size_t>(st.st_size) + 1);
     // The file may grow while it is read: never more than the limit and one byte.
     char buf[65536];
     while (!err) {
@@ -114,6 +121,11 @@ OsError Os::readStateFile(const std::string& path, std::size_t limit, std::strin
 }
 
 OsError Os::replaceStateFile(const std::string& path, std::string_view bytes) {
+    const std::string stem = fileNameOf(path) + ".new-";
+    std::vector<std::string> names;
+    if (entryNames(parentOf(path), names))
+        for (const std::string& name : names)
+            if (name.starts_with(stem)) unlink((parentOf(path) + "/" + name).c_str());
     std::string temp = path + ".new-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0) return OsError::ofErrno(errno);

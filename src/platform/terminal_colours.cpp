@@ -1,6 +1,8 @@
 #include "platform/terminal_colours.h"
 
 #include <array>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace bw {
 
@@ -60,6 +62,11 @@ int nearestBasicColour(Rgb rgb, int colours) {
         if (d < bestDistance) best = i, bestDistance = d;
     }
     return best;
+}
+
+bool shellColours(std::FILE* out) {
+    const char* noColour = std::getenv("NO_COLOR");
+    return isatty(fileno(out)) && !(noColour && *noColour);
 }
 
 } // namespace bw

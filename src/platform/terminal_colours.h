@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ constexpr std::array<int, 8> ansiOfVga{0, 4, 2, 6, 1, 5, 3, 7};
 // A line of text in VGA colour `vga` (0 to 15) for a plain ANSI terminal: the shell's screen,
 // once the terminal was given back.
 std::string colouredLine(std::string_view text, int vga);
+
+// Whether lines printed on the shell's screen (the exit lines, the batch's lines among the
+// archivers' output) are coloured: only on a terminal, and not when the user set NO_COLOR to
+// anything. The full screen keeps its colours, which are the program's design.
+bool shellColours(std::FILE* out);
 
 // A DAC intensity (0 to 63) on the terminal library's colour scale (0 to 1000).
 inline short dacToPermille(uint8_t v) {

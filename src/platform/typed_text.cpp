@@ -13,6 +13,11 @@ int utf8Length(uint8_t lead, char32_t& bits) {
     return more;
 }
 
+bool isUtf8Character(char32_t c, int length) {
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    return c >= smallest && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
 std::optional<uint8_t> letterByte(char32_t character) {
     auto byte = cp437ByteOf(character);
     if (byte && *byte >= 128) return byte;
@@ -30,12 +35,13 @@ std::vector<uint8_t> pasteText(std::string_view raw) {
         char32_t cp = 0;
         int more = utf8Length(b, cp);
         if (more < 0) continue;
+        const int length = more + 1;
         for (; more > 0 && i < raw.size(); --more, ++i) {
             auto c = static_cast<uint8_t>(raw[i]);
             if ((c & 0xC0) != 0x80) break;
             cp = cp << 6 | (c & 0x3F);
         }
-        if (more == 0)
+        if (more == 0 && isUtf8Character(cp, length))
             if (auto byte = letterByte(cp)) text.push_back(*byte);
     }
     return text;

@@ -12,6 +12,10 @@ namespace bw {
 // a byte no character starts with.
 int utf8Length(uint8_t lead, char32_t& bits);
 
+// True when `length` bytes of UTF-8 may stand for the character: not an overlong form of a
+// shorter one, not a surrogate, not beyond U+10FFFF.
+bool isUtf8Character(char32_t character, int length);
+
 // A typed character is its code page 437 byte, if it has one from 128 up; below that the bytes
 // are control codes, which a typed character never becomes.
 std::optional<uint8_t> letterByte(char32_t character);

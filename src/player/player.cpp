@@ -102,6 +102,21 @@ void Player::playFile(const Ask& ask) {
     };
     report({PlayerStatus::loading, number, {}, 0, 0});
     try {
+        // The device first: without one, not a byte of the module is read.
+        if (!output_) output_ = makeOutput_();
+        const bool wasOpen = outputOpen_;
+        if (outputOpen_) {
+            output_->discard();
+        } else {
+            std::string reason = output_->open();
+            if (!reason.empty()) return fail(reason);
+            outputOpen_ = true;
+        }
+        // A device opened for a module that cannot play is not held.
+        auto failLoad = [&](std::string reason) {
+            if (!wasOpen) closeOutput();
+            fail(std::move(reason));
+        };
         ModuleBytesReader readBytes;
         if (!ask.member.empty())
             readBytes = [read = readMember_, ask](std::vector<uint8_t>& bytes,
@@ -111,18 +126,10 @@ void Player::playFile(const Ask& ask) {
         ModuleLoad load = loadModuleAside(
             ask.path, [&] { return superseded(number); }, loadsLeft_, std::move(readBytes));
         if (load.outcome == ModuleLoad::cancelled) return;
-        if (load.outcome == ModuleLoad::failed) return fail(load.reason);
+        if (load.outcome == ModuleLoad::failed) return failLoad(load.reason);
         openmpt_module* module = load.module.get();
         if (superseded(number)) return;
 
-        if (!output_) output_ = makeOutput_();
-        if (outputOpen_) {
-            output_->discard();
-        } else {
-            std::string reason = output_->open();
-            if (!reason.empty()) return fail(reason);
-            outputOpen_ = true;
-        }
         const OpenmptLibrary& lib = *openmptLibrary(); // there since it made the module
         const double duration = lib.openmpt_module_get_duration_seconds(module);
         report({PlayerStatus::playing, number, {}, 0, duration});

@@ -51,6 +51,9 @@ struct Program {
     // standard error once the terminal is given back.
     std::string unsavedAtExit;
     Playing playing;
+    // Set while a save of the descriptions waits for another Blurbwright's lock: the key wait
+    // calls it again now and then, so that keys go on meanwhile.
+    void (*retryKeptSave)(Program&) = nullptr;
     Playback* playback = nullptr; // none: nothing can play
     // Last, so that its threads end before anything they read goes.
     ListProbe probe;

@@ -15,6 +15,7 @@
 #include "browser/panels.h"
 #include "catalogue/kept_fixture.h"
 #include "support/harness.h"
+#include "support/peak_memory.h"
 
 namespace bw::test {
 namespace {
@@ -142,15 +143,17 @@ TEST_F(KeptDescriptions, AFileListedTwiceKeepsADescriptionPerEntry) {
     EXPECT_EQ(p->records[1].author, "Two");
 }
 
-TEST_F(KeptDescriptions, EmptiedFieldsLoseTheEntryAndTheLastOneTakesTheFile) {
+// A blank line says that the fields were emptied, so that another Blurbwright that still shows
+// them takes that in rather than writing them back.
+TEST_F(KeptDescriptions, EmptiedFieldsLeaveABlankLine) {
     addFiles({"a.mod", "b.mod"});
     store(1, {"A"});
     store(2, {"B"});
     store(1, {"  ", "", " ", ""});
-    EXPECT_EQ(kept(), header() + "b.mod\t1\tB\t \t \t \n");
-    EXPECT_EQ(restarted({"a.mod", "b.mod"})->records[0].author, " ");
-    store(2, {" "});
-    EXPECT_FALSE(fs::exists(keptPath()));
+    EXPECT_EQ(kept(), header() + "a.mod\t1\t  \t\t \t\nb.mod\t1\tB\t \t \t \n");
+    EXPECT_EQ(restarted({"a.mod", "b.mod"})->records[0].author, "  ");
+    std::string notice;
+    EXPECT_EQ(readKeptDescriptions(h.os, h.modules.path().string(), notice).size(), 1u);
 }
 
 TEST_F(KeptDescriptions, EntriesOfFilesGoneFromDiskGoAtTheNextWriteTheOthersStay) {
@@ -162,16 +165,19 @@ TEST_F(KeptDescriptions, EntriesOfFilesGoneFromDiskGoAtTheNextWriteTheOthersStay
     EXPECT_EQ(kept(), header() + "a.mod\t1\tA\t \t \t \noutside.xm\t1\tO\t \t \t \n");
 }
 
-TEST_F(KeptDescriptions, ADirectoryMovedDuringTheRunKeepsEveryDescriptionInItsFile) {
+TEST_F(KeptDescriptions, ADirectoryMovedDuringTheRunTakesEveryDescriptionToItsNewPath) {
     addFiles({"a.mod", "b.mod"});
     store(1, {"Before"});
     const fs::path moved = h.modules.path().string() + "-moved";
     fs::rename(h.modules.path(), moved);
     store(2, {"After"});
     EXPECT_EQ(h.p().records[0].author, "Before");
-    EXPECT_FALSE(fs::exists(keptFilePath(h.os, moved.string())));
+    EXPECT_EQ(fileText(keptFilePath(h.os, moved.string())),
+              "Blurbwright descriptions of " + moved.string() +
+                  "\na.mod\t1\tBefore\t \t \t \nb.mod\t1\tAfter\t \t \t \n");
+    auto next = restarted({"a.mod", "b.mod"});
+    EXPECT_EQ(next->records[1].author, "After");
     fs::rename(moved, h.modules.path());
-    EXPECT_EQ(kept(), header() + "a.mod\t1\tBefore\t \t \t \nb.mod\t1\tAfter\t \t \t \n");
 }
 
 // An Os that cannot list the module directory.
@@ -191,6 +197,37 @@ TEST_F(KeptDescriptions, ADirectoryThatCannotBeListedLosesNoEntry) {
     addFiles(p, {"a.mod"});
     store(p, 1, {"A"});
     EXPECT_EQ(kept(), header() + "a.mod\t1\tA\t \t \t \ngone.mod\t1\tG\t \t \t \n");
+}
+
+// A kept file near the limit is read, merged and written in little more than its own bytes
+// and the new text: the peak of a start and a save, beside the same with no kept file.
+TEST_F(KeptDescriptions, ALargeKeptFileCostsAtMostThreeTimesItsSize) {
+    UnlistableOs os; // every entry counts as on disk, so that all of them are written again
+    os.env = h.os.env;
+    std::string big = header();
+    for (int i = 0; big.size() < 15'900'000; ++i)
+        big += "module number " + std::to_string(i) +
+               ".mod\t1\tAn Author\tA style\tSome comment\t" + "01/02/93\n";
+    auto peakKb = [&] {
+        return peakGrowthKb([&] {
+            Program p(os, h.terminal);
+            addFiles(p, {"a.mod", "b.mod"});
+            restoreKeptDescriptions(p);
+            store(p, 1, {"Typed"});
+            if (!p.notice.empty()) throw std::runtime_error(p.notice);
+        });
+    };
+    const long emptyKb = peakKb();
+    writeKept(big);
+    const long bigKb = peakKb();
+    ASSERT_GE(emptyKb, 0);
+    ASSERT_GE(bigKb, 0);
+    EXPECT_NE(kept().find("a.mod\t1\tTyped\t"), std::string::npos);
+    EXPECT_EQ(kept().size(), big.size() + std::string("a.mod\t1\tTyped\t \t \t \n").size());
+    const long costKb = bigKb - emptyKb;
+    std::printf("a kept file of %zu KiB costs %ld KiB (%.2f times its size)\n", big.size() >> 10,
+                costKb, static_cast<double>(costKb) / static_cast<double>(big.size() >> 10));
+    EXPECT_LE(costKb, static_cast<long>(3 * (big.size() >> 10)));
 }
 
 TEST_F(KeptDescriptions, ARecordNeverGivenItsDescriptionDoesNotWipeIt) {

@@ -26,11 +26,36 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndGoToStandardOutput) {
         for (std::string named : {"--list", "--json", "-r, --recursive", "--forget", "-h, --help",
                                   "-V, --version", "man blurbwright"})
             EXPECT_NE(r.out.find(named), std::string::npos) << named;
-        // The places the settings file is really looked for.
-        EXPECT_NE(r.out.find((program.programDir() / "BLURBWRT.CFG").string()), std::string::npos);
-        EXPECT_NE(r.out.find((program.programDir() / "xdg/blurbwright/BLURBWRT.CFG").string()),
-                  std::string::npos);
+        // The places the settings file is really looked for, in their order; none holds one.
+        const fs::path dir = program.programDir();
+        EXPECT_NE(r.out.find("Settings: the first BLURBWRT.CFG found of\n  " +
+                             (dir / "BLURBWRT.CFG").string() + "\n  " +
+                             (dir / "xdg/blurbwright/BLURBWRT.CFG").string() + "\n  " +
+                             (dir / "etc-xdg/blurbwright/BLURBWRT.CFG").string() + "\n  " +
+                             (dir.parent_path() / "share/blurbwright/BLURBWRT.CFG").string() +
+                             "\nThe keys"),
+                  std::string::npos)
+            << r.out;
     }
+    // The one in use is marked, with how to make one's own from it.
+    program.writeDefaultSettings();
+    test::RunResult r = program.run({"--help"});
+    const fs::path dir = program.programDir();
+    EXPECT_NE(r.out.find("\n  " + (dir / "BLURBWRT.CFG").string() + "  (in use)\n  " +
+                         (dir / "xdg/blurbwright/BLURBWRT.CFG").string() + "\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nFor settings of your own, copy the one in use into " +
+                         (dir / "xdg/blurbwright/").string() + "\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("(in use)"), r.out.rfind("(in use)")) << "only the first found";
+    // A user whose own settings are the ones in use is not told to copy them.
+    fs::create_directories(dir / "xdg/blurbwright");
+    fs::rename(dir / "BLURBWRT.CFG", dir / "xdg/blurbwright/BLURBWRT.CFG");
+    r = program.run({"--help"});
+    EXPECT_NE(r.out.find("xdg/blurbwright/BLURBWRT.CFG  (in use)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("For settings of your own"), std::string::npos) << r.out;
     for (std::string option : {"--version", "-V"}) {
         SCOPED_TRACE(option);
         test::RunResult r = program.run({option});

@@ -260,11 +260,12 @@ TEST(List, SizesOf2GiBAndMoreAreListedInFull) {
 TEST(List, TheSettingsMessagesGoToStandardErrorWithTheirExitCodes) {
     const struct {
         std::string what, settings; // no settings file when empty
-        std::string err;            // with PROGRAM for the program's directory
+        std::string err;            // PROGRAM the program's directory, PREFIX the one above it
     } cases[] = {
         {"no settings file", "",
-         "BLURBWRT.CFG not found\nLooked in PROGRAM/BLURBWRT.CFG and "
-         "PROGRAM/xdg/blurbwright/BLURBWRT.CFG\n"},
+         "BLURBWRT.CFG not found\nLooked in PROGRAM/BLURBWRT.CFG, "
+         "PROGRAM/xdg/blurbwright/BLURBWRT.CFG, PROGRAM/etc-xdg/blurbwright/BLURBWRT.CFG and "
+         "PREFIX/share/blurbwright/BLURBWRT.CFG\n"},
         {"a malformed one", settingsFor("*.MOD,,*.XM"),
          "Error in BLURBWRT.CFG\nPROGRAM/BLURBWRT.CFG: line 5: pattern 2 is empty\n"},
         {"nothing admitted", settingsFor("*.XM"), "No file(s) found.\n"},
@@ -277,6 +278,8 @@ TEST(List, TheSettingsMessagesGoToStandardErrorWithTheirExitCodes) {
         std::string err = c.err;
         for (std::size_t at; (at = err.find("PROGRAM")) != std::string::npos;)
             err.replace(at, 7, program.programDir().string());
+        for (std::size_t at; (at = err.find("PREFIX")) != std::string::npos;)
+            err.replace(at, 6, program.programDir().parent_path().string());
         for (std::string form : {"--list", "--json"}) {
             test::RunResult r = program.run({form});
             EXPECT_EQ(r.status, 0);

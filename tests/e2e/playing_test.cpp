@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 
@@ -78,8 +79,15 @@ class PlayingInTerminal : public ::testing::Test {
 TEST_F(PlayingInTerminal, TheFileUnderTheCursorIsHeardUntilPlayingStops) {
     PcmFifo device(program.programDir() / "pcm");
     std::ofstream(home / ".asoundrc") << device.asoundrc();
-    // The archiver lists what the program holds open while it runs.
-    fs::path archiver = program.programDir() / "arc", held = program.programDir() / "held";
+    // The archiver lists what the program holds open while it runs. Its path must fit the
+    // settings' 40 characters wherever the temporary directory is: a short one of its own.
+    char shortDir[] = "/tmp/bw-arc-XXXXXX";
+    ASSERT_NE(mkdtemp(shortDir), nullptr);
+    struct Removed {
+        fs::path dir;
+        ~Removed() { fs::remove_all(dir); }
+    } removed{shortDir};
+    fs::path archiver = removed.dir / "arc", held = program.programDir() / "held";
     std::ofstream(archiver) << "#!/bin/sh\nls -l /proc/$PPID/fd > \"$0.tmp\" && mv \"$0.tmp\" \""
                             << held.string() << "\"\n";
     fs::permissions(archiver, fs::perms::owner_all);

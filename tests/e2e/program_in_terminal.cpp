@@ -26,6 +26,7 @@ std::unique_ptr<TmuxSession> ProgramInTerminal::makeSession(TmuxOptions options)
     options.directory = modules_.path();
     // Keep the user's own settings out of the way.
     options.env.emplace_back("XDG_CONFIG_HOME", copy_.configHome().string());
+    options.env.emplace_back("XDG_CONFIG_DIRS", (copy_.dir() / "etc-xdg").string());
     options.env.emplace_back("XDG_STATE_HOME", copy_.stateHome().string());
     return std::make_unique<TmuxSession>(std::vector<std::string>{copy_.program()}, options);
 }

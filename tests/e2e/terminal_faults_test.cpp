@@ -76,9 +76,9 @@ class TerminalFaults : public ::testing::Test {
     ProgramInTerminal program;
 };
 
-// One batch in which the archiver crashes, is interrupted by Ctrl-C typed in the terminal,
-// is ended by a signal from elsewhere, and once works: each failure is reported, its module
-// stays, and Blurbwright goes on to the next one.
+// One batch in which the archiver crashes, is interrupted (SIGINT to it alone), is ended by a
+// signal from elsewhere, and once works: each failure is reported, its module stays, and
+// Blurbwright goes on to the next one.
 TEST_F(TerminalFaults, AnArchiverThatCrashesOrIsInterruptedKeepsItsModule) {
     const std::string pidFile = (program.programDir() / "archiver.pid").string();
     // a.mod crashes; b.mod and c.mod sleep until a signal ends them; d.mod is packed.
@@ -105,9 +105,10 @@ TEST_F(TerminalFaults, AnArchiverThatCrashesOrIsInterruptedKeepsItsModule) {
     s.sendKey("Space");
 
     const auto sleeping = 3s;
-    EXPECT_FALSE(waitForLine("archiver.pid").empty());
+    std::string interrupted = waitForLine("archiver.pid");
+    ASSERT_FALSE(interrupted.empty());
     fs::remove(pidFile);
-    s.sendKey("C-c");
+    kill(static_cast<pid_t>(std::stol(interrupted)), SIGINT);
     ASSERT_TRUE(s.waitForText("fakearc was ended by signal 2", sleeping)) << s.screenText();
     s.sendKey("Space");
 
@@ -178,6 +179,69 @@ TEST_F(TerminalFaults, ASignalInTheMiddleOfABatchEndsTheProgramAndKeepsTheModule
         EXPECT_FALSE(fresh.moduleExists("song.arc"));
         EXPECT_FALSE(fresh.moduleExists("FILE_ID.DIZ"));
         expectSaneShell(s);
+    }
+}
+
+// Told to stop while the first of five slow archivers runs: that one is given its time (up to
+// 5 s, then SIGTERM), no other starts, no module marked for deletion goes, FILE_ID.DIZ is
+// removed, what was typed is kept and the exit code is the signal's.
+TEST_F(TerminalFaults, AStopSignalDuringABatchStartsNoFurtherArchiver) {
+    const struct {
+        const char* what;
+        int signal; // 0: Ctrl-C typed in the terminal
+        const char* slow;
+        int code;
+        std::chrono::milliseconds atLeast, atMost;
+    } cases[] = {
+        {"SIGTERM to Blurbwright", SIGTERM, "sleep 1", 143, 500ms, 4000ms},
+        {"Ctrl-C typed", 0, "sleep 1", 130, 0ms, 3000ms},
+        {"hangup, an archiver that would go on", SIGHUP, "exec sleep 30", 129, 4500ms, 8000ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramInTerminal fresh;
+        const fs::path runs = fresh.programDir() / "runs";
+        const fs::path script = fresh.programDir() / "fakearc";
+        std::ofstream(script) << "#!/bin/sh\necho \"$2\" >> '" << runs.string() << "'\n"
+                              << c.slow << "\nzip -q \"$1.zip\" \"$2\" FILE_ID.DIZ\n";
+        fs::permissions(script, fs::perms::owner_all);
+        fresh.writeSettings(settingsText("fakearc", ""));
+        const std::string song = modModule("Song", {"kick"});
+        const std::vector<std::string> names = {"a.mod", "b.mod", "c.mod", "d.mod", "e.mod"};
+        for (const auto& name : names) fresh.writeModule(name, song);
+        TmuxOptions options;
+        options.shellAfter = true;
+        options.env.emplace_back("PATH", fresh.programDir().string() + ":/usr/bin:/bin");
+        auto& s = fresh.start(options);
+        ASSERT_TRUE(s.waitForText("A        MOD")) << s.screenText();
+        s.sendKey("Tab");
+        s.type("Kept author");
+        s.sendKeys({"Tab", "F6", "Enter"});
+        ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+        s.type("y");
+        ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return fs::exists(runs); }));
+        const auto told = std::chrono::steady_clock::now();
+        if (c.signal != 0)
+            s.signal(c.signal);
+        else
+            s.sendKey("C-c");
+        EXPECT_EQ(s.exitCode(10s), c.code) << s.screenText();
+        const auto took = std::chrono::steady_clock::now() - told;
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LE(took, c.atMost);
+        ASSERT_TRUE(s.waitForText("done-" + std::to_string(c.code))) << s.screenText();
+        std::this_thread::sleep_for(1500ms); // an archiver started late would have run by now
+        std::ifstream in(runs);
+        std::string all((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(all, "a.mod\n");
+        for (const auto& name : names) EXPECT_EQ(fresh.readModule(name), song) << name;
+        EXPECT_FALSE(fresh.moduleExists("FILE_ID.DIZ"));
+        expectSaneShell(s);
+        // The description typed before the batch comes back.
+        auto& again = fresh.start();
+        EXPECT_TRUE(again.waitForText("Author   : Kept author")) << again.screenText();
+        again.signal(SIGTERM);
+        again.exitCode();
     }
 }
 

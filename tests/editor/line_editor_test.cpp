@@ -31,6 +31,7 @@ struct LineEditorTest : ::testing::Test {
     Program& p = h.p();
     const Screen& s() { return p.console.screen(); }
     KeyCode exitKey = 0;
+    bool changed = false; // what editLine said: a key changed the text
 
     BoundedString<255> edit(const LineCase& c, const ByteSet& accept = printable) {
         h.terminal.strokes.clear();
@@ -50,8 +51,9 @@ struct LineEditorTest : ::testing::Test {
         exits.set(key::tab);
         exits.set(key::f1);
         exits.set('Q');
+        changed = false;
         editLine(p, text, static_cast<uint8_t>(c.maxLength), fieldColumn, fieldRow, accept, exits,
-                 exitKey);
+                 exitKey, changed);
         return text;
     }
 
@@ -102,6 +104,26 @@ TEST_F(LineEditorTest, KeysActOnTheTextAndTheField) {
         EXPECT_EQ(text.view(), c.result);
         expectField(c);
         EXPECT_EQ(exitKey, key::tab);
+    }
+}
+
+// Typed in, a field is saved even when it ends as it began; only passed through, it is not.
+TEST_F(LineEditorTest, AFieldTypedInCountsAsChangedOnePassedThroughDoesNot) {
+    using namespace key;
+    const struct {
+        LineCase edit;
+        bool changed;
+    } cases[] = {
+        {{"typed again as it was", "ABC", 8, {'A', 'B', 'C'}, "ABC", 0}, true},
+        {{"a letter deleted and typed again", "ABC", 8, {end, backspace, 'C'}, "ABC", 0}, true},
+        {{"moved through", "ABC", 8, {right, end, home, left}, "ABC", 0}, false},
+        {{"Tab at once", "ABC", 8, {}, "ABC", 0}, false},
+        {{"nothing to delete", "ABC", 8, {backspace, end, del, ctrlY}, "ABC", 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit.name);
+        EXPECT_EQ(edit(c.edit).view(), c.edit.result);
+        EXPECT_EQ(changed, c.changed);
     }
 }
 

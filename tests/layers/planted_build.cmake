@@ -15,6 +15,7 @@ build(bw_planted_upward code out)
 if(code EQUAL 0)
   message(FATAL_ERROR "platform could include a header of formats")
 endif()
-if(NOT out MATCHES "formats/module_kind.h: No such file")
+# g++ and clang++ word it each their own way.
+if(NOT out MATCHES "formats/module_kind.h'?(: No such file| file not found)")
   message(FATAL_ERROR "the planted include failed for another reason:\n${out}")
 endif()

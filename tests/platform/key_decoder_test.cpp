@@ -85,6 +85,14 @@ TEST(KeyDecoder, DropsWhatItDoesNotKnowWholeAndGoesOnAfterIt) {
         {"a byte no character starts with", "\xFFx", {{'x'}}},
         {"a lone continuation byte", "\x80x", {{'x'}}},
         {"a character cut short", "\xC3x", {{'x'}}},
+        {"an overlong form of a letter", "\xE0\x83\xA9\xF0\x80\x83\xA9x", {{'x'}}},
+        {"a surrogate", "\xED\xA0\x80x", {{'x'}}},
+        {"a CSI of 40 digits, then Up",
+         "\033[" + std::string(40, '4') + "~\033[A",
+         {ext(scan::up)}},
+        {"a CSI of 40 digits cut short by Up",
+         "\033[" + std::string(40, '4') + "\033[A",
+         {ext(scan::up)}},
     });
 }
 
@@ -99,6 +107,7 @@ TEST(KeyDecoder, EscAltNulAndTypedCharacters) {
         {"NUL is Ctrl-@ and never joins the next key", std::string("\0P", 2), {ext(3), {'P'}}},
         {"Backspace as DEL", "\177", {{8}}},
         {"Backspace as ^H", "\b", {{8}}},
+        {"Backspace as DEL after Esc O", "\033O\177", {{8}}},
         {"control characters", "\001\t\r", {{1}, {9}, {13}}},
         {"letters as code page 437 bytes",
          "\xC3\xA4\xC3\xB6\xC3\xA9\xC3\x9F\xC3\x84\xC3\xB1",
@@ -121,10 +130,33 @@ TEST(KeyDecoder, PasteIsOnlyItsPrintableText) {
          "\033[200~J\xC3\xB6rg \xF0\x9F\x98\x80!\033[201~",
          {pasted("J\x94rg !")}},
         {"an empty paste", "\033[200~\033[201~", {}},
+        {"an overlong form in a paste",
+         "\033[200~a\xE0\x83\xA9"
+         "b\033[201~",
+         {pasted("ab")}},
         {"keys after a paste act again",
          "\033[200~x\033[201~\033[6~",
          {pasted("x"), ext(scan::pgDn)}},
     });
+}
+
+// A long paste comes in pieces that a field can take one at a time, none split inside a
+// character, and together they are the whole of it.
+TEST(KeyDecoder, ALongPasteArrivesInPiecesOfAtMost4096) {
+    for (const std::string& character : {std::string("a"), std::string("\xC3\xA9")}) {
+        std::string raw = "\033[200~";
+        for (int i = 0; i < 5000; ++i) raw += character;
+        raw += "\033[201~";
+        std::vector<uint8_t> whole;
+        const Strokes strokes = decode(raw);
+        EXPECT_GE(strokes.size(), 2u);
+        for (const Stroke& s : strokes) {
+            ASSERT_EQ(s.kind, Stroke::Kind::paste);
+            EXPECT_LE(s.bytes.size(), 4096u);
+            whole.insert(whole.end(), s.bytes.begin(), s.bytes.end());
+        }
+        EXPECT_EQ(whole, std::vector<uint8_t>(5000, character == "a" ? 'a' : 0x82));
+    }
 }
 
 TEST(KeyDecoder, MouseClicksAndWheelOnly) {

@@ -274,6 +274,25 @@ long long bytesRead() {
     return -1;
 }
 
+// Without a device the huge module is not read at all: the reason comes at once.
+TEST_F(PlayerTest, WithoutADeviceNoByteOfTheModuleIsRead) {
+    writeHugeXm(dir, "HUGE.XM");
+    {
+        std::lock_guard lock(log->mutex);
+        log->openFailure = "no device";
+    }
+    const long long before = bytesRead();
+    const auto asked = std::chrono::steady_clock::now();
+    uint64_t ask = player.play("HUGE.XM");
+    ASSERT_TRUE(waitForStatus(player, [&](const PlayerStatus& s) {
+        return s.request == ask && s.state == PlayerStatus::failed;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+    EXPECT_EQ(player.status().reason, "no device");
+    // Only this process's own looks at /proc.
+    EXPECT_LT(bytesRead() - before, 16 << 10);
+}
+
 TEST_F(PlayerTest, AHugeModuleIsReadPieceByPieceAndAMoveEndsItsLoadAtOnce) {
     writeHugeXm(dir, "HUGE.XM");
     ASSERT_TRUE(resetPeakResident());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,31 +42,50 @@ std::vector<std::string> textsOf(const ProgramExit& e) {
     return texts;
 }
 
-TEST(ReadSettings, LooksBesideTheProgramThenInXdgConfigHomeThenInHomeConfig) {
+TEST(ReadSettings, TheFirstPlaceThatHoldsTheFileIsRead) {
+    // Each case names the places that hold a file and the one that must be read: beside the
+    // program, XDG_CONFIG_HOME, HOME/.config, the two XDG_CONFIG_DIRS, the installed default.
     const struct {
-        std::string what;
-        bool beside, xdg, home;
-        std::string xdgVariable; // "" unset, "rel" relative, else the xdg directory
-        std::string expected;
+        std::string what, holding, xdgHome, configDirs, expected;
     } cases[] = {
-        {"beside the program wins", true, true, true, "xdg", "beside"},
-        {"XDG_CONFIG_HOME next", false, true, true, "xdg", "xdg"},
-        {"HOME/.config when XDG_CONFIG_HOME is unset", false, true, true, "", "home"},
-        {"a relative XDG_CONFIG_HOME is ignored", false, true, true, "rel", "home"},
-        {"HOME/.config is not read while XDG_CONFIG_HOME is set", false, false, true, "xdg", ""},
+        {"beside the program wins", "beside xdg home dirs1 dirs2 installed", "xdg", "", "beside"},
+        {"XDG_CONFIG_HOME next", "xdg home dirs1 installed", "xdg", "", "xdg"},
+        {"HOME/.config when XDG_CONFIG_HOME is unset", "xdg home dirs1", "", "", "home"},
+        {"a relative XDG_CONFIG_HOME is ignored", "xdg home", "rel", "", "home"},
+        {"HOME/.config is not read while XDG_CONFIG_HOME is set", "home", "xdg", "", ""},
+        {"then the first of XDG_CONFIG_DIRS", "dirs1 dirs2 installed", "xdg", "dirs1:dirs2",
+         "dirs1"},
+        {"then the second", "dirs2 installed", "xdg", "dirs1:dirs2", "dirs2"},
+        {"relative and empty entries are passed over", "dirs2", "xdg", "rel::dirs2", "dirs2"},
+        {"last the installed default", "installed", "xdg", "dirs1:dirs2", "installed"},
+        {"beside the program, not the installed one", "beside installed", "", "", "beside"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::Harness h;
         fs::path dir = h.configDir;
-        if (c.beside) writeFile(dir / "BLURBWRT.CFG", settingsNaming("beside"));
-        if (c.xdg) writeFile(dir / "xdg/blurbwright/BLURBWRT.CFG", settingsNaming("xdg"));
-        if (c.home)
-            writeFile(dir / "home/.config/blurbwright/BLURBWRT.CFG", settingsNaming("home"));
+        // An installed program: PREFIX/bin/blurbwright, its settings in PREFIX/share.
+        h.os.exePath = (dir / "usr/bin/blurbwright").string();
+        const std::map<std::string, fs::path> places{
+            {"beside", dir / "usr/bin"},
+            {"xdg", dir / "xdg/blurbwright"},
+            {"home", dir / "home/.config/blurbwright"},
+            {"dirs1", dir / "dirs1/blurbwright"},
+            {"dirs2", dir / "dirs2/blurbwright"},
+            {"installed", dir / "usr/share/blurbwright"},
+        };
+        for (const auto& [name, place] : places)
+            if (c.holding.find(name) != std::string::npos)
+                writeFile(place / "BLURBWRT.CFG", settingsNaming(name));
         h.os.env["HOME"] = (dir / "home").string();
-        h.os.env["XDG_CONFIG_HOME"] = c.xdgVariable == "xdg"   ? (dir / "xdg").string()
-                                      : c.xdgVariable == "rel" ? "xdg"
-                                                               : "";
+        h.os.env["XDG_CONFIG_HOME"] = c.xdgHome == "xdg"   ? (dir / "xdg").string()
+                                      : c.xdgHome == "rel" ? "xdg"
+                                                           : "";
+        std::string configDirs = c.configDirs;
+        for (std::string name : {"dirs1", "dirs2"})
+            if (auto at = configDirs.find(name); at != std::string::npos)
+                configDirs.replace(at, name.size(), (dir / name).string());
+        h.os.env["XDG_CONFIG_DIRS"] = configDirs.empty() ? (dir / "none").string() : configDirs;
         if (c.expected.empty()) {
             EXPECT_EQ(textsOf(exitOf(h.p())).at(0), "BLURBWRT.CFG not found");
             continue;
@@ -76,18 +96,27 @@ TEST(ReadSettings, LooksBesideTheProgramThenInXdgConfigHomeThenInHomeConfig) {
     }
 }
 
-TEST(ReadSettings, AMissingFileEndsTheProgramNamingBothPlaces) {
+TEST(ReadSettings, AMissingFileEndsTheProgramNamingEveryPlace) {
     test::Harness h;
+    h.os.env["XDG_CONFIG_DIRS"] = "/etc/one:/etc/two/";
     ProgramExit e = exitOf(h.p());
     EXPECT_EQ(e.code, 0);
     EXPECT_FALSE(e.toStderr);
     std::string beside = (h.configDir / "BLURBWRT.CFG").string();
     std::string xdg = (h.configDir / "xdg/blurbwright/BLURBWRT.CFG").string();
+    std::string installed = (h.configDir.parent_path() / "share/blurbwright/BLURBWRT.CFG").string();
     EXPECT_EQ(textsOf(e), (std::vector<std::string>{"BLURBWRT.CFG not found",
-                                                    "Looked in " + beside + " and " + xdg}));
+                                                    "Looked in " + beside + ", " + xdg +
+                                                        ", /etc/one/blurbwright/BLURBWRT.CFG, "
+                                                        "/etc/two/blurbwright/BLURBWRT.CFG and " +
+                                                        installed}));
     for (const auto& line : e.lines) EXPECT_NE(line.attr & 15, 0) << "readable in the shell";
     // Written on the console as well, at its cursor.
     EXPECT_EQ(test::rowText(h.p().console.screen(), 1, 1, 22), "BLURBWRT.CFG not found");
+    // Without XDG_CONFIG_DIRS, the base directory rules' default.
+    h.os.env["XDG_CONFIG_DIRS"] = "";
+    EXPECT_NE(textsOf(exitOf(h.p())).at(1).find(", /etc/xdg/blurbwright/BLURBWRT.CFG and "),
+              std::string::npos);
 }
 
 // A settings file with comments, so that the pattern line is line 7.

@@ -11,6 +11,7 @@ Harness::Harness() {
     std::filesystem::create_directories(configDir);
     os.exePath = (configDir / "blurbwright").string();
     os.env["XDG_CONFIG_HOME"] = (configDir / "xdg").string();
+    os.env["XDG_CONFIG_DIRS"] = (configDir / "etc-xdg").string();
     // Kept descriptions stay with the test.
     os.env["XDG_STATE_HOME"] = (configDir / "state").string();
     program = std::make_unique<Program>(os, terminal);

@@ -22,7 +22,9 @@ void ProgramCopy::writeSettings(std::string_view text) const {
 }
 
 std::vector<std::string> ProgramCopy::environment() const {
-    return {"XDG_CONFIG_HOME=" + configHome().string(), "XDG_STATE_HOME=" + stateHome().string()};
+    return {"XDG_CONFIG_HOME=" + configHome().string(),
+            "XDG_CONFIG_DIRS=" + (dir_ / "etc-xdg").string(),
+            "XDG_STATE_HOME=" + stateHome().string()};
 }
 
 } // namespace bw::test

@@ -23,7 +23,7 @@ class ProgramCopy {
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path configHome() const { return dir_ / "xdg"; }
     std::filesystem::path stateHome() const { return dir_ / "state"; }
-    // XDG_CONFIG_HOME and XDG_STATE_HOME set to the copy's own.
+    // XDG_CONFIG_HOME, XDG_CONFIG_DIRS and XDG_STATE_HOME set to the copy's own.
     std::vector<std::string> environment() const;
 
   private:

@@ -155,6 +155,8 @@ TmuxSession::TmuxSession(std::vector<std::string> command, TmuxOptions options)
                                      "LC_ALL",
                                      "-u",
                                      "LC_CTYPE",
+                                     "-u",
+                                     "NO_COLOR",
                                      "TERM=" + options.term,
                                      "LANG=" + options.lang};
     for (const auto& [name, value] : options.env) args.push_back(name + "=" + value);

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -20,27 +22,48 @@
 #include "platform/crash_restore.h"
 #include "platform/curses/key_input.h"
 #include "platform/program_exit.h"
+#include "platform/stop_signal.h"
 #include "platform/terminal_colours.h"
 
 namespace bw {
 
 namespace {
 
-// The one signal that asked the program to end. A signal handler can only reach a static;
-// everything else lives in the terminal object.
-volatile std::sig_atomic_t pendingSignal = 0;
+// A signal handler can only reach a static; everything else lives in the terminal object.
 volatile std::sig_atomic_t pendingResize = 0;
+volatile std::sig_atomic_t pendingContinue = 0; // SIGCONT
 
 extern "C" void noteSignal(int signal) {
-    pendingSignal = signal;
+    noteStopSignal(signal);
 }
 
 extern "C" void noteResize(int) {
     pendingResize = 1;
 }
 
+extern "C" void noteSuspend(int) {
+    noteSuspendRequest();
+}
+
+extern "C" void noteContinue(int) {
+    pendingContinue = 1;
+}
+
+// Ctrl-Z, which raw mode delivers as a byte.
+constexpr uint8_t ctrlZ = 26;
+
+// A shell with job control runs the program in a process group of its own; without one (a
+// script, some remote commands) nothing could bring a stopped program back.
+bool underJobControl() {
+    return getpgrp() != getsid(0);
+}
+
 // A blocked read wakes this often to look for a signal that came just before it began.
 constexpr int readWakeMs = 500;
+// A write the terminal does not take wakes this often; after a stop signal it is given this
+// long before the terminal counts as stalled and the rest is dropped.
+constexpr int writeWakeMs = 100;
+constexpr auto stalledGrace = std::chrono::milliseconds(300);
 
 void useUtf8Locale() {
     std::setlocale(LC_CTYPE, "");
@@ -115,7 +138,7 @@ void CursesTerminal::openInput() {
 }
 
 void CursesTerminal::takeSignals() {
-    pendingSignal = 0;
+    clearStopSignal();
     struct sigaction action {};
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
@@ -127,6 +150,12 @@ void CursesTerminal::takeSignals() {
     pendingResize = 0;
     action.sa_handler = noteResize;
     sigaction(SIGWINCH, &action, &savedWinch_);
+    takeSuspendRequest();
+    pendingContinue = 0;
+    action.sa_handler = noteSuspend;
+    sigaction(SIGTSTP, &action, &savedTstp_);
+    action.sa_handler = noteContinue;
+    sigaction(SIGCONT, &action, &savedCont_);
 }
 
 void CursesTerminal::releaseSignals() {
@@ -135,18 +164,60 @@ void CursesTerminal::releaseSignals() {
     sigaction(SIGINT, &savedInt_, nullptr);
     sigaction(SIGQUIT, &savedQuit_, nullptr);
     sigaction(SIGWINCH, &savedWinch_, nullptr);
+    sigaction(SIGTSTP, &savedTstp_, nullptr);
+    sigaction(SIGCONT, &savedCont_, nullptr);
+}
+
+// Stops as a curses program does: the terminal given back as at the end, the stop itself,
+// and on continuing the terminal taken again and the whole frame drawn at once, since nothing
+// else would draw it before the next key.
+void CursesTerminal::stopHere() {
+    const bool ours = !suspended_;
+    if (ours) suspend();
+    // Not caught, so it stops whoever sent SIGTSTP; SIGCONT ends it.
+    raise(SIGSTOP);
+    pendingContinue = 0;
+    if (!ours) return;
+    resume();
+    if (havePresented_ && !tooSmall()) draw(last_, true);
+}
+
+// Continued after a stop the program did not make (SIGSTOP from elsewhere): the shell may have
+// set its own modes and drawn over the frame meanwhile.
+void CursesTerminal::comeBack() {
+    pendingContinue = 0;
+    if (suspended_) return;
+    reset_prog_mode();
+    writeModes(options_.output, modes_.on);
+    repaintAll();
+}
+
+void CursesTerminal::followJobControl(std::deque<Stroke>& strokes) {
+    if (takeSuspendRequest()) stopHere();
+    if (pendingContinue) comeBack();
+    // Ctrl-Z is no key of the program's: it stops it, where a shell can bring it back.
+    auto isCtrlZ = [](const Stroke& s) {
+        return s.kind == Stroke::Kind::key && s.bytes.size() == 1 && s.bytes[0] == ctrlZ;
+    };
+    const auto typed = std::remove_if(strokes.begin(), strokes.end(), isCtrlZ);
+    if (typed == strokes.end()) return;
+    strokes.erase(typed, strokes.end());
+    if (underJobControl())
+        stopHere();
+    else
+        bell();
 }
 
 void CursesTerminal::honourSignal() {
-    if (int signal = pendingSignal) throw ProgramExit{128 + signal, {}};
+    honourStopSignal();
 }
 
 void CursesTerminal::start() {
     if (started_) return;
     if (options_.output == nullptr) options_.output = openScreenOutput(options_.input, ownOutput_);
     outFd_ = fileno(options_.output);
-    termios shellModes{};
-    const bool haveModes = tcgetattr(fileno(options_.input), &shellModes) == 0;
+    termios& shellModes = shellModes_;
+    const bool haveModes = haveShellModes_ = tcgetattr(fileno(options_.input), &shellModes) == 0;
     // Ours before the library's: it installs its own only where none is set.
     takeSignals();
     useUtf8Locale();
@@ -205,13 +276,36 @@ std::string CursesTerminal::crashRestoreBytes() {
 }
 
 void CursesTerminal::send(std::string& bytes) {
+    // Never blocking, so that a terminal that reads nothing (a stalled link) cannot keep a stop
+    // signal from being obeyed; a blocking write would wait in the kernel.
+    const int flags = fcntl(outFd_, F_GETFL);
+    const bool toggle = flags >= 0 && (flags & O_NONBLOCK) == 0;
+    if (toggle) fcntl(outFd_, F_SETFL, flags | O_NONBLOCK);
     size_t at = 0;
+    std::optional<std::chrono::steady_clock::time_point> giveUpAt;
     while (at < bytes.size()) {
         ssize_t n = ::write(outFd_, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break; // a terminal that went away takes nothing more
-        at += static_cast<size_t>(n);
+        if (n > 0) {
+            at += static_cast<size_t>(n);
+            continue;
+        }
+        // A terminal that went away takes nothing more; a stalled one gets one try.
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) || stalled_)
+            break;
+        if (pendingStopSignal() != 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!giveUpAt) giveUpAt = now + stalledGrace;
+            if (now >= *giveUpAt) {
+                stalled_ = true;
+                break;
+            }
+        }
+        pollfd out{outFd_, POLLOUT, 0};
+        poll(&out, 1, writeWakeMs); // a signal cuts it short
     }
+    if (toggle) fcntl(outFd_, F_SETFL, flags);
+    // What the terminal shows is not what the writer believes once a part was dropped.
+    if (at < bytes.size()) writer_.forget();
     bytes.clear();
 }
 
@@ -364,6 +458,7 @@ template <typename Enough>
 bool CursesTerminal::pump(std::deque<Stroke>& into, bool wait, Enough enough) {
     for (;;) {
         honourSignal();
+        followJobControl(into);
         if (!suspended_) followResize();
         if (enough()) return true;
         const bool pending = decoder_.waiting() != KeyDecoder::Waiting::nothing;
@@ -463,7 +558,7 @@ void CursesTerminal::suspendedMessage(std::string_view line) {
     std::FILE* out = options_.output;
     std::string text = printable(line);
     // Yellow: the batch's black on black would hide it.
-    if (isatty(fileno(out))) text = colouredLine(text, 14);
+    if (shellColours(out)) text = colouredLine(text, 14);
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), out);
     std::fflush(out);
@@ -494,6 +589,16 @@ void CursesTerminal::clearWithoutAlternateScreen() {
 void CursesTerminal::shutdown() {
     if (!started_ || ended_) return;
     ended_ = true;
+    if (stalled_) {
+        // Nothing that could wait on the terminal: the restore bytes tried once, the shell's
+        // modes put back without a byte written.
+        std::string restore = crashRestoreBytes();
+        send(restore);
+        if (haveShellModes_) tcsetattr(fileno(options_.input), TCSANOW, &shellModes_);
+        disarmCrashRestore();
+        releaseSignals();
+        return;
+    }
     if (!suspended_) {
         giveBackPen();
         endwin();

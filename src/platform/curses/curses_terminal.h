@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <termios.h>
 #include <utility>
 
 #include "platform/curses/frame_writer.h"
@@ -50,6 +51,8 @@ class CursesTerminal : public Terminal {
     void suspendedMessage(std::string_view line) override;
     void waitSuspendedKey() override;
     void shutdown() override;
+    // The terminal read nothing after a stop signal: the exit lines go to standard error.
+    bool outputStalled() const { return stalled_; }
 
   private:
     enum class ColourMode { none, basic, fixed, changeable };
@@ -60,6 +63,10 @@ class CursesTerminal : public Terminal {
     void takeSignals();
     void releaseSignals();
     void honourSignal();
+    // SIGTSTP, SIGCONT and Ctrl-Z among the strokes.
+    void followJobControl(std::deque<Stroke>& strokes);
+    void stopHere();
+    void comeBack();
     void chooseColourMode();
     bool tooSmall() const;
     void showSizeNotice();
@@ -84,7 +91,7 @@ class CursesTerminal : public Terminal {
 
     CursesOptions options_;
     ::screen* screen_ = nullptr;
-    bool started_ = false, ended_ = false, suspended_ = false;
+    bool started_ = false, ended_ = false, suspended_ = false, stalled_ = false;
     ColourMode colourMode_ = ColourMode::none;
     int inputFd_ = -1;
     bool ownInputFd_ = false;
@@ -101,9 +108,11 @@ class CursesTerminal : public Terminal {
     FrameWriter writer_{terminalCodes_};
     std::string out_;
     int outFd_ = -1;
+    termios shellModes_{}; // the modes the shell had, for a give-back that writes nothing
+    bool haveShellModes_ = false;
     std::FILE* ownOutput_ = nullptr; // the terminal opened for the screen, closed at the end
     struct sigaction savedTerm_ {
-    }, savedHup_{}, savedInt_{}, savedQuit_{}, savedWinch_{};
+    }, savedHup_{}, savedInt_{}, savedQuit_{}, savedWinch_{}, savedTstp_{}, savedCont_{};
 };
 
 } // namespace bw
