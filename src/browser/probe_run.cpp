@@ -37,10 +37,18 @@ void startProbing(Program& p) {
         std::lock_guard<std::mutex> lock(p.probe.mutex);
         p.probe.descriptions.clear();
     }
-    // The rows of the first frame first, here; then the rest on the threads.
+    p.probe.behind = false;
+    // The rows of the first frame first, here; the rest once it is shown.
     ensureShownProbed(p);
-    if (p.probe.work.allDone()) return;
-    const int threads = std::max(1, std::min(poolThreads(p.os), static_cast<int>(count)));
+}
+
+void probeBehindFrame(Program& p) {
+    if (p.probe.behind || p.probe.work.allDone()) return;
+    p.probe.behind = true;
+    // The frame goes out first: the threads' opens and closes would slow its own.
+    p.console.present();
+    const int count = static_cast<int>(p.records.size());
+    const int threads = std::max(1, std::min(poolThreads(p.os), count));
     p.probe.work.run(threads, [&p](std::size_t i) { probeBehind(p, i); });
 }
 

@@ -12,6 +12,7 @@
 #include "formats/module_kind.h"
 #include "platform/dos_time.h"
 #include "program/playing_control.h"
+#include "program/screen_layout.h"
 #include "reading/file_reading.h"
 
 namespace bw {
@@ -185,6 +186,8 @@ void openCurrentDirectory(Program& p, const std::string& cursorOn) {
     restoreMarks(p);
     restoreKeptDescriptions(p);
     placeCursor(p, cursorOn);
+    // A folder of folders alone says so until the next key.
+    if (p.state.fileCount == 0) p.state.keyMessage = layout::noFileFound;
     startProbing(p);
     drawTotals(p);
     loadSongText(p);

@@ -49,6 +49,7 @@ void browseLoop(Program& p) {
         drawSongText(p);
         drawDetails(p);
         drawRealName(p);
+        probeBehindFrame(p);
         p.state.lastKey = readKeyWhilePlaying(p);
         p.state.keyMessage.clear();
         // A directory removed while shown gives way to its parent at the next key.
@@ -86,6 +87,7 @@ namespace {
         if (p.state.fileCount == 0 && p.state.folderCount == 0)
             leaveToParent(p);
         else {
+            if (p.state.fileCount == 0) p.state.keyMessage = layout::noFileFound;
             startProbing(p);
             drawTotals(p);
             loadSongText(p);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/program_exit.h"
 #include "platform/stop_signal.h"
@@ -130,12 +131,20 @@ void sortByName(std::vector<DirHit>& hits) {
 
 std::vector<DirHit> Os::listDirectory() {
     DirectoryListing listing;
-    readDirectory("", listing);
+    foldersListed_ = !readDirectory("", listing);
+    listedFolders_ = std::move(listing.folders);
     return std::move(listing.files);
 }
 
 OsError Os::listFolders(std::vector<DirFolder>& folders) {
     folders.clear();
+    // The listing's own pass met them: a directory of many files is read once.
+    if (std::exchange(foldersListed_, false)) {
+        folders = std::move(listedFolders_);
+        std::sort(folders.begin(), folders.end(),
+                  [](const DirFolder& a, const DirFolder& b) { return a.realName < b.realName; });
+        return OsError();
+    }
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return OsError::ofErrno(errno);
     DIR* dir = fdopendir(fd);
@@ -166,6 +175,7 @@ OsError Os::listFolders(std::vector<DirFolder>& folders) {
 }
 
 OsError Os::changeDirectory(const std::string& path) {
+    foldersListed_ = false;
     if (chdir(path.c_str()) != 0) return OsError::ofErrno(errno);
     return OsError();
 }
@@ -198,6 +208,9 @@ OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, Fi
                 continue;
             if (type == DT_DIR || S_ISDIR(st.st_mode)) {
                 listing.directories.emplace_back(e->d_name);
+                if (status == FileStatus::looked &&
+                    (type == DT_UNKNOWN || fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0))
+                    listing.folders.push_back({e->d_name, st.st_mtime, false});
                 continue;
             }
         }
@@ -205,7 +218,10 @@ OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, Fi
             listing.files.push_back({e->d_name, unknownSize, 0});
             continue;
         }
-        if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
+        if (S_ISDIR(st.st_mode) && status == FileStatus::looked)
+            listing.folders.push_back({e->d_name, st.st_mtime, true});
+        if (!S_ISREG(st.st_mode)) continue;
         listing.files.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
     }
     closedir(dir);

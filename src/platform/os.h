@@ -39,6 +39,9 @@ enum class FileStatus { looked, fromEntry };
 struct DirectoryListing {
     std::vector<DirHit> files;
     std::vector<std::string> directories; // no links to directories, no hidden names
+    // With FileStatus::looked: the subdirectories with their times, and the links that lead to
+    // directories (flagged), in the order met.
+    std::vector<DirFolder> folders;
 };
 
 struct RunResult {
@@ -88,7 +91,8 @@ class Os {
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
     // The subdirectories of the current directory and the links that lead to directories,
-    // no hidden names, in byte order; why not for a directory that cannot be read.
+    // no hidden names, in byte order; why not for a directory that cannot be read. Right after
+    // listDirectory(), the folders that its pass over the directory met.
     virtual OsError listFolders(std::vector<DirFolder>& folders);
     // Makes `path` the current directory; why not (ENOTDIR, EACCES, ENOENT, ...).
     virtual OsError changeDirectory(const std::string& path);
@@ -161,6 +165,9 @@ class Os {
     virtual OsError flushFile(int fd, const std::string& path); // fsync
 
   private:
+    // The folders the last listDirectory() met, until the next listing or change of directory.
+    std::vector<DirFolder> listedFolders_;
+    bool foldersListed_ = false;
     // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).
     static int writeAll(int fd, std::string_view bytes);
 };

@@ -26,6 +26,7 @@ struct ListProbe {
     ClaimedWork work;
     std::mutex mutex;
     std::vector<std::pair<std::size_t, SongRecord>> descriptions;
+    bool behind = false; // the threads were started for this list
 };
 
 // Everything the program knows, passed by reference to every operation: the shared records

@@ -101,6 +101,8 @@ TEST(WalkInTerminal, ALinkIsEnteredByItsPathAndTheWalkGoesAboveTheStart) {
     s.sendKeys({"BSpace"});
     const std::string name = program.modules().filename().string();
     ASSERT_TRUE(rowHas(s, 2, program.modules().parent_path().string())) << s.screenText();
+    // A key that does nothing on a folder row clears the message of the folder's last key.
+    s.sendKeys({"F1"});
     EXPECT_TRUE(rowHas(s, 25, name)) << s.screenText();
 }
 
@@ -125,6 +127,28 @@ TEST(WalkInTerminal, ABatchInAFolderPacksThereAndARemovedFolderGoesBackUp) {
     s.sendKeys({"Down"});
     ASSERT_TRUE(rowHas(s, 12, "TOP      MOD")) << s.screenText();
     EXPECT_FALSE(contains(s.screenText(), "ROCK")) << s.screenText();
+}
+
+// A batch that leaves a folder below the start with nothing in it goes up to its parent; one
+// of folders alone says that it lists no file.
+TEST(WalkInTerminal, ABatchThatEmptiesAFolderGoesUpAndAFolderOfFoldersSaysSo) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    ProgramInTerminal program;
+    program.writeSettings(settingsText());
+    writeFile(program.modules() / "solo" / "last.mod", modModule("Last", {"x"}));
+    fs::create_directories(program.modules() / "sets" / "one");
+    auto& s = program.start();
+    ASSERT_TRUE(rowHas(s, 12, "SETS")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 25, "No file(s) found.")) << s.screenText();
+    s.sendKeys({"Down"});
+    ASSERT_TRUE(rowHas(s, 25, "solo")) << s.screenText();
+    s.sendKeys({"Enter"});
+    ASSERT_TRUE(rowHas(s, 12, "LAST     MOD")) << s.screenText();
+    s.sendKeys({"F2", "Enter", "y"});
+    ASSERT_TRUE(rowHas(s, 12, "SOLO")) << s.screenText();
+    EXPECT_FALSE(contains(s.row(2), "solo")) << s.screenText();
+    EXPECT_TRUE(fs::exists(program.modules() / "solo" / "last.zip"));
+    EXPECT_FALSE(fs::exists(program.modules() / "solo" / "last.mod"));
 }
 
 // A folder of 5,000 modules opens as one of ten: End at once, the totals counted in full.
