@@ -2,7 +2,10 @@
 // 25), over a directory of 1024 modules: Blurbwright with the pool and with one thread,
 // beside the floor of one process that lists the directory, reads the first 2,048 bytes of
 // each file and draws a frame with ncurses (frame_floor). A frame is full when the bottom
-// row's text has arrived: the current file's real name, which Blurbwright draws last.
+// row's text has arrived: the current file's real name, which Blurbwright draws last. Then, on
+// the demo modules and on 1024 modules of the nine kinds as the listing benchmarks make them
+// (samples of 1 to 32 KiB, IT modules of 40 patterns), 15 runs of one thread each paired with a
+// run of the floor, and the median of the pairs' ratios.
 #include <benchmark/benchmark.h>
 
 #include <csignal>
@@ -12,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +25,7 @@
 
 #include "bench_files.h"
 #include "list_runs.h"
+#include "mixed_modules.h"
 
 namespace fs = std::filesystem;
 
@@ -33,14 +38,18 @@ struct Directory {
     fs::path modules, program, state;
     std::string firstName; // the file the browser starts on
 
-    Directory() {
+    explicit Directory(bool mixed) {
         modules = root.path() / "mods";
         program = root.path() / "prog";
         state = root.path() / "state";
         fs::create_directories(modules);
         fs::create_directories(state);
         bw::bench::copyProgram(program);
-        bw::bench::writeDemoModules(modules, fileCount);
+        if (mixed)
+            for (const auto& m : bw::bench::mixedModules(fileCount))
+                std::ofstream(modules / m.name, std::ios::binary) << m.bytes;
+        else
+            bw::bench::writeDemoModules(modules, fileCount);
         // The list's first file is the one the browser starts on.
         std::string command =
             "cd '" + modules.string() + "' && '" + (program / "blurbwright").string() + "' --list";
@@ -53,15 +62,19 @@ struct Directory {
 };
 
 Directory& directory() {
-    static Directory d;
+    static Directory d(false);
+    return d;
+}
+
+Directory& mixedDirectory() {
+    static Directory d(true);
     return d;
 }
 
 // Starts the program on a new pty, reads what it draws until `marker` has come, and answers
 // the seconds that took; ends the program (with SIGTERM when it would go on) and reaps it.
-double secondsToMarker(const std::vector<std::string>& args, const std::string& marker,
-                       const std::vector<std::string>& env, bool endIt) {
-    const auto& dir = directory();
+double secondsToMarker(const Directory& dir, const std::vector<std::string>& args,
+                       const std::string& marker, const std::vector<std::string>& env, bool endIt) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -108,23 +121,55 @@ void firstFrame(benchmark::State& state, std::string threads) {
     std::vector<std::string> env;
     if (!threads.empty()) env.push_back("BLURBWRIGHT_THREADS=" + threads);
     for (auto _ : state) {
-        double s =
-            secondsToMarker({(dir.program / "blurbwright").string()}, dir.firstName, env, true);
+        double s = secondsToMarker(dir, {(dir.program / "blurbwright").string()}, dir.firstName,
+                                   env, true);
         if (s < 0) state.SkipWithError("no frame");
         state.SetIterationTime(s);
     }
 }
 
-void floorFrame(benchmark::State& state) {
-    const auto& dir = directory();
+double floorSeconds(const Directory& dir) {
     const std::string floor =
         (fs::read_symlink("/proc/self/exe").parent_path() / "frame_floor").string();
     const std::string marker = "floor " + dir.firstName;
+    return secondsToMarker(dir, {floor, dir.modules.string(), marker}, marker, {}, false);
+}
+
+void floorFrame(benchmark::State& state) {
     for (auto _ : state) {
-        double s = secondsToMarker({floor, dir.modules.string(), marker}, marker, {}, false);
+        double s = floorSeconds(directory());
         if (s < 0) state.SkipWithError("no frame");
         state.SetIterationTime(s);
     }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One thread beside the floor, run after run, each pair in turns of order.
+void pairedRuns(const Directory& dir, const char* name) {
+    const std::vector<std::string> env{"BLURBWRIGHT_THREADS=1"};
+    const std::string program = (dir.program / "blurbwright").string();
+    std::vector<double> ratios, ones, floors;
+    for (int run = 0; run < 15; ++run) {
+        double floor = 0, one = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == (run % 2 == 0))
+                floor = floorSeconds(dir);
+            else
+                one = secondsToMarker(dir, {program}, dir.firstName, env, true);
+        }
+        if (floor <= 0 || one <= 0) continue;
+        ratios.push_back(one / floor);
+        ones.push_back(one);
+        floors.push_back(floor);
+    }
+    std::printf("first frame, %s, one thread beside the floor, median of %zu pairs: %.2f ms / "
+                "%.2f ms, ratio %.2f (target at most 1.2: %s)\n",
+                name, ratios.size(), 1e3 * median(ones), 1e3 * median(floors), median(ratios),
+                median(ratios) <= 1.2 ? "met" : "MISSED");
 }
 
 } // namespace
@@ -142,4 +187,6 @@ int main(int argc, char** argv) {
                                        {"first_frame_1_thread", "first_frame_floor", 0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    pairedRuns(directory(), "1024 demo modules");
+    pairedRuns(mixedDirectory(), "1024 modules of the nine kinds");
 }

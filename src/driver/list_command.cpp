@@ -115,12 +115,11 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
         // One open serves the probe, the size and the song text.
         auto module = os.openModule(entry.realName);
         if (module->ok()) {
-            kind->probe(module->view(), *kind, record);
             if (size == unknownSize) size = static_cast<int64_t>(module->size());
         } else if (!sizeKnown()) {
             return;
         }
-        readModuleSongText(kind, *module, slot.songText);
+        readModule(*kind, *module, record, slot.songText);
     } else {
         if (!sizeKnown()) return;
         // One look serves the probe and the song text of a packed module.
@@ -135,10 +134,7 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
     m.channels = record.channels;
     m.title = record.title.view();
     // A buffer without an end mark (a file of no known kind) holds no names.
-    const SongTextBuffer& songText = slot.songText;
-    int end = 1;
-    while (end <= songTextLines && !songText.endsAt(end)) ++end;
-    if (end <= songTextLines) m.songText = std::span(songText.lines).subspan(1, end - 1);
+    m.songText = slot.songText.text();
     const KeptDescription* kept = place.kept;
     m.author = kept ? kept->author.view() : record.author.view();
     m.style = kept ? kept->style.view() : record.style.view();

@@ -29,7 +29,7 @@ void readFarText(ByteView&, SongTextBuffer& buf) {
     buf[1] = "     Farandole format";
     buf[2] = "      not supported";
     buf[3] = "    ( Sorry  Zeblin )";
-    putEndMarks(buf, 4);
+    buf.endAt(4);
 }
 
 } // namespace bw

@@ -385,7 +385,7 @@ void readItText(ByteView& bytes, SongTextBuffer& buf) {
             readNames(bytes, buf, line, instrumentOffsets(*counts), counts->instruments,
                       itInstrumentTag, itInstrumentName);
     }
-    putEndMarks(buf, line);
+    buf.endAt(line);
 }
 
 } // namespace bw

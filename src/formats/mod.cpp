@@ -30,7 +30,7 @@ std::optional<uint8_t> modChannels(ByteView& bytes) {
 }
 
 void readModText(ByteView& bytes, SongTextBuffer& buf) {
-    readFixedTable(bytes, buf, modSamples);
+    readNameTable(bytes, buf, modSamples);
 }
 
 } // namespace bw

@@ -78,7 +78,8 @@ constexpr KindInfo openmptFormats{.ext = "",
                                   .title = {},
                                   .readText = readOpenmptText,
                                   .reach = {.head = openmptReach},
-                                  .probe = probeOpenmpt};
+                                  .probe = probeOpenmpt,
+                                  .probeWithText = readOpenmptModule};
 
 // The extension of a real name: what follows its last point, as for its short name.
 std::string_view realExtension(std::string_view realName) {

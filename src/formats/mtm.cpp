@@ -22,7 +22,7 @@ std::optional<uint8_t> mtmChannels(ByteView& bytes) {
 }
 
 void readMtmText(ByteView& bytes, SongTextBuffer& buf) {
-    readFixedTable(bytes, buf, mtmSamples);
+    readNameTable(bytes, buf, mtmSamples);
 }
 
 } // namespace bw

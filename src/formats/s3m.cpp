@@ -43,7 +43,7 @@ void readS3mText(ByteView& bytes, SongTextBuffer& buf) {
         table.count = *count;
         table.first = *place * s3mParagraph;
     }
-    readCountedTable(bytes, buf, table);
+    readNameTable(bytes, buf, table);
 }
 
 } // namespace bw

@@ -20,7 +20,7 @@ std::optional<uint8_t> six69Channels(ByteView&) {
 void readSix69Text(ByteView& bytes, SongTextBuffer& buf) {
     NameTable table = six69Samples;
     table.count = bytes.byteAt(six69SampleCount).value_or(0);
-    readCountedTable(bytes, buf, table);
+    readNameTable(bytes, buf, table);
 }
 
 } // namespace bw

@@ -21,7 +21,7 @@ std::optional<uint8_t> stmChannels(ByteView&) {
 }
 
 void readStmText(ByteView& bytes, SongTextBuffer& buf) {
-    readFixedTable(bytes, buf, stmSamples);
+    readNameTable(bytes, buf, stmSamples);
 }
 
 } // namespace bw

@@ -110,7 +110,7 @@ void readUltText(ByteView& bytes, SongTextBuffer& buf) {
     while (line <= mostNames && bytes.readExact(record.data(), record.size()) &&
            !startsOrderList(record))
         writeName(buf, line++, record);
-    putEndMarks(buf, line);
+    buf.endAt(line);
 }
 
 } // namespace bw

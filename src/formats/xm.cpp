@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "formats/song_text_lines.h"
 
@@ -33,14 +34,30 @@ constexpr std::size_t xmNameLength = 22;
 constexpr std::size_t xmSampleCountAt = 27;
 
 // A sample header is 40 bytes whatever size the instrument claims for it (trackers have stored
-// 0 and 18 there, and players read 40): its length in bytes (32-bit), then the flags at 14
-// and the reserved byte at 17, which marks ModPlug's 4-bit ADPCM.
+// 0 and 18 there, and players read 40): its length in bytes (32-bit), then the flags at 14,
+// the reserved byte at 17, which marks ModPlug's 4-bit ADPCM, and the name at 18, which ends
+// the header.
 constexpr std::size_t xmSampleHeader = 40;
-constexpr std::size_t xmSampleFlags = 14, xmSampleReserved = 17;
+constexpr std::size_t xmSampleFlags = 14, xmSampleReserved = 17, xmSampleName = 18;
 constexpr uint8_t xmSixteenBitOrStereo = 0x30, xmAdpcm = 0xAD;
 constexpr uint64_t xmAdpcmTable = 16;
 // Sample headers are read this many at a time.
 constexpr std::size_t xmSampleHeadersRead = 64;
+
+using XmName = std::array<uint8_t, xmNameLength>;
+
+// The sample names that are not blank, in the order of the walk, as many as may follow the
+// instrument names.
+struct SampleNames {
+    std::vector<XmName> names;
+    void add(std::span<const uint8_t> name) {
+        if (names.size() >= static_cast<std::size_t>(mostNames - 1)) return;
+        if (std::all_of(name.begin(), name.end(),
+                        [](uint8_t b) { return filterNameByte(b) == ' '; }))
+            return;
+        std::copy(name.begin(), name.end(), names.emplace_back().begin());
+    }
+};
 
 uint32_t u32At(std::span<const uint8_t> b, std::size_t at) {
     return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
@@ -75,17 +92,25 @@ bool skipPatterns(ByteView& bytes, uint16_t patterns) {
 }
 
 // Where an instrument ends, from the end of its header, when the file holds its sample
-// headers: past them, and past its sample data when that follows them.
+// headers: past them, and past its sample data when that follows them. The names of its
+// samples go to `names` when the file holds all their headers.
 std::optional<uint64_t> instrumentEnd(ByteView& bytes, uint64_t headerEnd, uint16_t samples,
-                                      bool dataFollows) {
+                                      bool dataFollows, SampleNames& names) {
     bytes.seek(headerEnd);
     uint64_t data = 0;
+    const std::size_t namesBefore = names.names.size();
     std::array<uint8_t, xmSampleHeadersRead * xmSampleHeader> block;
     for (std::size_t left = samples; left > 0;) {
         const std::size_t n = std::min(left, xmSampleHeadersRead);
-        if (!bytes.readExact(block.data(), n * xmSampleHeader)) return std::nullopt;
-        for (std::size_t s = 0; s < n; ++s)
-            data += sampleDataBytes(std::span(block).subspan(s * xmSampleHeader, xmSampleHeader));
+        if (!bytes.readExact(block.data(), n * xmSampleHeader)) {
+            names.names.resize(namesBefore);
+            return std::nullopt;
+        }
+        for (std::size_t s = 0; s < n; ++s) {
+            const auto header = std::span(block).subspan(s * xmSampleHeader, xmSampleHeader);
+            data += sampleDataBytes(header);
+            names.add(header.subspan(xmSampleName, xmNameLength));
+        }
         left -= n;
     }
     return headerEnd + uint64_t{samples} * xmSampleHeader + (dataFollows ? data : 0);
@@ -110,6 +135,7 @@ void readXmText(ByteView& bytes, SongTextBuffer& buf) {
     if (found && (!patternsFirst || skipPatterns(bytes, patterns))) {
         const int count = std::min<int>(instruments, mostNames);
         std::array<uint8_t, xmUsualInstrumentHeader> header;
+        SampleNames samples;
         while (line <= count) {
             const std::size_t start = bytes.pos();
             uint32_t size;
@@ -119,15 +145,24 @@ void readXmText(ByteView& bytes, SongTextBuffer& buf) {
             bytes.seek(start);
             bytes.readUpTo(header.data(), std::min<std::size_t>(size, header.size()));
             writeName(buf, line++, std::span(header).subspan(xmNameAt, xmNameLength));
-            const uint16_t samples =
+            const uint16_t sampleCount =
                 static_cast<uint16_t>(header[xmSampleCountAt] | header[xmSampleCountAt + 1] << 8);
-            auto end = instrumentEnd(bytes, uint64_t{start} + size, samples, patternsFirst);
+            auto end =
+                instrumentEnd(bytes, uint64_t{start} + size, sampleCount, patternsFirst, samples);
             if (!end) break;
             bytes.seek(*end); // past the end, nothing more is read
             bytes.releaseBehind();
         }
+        // The sample names under the instrument names, a blank line between them, as far as
+        // the buffer holds them.
+        if (!samples.names.empty() && line < mostNames) {
+            ++line; // left blank
+            for (auto name = samples.names.begin();
+                 name != samples.names.end() && line <= mostNames; ++name)
+                writeName(buf, line++, *name);
+        }
     }
-    putEndMarks(buf, line);
+    buf.endAt(line);
 }
 
 } // namespace bw

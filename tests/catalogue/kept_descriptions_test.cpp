@@ -16,6 +16,7 @@
 #include "catalogue/kept_fixture.h"
 #include "support/harness.h"
 #include "support/peak_memory.h"
+#include "support/sanitizer.h"
 
 namespace bw::test {
 namespace {
@@ -202,6 +203,8 @@ TEST_F(KeptDescriptions, ADirectoryThatCannotBeListedLosesNoEntry) {
 // A kept file near the limit is read, merged and written in little more than its own bytes
 // and the new text: the peak of a start and a save, beside the same with no kept file.
 TEST_F(KeptDescriptions, ALargeKeptFileCostsAtMostThreeTimesItsSize) {
+    if (test::addressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer keeps freed memory back, so the peak says nothing here";
     UnlistableOs os; // every entry counts as on disk, so that all of them are written again
     os.env = h.os.env;
     std::string big = header();

@@ -53,6 +53,15 @@ std::string differences(const std::vector<std::vector<PaneCell>>& pane, const Sc
     return out;
 }
 
+// A name of its own for module k, unlike its neighbours in the list as in a real collection,
+// so that a step of the list is cheaper scrolled than drawn again.
+std::string fileName(int k) {
+    static const char* const syllables[] = {"ka", "zo", "mi", "tra", "nox", "el", "ve", "lu"};
+    std::string name;
+    for (int n = k; n > 0; n /= 8) name += syllables[n % 8];
+    return name + std::string(static_cast<size_t>(k % 4), 'x');
+}
+
 struct Step {
     const char* tmuxKey; // nullptr: the first frame
     KeyCode key;
@@ -61,28 +70,37 @@ struct Step {
 
 // After each action of a browsing session, the real terminal shows exactly the screen model:
 // the same keys run in the program with a recording terminal give the model of each frame.
+// The steps of the list one row either way are drawn with the terminal's own scrolling where
+// that is shorter, which moves the song text beside the list too.
 TEST(PresentedFrames, ThePaneEqualsTheModelAfterEveryAction) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     const std::vector<Step> steps = {{nullptr, 0, "first frame"},
                                      {"Down", key::down, "Down near the top"},
                                      {"NPage", key::pgDn, "PgDn"},
                                      {"Down", key::down, "Down in the middle"},
+                                     {"Down", key::down, "a second Down"},
+                                     {"Up", key::up, "Up in the middle"},
+                                     {"Up", key::up, "a second Up"},
+                                     {"Home", key::home, "Home"},
+                                     {"Down", key::down, "Down from the first file"},
+                                     {"Up", key::up, "Up to the first file"},
                                      {"F1", key::f1, "F1"},
                                      {"Tab", key::tab, "into edit mode"},
                                      {"x", 'x', "a typed character"},
                                      {"BSpace", key::backspace, "the character rubbed out"},
                                      {"Tab", key::tab, "out of edit mode"},
                                      {"End", key::end, "End"}};
-    for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color"}) {
         SCOPED_TRACE(term);
         ProgramInTerminal program;
         program.writeSettings(settingsText());
         for (int k = 1; k <= 40; ++k) {
             std::vector<std::string> names;
-            for (int s = 1; s <= 3 + k % 20; ++s)
-                names.push_back("sample " + std::to_string(k) + "." + std::to_string(s));
-            program.writeModule("song" + std::to_string(100 + k) + ".mod",
-                                modModule("Title of song " + std::to_string(k), names));
+            for (int s = 1; s <= 3 + k % 20; ++s) names.push_back(fileName(k * 7 + s) + " loop");
+            // Sizes as unlike as the names: bytes past the end of the module.
+            program.writeModule(fileName(k) + (k % 3 ? ".mod" : ".MOD"),
+                                modModule("Title of song " + std::to_string(k), names) +
+                                    std::string(static_cast<size_t>(k * 997 % 5000), '\0'));
         }
 
         // The models, from the same program over the same directory.

@@ -18,6 +18,7 @@
 #include "support/playable_module.h"
 #include "support/render_check.h"
 #include "support/run_command.h"
+#include "support/sanitizer.h"
 #include "support/scripted_output.h"
 #include "support/temp_dir.h"
 
@@ -27,18 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t oneSecond = 48000;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool addressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool addressSanitizer = true;
-#else
-constexpr bool addressSanitizer = false;
-#endif
-#else
-constexpr bool addressSanitizer = false;
-#endif
 
 bool waitForStatus(const Player& player, const std::function<bool(const PlayerStatus&)>& ready) {
     auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -118,7 +118,9 @@ std::FILE* openScreenOutput(std::FILE* input, std::FILE*& owned) {
 
 } // namespace
 
-CursesTerminal::CursesTerminal(CursesOptions options) : options_(std::move(options)) {}
+CursesTerminal::CursesTerminal(CursesOptions options) : options_(std::move(options)) {
+    if (!options_.scrollRows) writer_.neverScroll();
+}
 
 CursesTerminal::~CursesTerminal() {
     shutdown();

@@ -25,6 +25,7 @@ struct CursesOptions {
     std::FILE* input = stdin;
     std::string termName; // empty: $TERM
     int rows = 0, columns = 0;
+    bool scrollRows = true; // false: every change drawn row by row, never scrolled
 };
 
 // The real terminal: ncursesw sets it up and hands it back; the program reads the terminal's

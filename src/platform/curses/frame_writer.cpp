@@ -1,5 +1,7 @@
 #include "platform/curses/frame_writer.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace bw {
@@ -15,7 +17,76 @@ const std::array<std::string, 256>& glyphTable() {
     return table;
 }
 
+// A cell a scroll brought in: the terminal erased it, and no cell of a frame looks like that.
+constexpr ShownCell unknownCell{' ', {-3, -3, false}};
+
+// The furthest a band is looked for moved, in rows either way.
+constexpr int longestShift = 4;
+
+// A cell as one number, equal where the cells look equal.
+uint32_t cellKey(const ShownCell& cell) {
+    const uint32_t ch = isBlankGlyph(cell.ch) ? ' ' : cell.ch;
+    return ch | static_cast<uint32_t>(cell.look.fg + 3) << 8 |
+           static_cast<uint32_t>(cell.look.bg + 3) << 18 |
+           static_cast<uint32_t>(cell.look.bold) << 28;
+}
+
+using RowKeys = std::array<std::array<uint32_t, screenColumns>, screenRows>;
+
+void keysOf(const ShownRows& rows, RowKeys& keys, int count) {
+    for (int r = 0; r < count; ++r)
+        for (int c = 0; c < screenColumns; ++c) keys[r][c] = cellKey(rows[r][c]);
+}
+
+int sameCells(const std::array<uint32_t, screenColumns>& a,
+              const std::array<uint32_t, screenColumns>& b) {
+    int n = 0;
+    for (int c = 0; c < screenColumns; ++c) n += a[c] == b[c];
+    return n;
+}
+
 } // namespace
+
+RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows) {
+    rows = std::min(rows, screenRows);
+    if (rows < 2) return {};
+    RowKeys was, now;
+    keysOf(shown, was, rows);
+    keysOf(want, now, rows);
+    // kept[r]: the cells of row r already right where it stays; prefix sums of it and of what
+    // each shift leaves right instead.
+    std::array<int, screenRows + 1> kept{}, moved{};
+    for (int r = 0; r < rows; ++r) kept[r + 1] = kept[r] + sameCells(now[r], was[r]);
+    RowShift best;
+    // A band that loses a few cells may still cost fewer bytes: the frame decides.
+    int bestGain = -screenColumns / 2;
+    for (int shift = -longestShift; shift <= longestShift; ++shift) {
+        const int n = shift < 0 ? -shift : shift;
+        if (shift == 0 || n >= rows) continue;
+        // moved[r + 1] - moved[r]: what row r gains showing row r + shift.
+        for (int r = 0; r < rows; ++r) {
+            const int from = r + shift;
+            const int gain = from >= 0 && from < rows
+                                 ? sameCells(now[r], was[from]) - (kept[r + 1] - kept[r])
+                                 : 0;
+            moved[r + 1] = moved[r] + gain;
+        }
+        for (int top = 0; top < rows; ++top)
+            for (int bottom = top + n; bottom < rows; ++bottom) {
+                // Up: the last n rows of the band come in erased; down: the first n.
+                const int inTop = shift > 0 ? bottom - n + 1 : top;
+                const int keepTop = shift > 0 ? top : top + n;
+                const int keepBottom = shift > 0 ? bottom - n : bottom;
+                const int gain =
+                    moved[keepBottom + 1] - moved[keepTop] - (kept[inTop + n] - kept[inTop]);
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    best = {top, bottom, shift};
+                }
+            }
+    }
+    return best;
+}
 
 bool isBlankGlyph(uint8_t ch) {
     return ch == ' ' || ch == 0 || ch == 0xFF;
@@ -32,73 +103,106 @@ const std::string& glyphBytes(uint8_t ch) {
 }
 
 void FrameWriter::setPen(Look look, bool blank, std::string& out) {
-    if (!blank && pen_.bold != look.bold) {
+    Look& pen = shown_.pen;
+    if (!blank && pen.bold != look.bold) {
         if (look.bold) {
             out += codes_.boldOn;
-            pen_.bold = true;
+            pen.bold = true;
         } else {
             // Bold has no end of its own in terminfo: reset, and both colours go with it.
             out += codes_.resetAttributes;
-            pen_ = Look{};
+            pen = Look{};
         }
     }
-    bool fg = !blank && look.fg != pen_.fg && look.fg >= 0;
-    bool bg = look.bg != pen_.bg && look.bg >= 0;
+    bool fg = !blank && look.fg != pen.fg && look.fg >= 0;
+    bool bg = look.bg != pen.bg && look.bg >= 0;
     if (fg && bg)
         codes_.appendBothColours(out, look.fg, look.bg);
     else if (fg)
         out += codes_.foreground(look.fg);
     else if (bg)
         out += codes_.background(look.bg);
-    if (fg) pen_.fg = look.fg;
-    if (bg) pen_.bg = look.bg;
+    if (fg) pen.fg = look.fg;
+    if (bg) pen.bg = look.bg;
 }
 
 void FrameWriter::moveTo(int row, int column, std::string& out) {
-    out += codes_.move(row_, column_, row, column);
-    row_ = row;
-    column_ = column;
+    out += codes_.move(shown_.row, shown_.column, row, column);
+    shown_.row = row;
+    shown_.column = column;
 }
 
 // A cell the pen would draw as the terminal already shows it: rewriting it may be cheaper than
 // moving over it.
 bool FrameWriter::writesAsIs(const ShownCell& cell) const {
-    if (cell.look.bg != pen_.bg) return false;
+    const Look& pen = shown_.pen;
+    if (cell.look.bg != pen.bg) return false;
     if (isBlankGlyph(cell.ch)) return true;
-    return cell.look.fg == pen_.fg && cell.look.bold == pen_.bold;
+    return cell.look.fg == pen.fg && cell.look.bold == pen.bold;
 }
 
 void FrameWriter::clearAll(std::string& out) {
     out += codes_.resetAttributes;
-    pen_ = Look{};
+    shown_.pen = Look{};
     out += codes_.clearScreen;
-    for (auto& row : shown_) row.fill({' ', {-2, -1, false}});
-    row_ = column_ = 0;
+    for (auto& row : shown_.cells) row.fill({' ', {-2, -1, false}});
+    shown_.row = shown_.column = 0;
 }
 
-void FrameWriter::drawRow(int row, const std::array<ShownCell, screenColumns>& want,
+// The bottom-right cell of a terminal that scrolls when it is written is left alone.
+int FrameWriter::lastColumn(int row) const {
+    return row == codes_.rowCount() - 1 && codes_.columnCount() == screenColumns &&
+                   codes_.autoMargins && !codes_.pendingWrap
+               ? screenColumns - 2
+               : screenColumns - 1;
+}
+
+// The pen that draws each cell of a row where the frame is drawn one look at a time: its own,
+// or for a blank the pen of the nearest glyph of its background on the row, so that a blank
+// between two words is written with them.
+std::array<Look, screenColumns> pensOf(const ShownRow& want) {
+    std::array<int, screenColumns> left, right; // the nearest glyph's column each way, or -1
+    for (int c = 0, at = -1; c < screenColumns; ++c) {
+        if (!isBlankGlyph(want[c].ch)) at = c;
+        left[c] = at;
+    }
+    for (int c = screenColumns - 1, at = -1; c >= 0; --c) {
+        if (!isBlankGlyph(want[c].ch)) at = c;
+        right[c] = at;
+    }
+    std::array<Look, screenColumns> pens;
+    for (int c = 0; c < screenColumns; ++c) {
+        pens[c] = want[c].look;
+        if (left[c] == c) continue;
+        int glyph = left[c];
+        if (glyph < 0 || (right[c] >= 0 && right[c] - c < c - glyph)) glyph = right[c];
+        if (glyph >= 0 && want[glyph].look.bg == want[c].look.bg) pens[c] = want[glyph].look;
+    }
+    return pens;
+}
+
+void FrameWriter::drawRow(int row, const ShownRow& want,
+                          const std::array<uint8_t, screenColumns>* pens, uint8_t pen,
                           std::string& out) {
-    auto& shown = shown_[row];
+    auto& shown = shown_.cells[row];
+    int& atRow = shown_.row;
+    int& atColumn = shown_.column;
     const int columns = codes_.columnCount();
-    // The bottom-right cell of a terminal that scrolls when it is written is left alone.
-    const int last = (row == codes_.rowCount() - 1 && columns == screenColumns &&
-                      codes_.autoMargins && !codes_.pendingWrap)
-                         ? screenColumns - 2
-                         : screenColumns - 1;
+    const int last = lastColumn(row);
     for (int c = 0; c <= last; ++c) {
-        if (want[c] == shown[c]) continue;
+        if (pens ? (*pens)[c] != pen : want[c] == shown[c]) continue;
         // Bridge a short gap of unchanged cells by writing them again when that is cheaper
         // than a move.
-        if (row_ == row && column_ >= 0 && column_ < c) {
+        if (atRow == row && atColumn >= 0 && atColumn < c) {
             size_t bridge = 0;
             bool can = true;
-            for (int g = column_; g < c && can; ++g) {
+            for (int g = atColumn; g < c && can; ++g) {
                 can = writesAsIs(shown[g]);
                 bridge += glyphBytes(shown[g].ch).size();
             }
-            if (can && bridge < codes_.move(row_, column_, row, c).size()) {
-                for (int g = column_; g < c; ++g) out += glyphBytes(shown[g].ch);
-                column_ = c;
+            if (can && bridge < codes_.move(atRow, atColumn, row, c).size()) {
+                for (int g = atColumn; g < c; ++g) out += glyphBytes(shown[g].ch);
+                atColumn = c;
             }
         }
         const ShownCell& cell = want[c];
@@ -106,37 +210,160 @@ void FrameWriter::drawRow(int row, const std::array<ShownCell, screenColumns>& w
         setPen(cell.look, isBlankGlyph(cell.ch), out);
         out += glyphBytes(cell.ch);
         shown[c] = cell;
-        column_ = c + 1;
+        atColumn = c + 1;
         // At the terminal's last column the cursor waits to wrap, somewhere on this row;
         // without that wait it is on the next row or not, as the terminal chooses.
-        if (column_ >= columns) {
-            column_ = -1;
-            if (!codes_.pendingWrap) row_ = -1;
+        if (atColumn >= columns) {
+            atColumn = -1;
+            if (!codes_.pendingWrap) atRow = -1;
         }
+    }
+}
+
+void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, const RowPens* byLook,
+                              std::string& out) {
+    const int rows = std::min(screenRows, codes_.rowCount());
+    if (!byLook) {
+        for (int r = 0; r < rows; ++r)
+            if (want[r] != shown_.cells[r]) drawRow(r, want[r], nullptr, 0, out);
+    } else {
+        // The pen as it is first, then each other pen in the order its first cell comes.
+        std::vector<Look> order{shown_.pen};
+        std::array<std::array<uint8_t, screenColumns>, screenRows> pens{};
+        std::vector<std::array<bool, screenRows>> rowsOf(1);
+        for (int r = 0; r < rows; ++r) {
+            if (want[r] == shown_.cells[r]) continue;
+            const auto& looks = (*byLook)[r];
+            for (int c = 0; c <= lastColumn(r); ++c) {
+                if (want[r][c] == shown_.cells[r][c]) continue;
+                size_t p = 0;
+                while (p < order.size() && !(order[p] == looks[c])) ++p;
+                if (p == order.size()) {
+                    order.push_back(looks[c]);
+                    rowsOf.emplace_back();
+                }
+                pens[r][c] = static_cast<uint8_t>(p + 1);
+                rowsOf[p][r] = true;
+            }
+        }
+        // The pen of the last cell to draw goes last, so that the pen is left as drawing row by
+        // row leaves it, and the next frame's colour codes are the same.
+        std::vector<size_t> passes;
+        size_t lastPass = 0;
+        for (int r = rows - 1; r >= 0 && !lastPass; --r)
+            for (int c = screenColumns - 1; c >= 0 && !lastPass; --c) lastPass = pens[r][c];
+        for (size_t p = 0; p < order.size() && p < 255; ++p)
+            if (p + 1 != lastPass) passes.push_back(p);
+        if (lastPass) passes.push_back(lastPass - 1);
+        for (size_t p : passes)
+            for (int r = 0; r < rows; ++r)
+                if (rowsOf[p][r]) drawRow(r, want[r], &pens[r], static_cast<uint8_t>(p + 1), out);
+    }
+    if (now.cursorVisible) moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
+}
+
+// Scrolls the band by a scroll region or by deleting and inserting lines, whichever is
+// shorter; either moves whole rows of the terminal.
+void FrameWriter::scrollBand(RowShift band, std::string& out) {
+    const int n = band.shift < 0 ? -band.shift : band.shift;
+    // Lines that come in erased take the pen's background on some terminals, also past the
+    // 80 columns that the frames draw over again.
+    if (codes_.columnCount() > screenColumns && shown_.pen.bg >= 0) {
+        out += codes_.resetAttributes;
+        shown_.pen = Look{};
+    }
+    std::string byRegion, byLines;
+    if (codes_.hasScrollRegion()) {
+        byRegion = codes_.scrollRegion(band.top, band.bottom);
+        byRegion += codes_.move(-1, -1, band.shift > 0 ? band.bottom : band.top, 0);
+        byRegion += band.shift > 0 ? codes_.scrollForward(n) : codes_.scrollReverse(n);
+        byRegion += codes_.scrollRegion(0, codes_.rowCount() - 1);
+    }
+    // Lines deleted above the band's end and as many inserted: the rows below come back.
+    const int deleteAt = band.shift > 0 ? band.top : band.bottom - n + 1;
+    const int insertAt = band.shift > 0 ? band.bottom - n + 1 : band.top;
+    if (codes_.hasLineInsertion()) {
+        byLines = codes_.move(shown_.row, shown_.column, deleteAt, 0) + codes_.deleteLines(n);
+        byLines += codes_.move(deleteAt, -1, insertAt, 0) + codes_.insertLines(n);
+    }
+    const bool lines = !byLines.empty() && (byRegion.empty() || byLines.size() < byRegion.size());
+    out += lines ? byLines : byRegion;
+    // Where the cursor is after either is the terminal's choice, but for the row of an insert.
+    shown_.row = lines ? insertAt : -1;
+    shown_.column = -1;
+
+    ShownRows& cells = shown_.cells;
+    if (band.shift > 0) {
+        for (int r = band.top; r + n <= band.bottom; ++r) cells[r] = cells[r + n];
+        for (int r = band.bottom - n + 1; r <= band.bottom; ++r) cells[r].fill(unknownCell);
+    } else {
+        for (int r = band.bottom; r - n >= band.top; --r) cells[r] = cells[r - n];
+        for (int r = band.top; r < band.top + n; ++r) cells[r].fill(unknownCell);
     }
 }
 
 void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out) {
     const int visible = now.cursorVisible ? 1 : 0;
-    if (!known_) {
+    const bool cleared = !known_;
+    if (cleared) {
         cursorVisible_ = -1;
         clearAll(out);
         known_ = true;
     }
     if (!visible && cursorVisible_ != 0) out += codes_.hideCursor;
-    std::array<ShownCell, screenColumns> want;
-    for (int r = 0; r < screenRows && r < codes_.rowCount(); ++r) {
-        bool same = true;
-        for (int c = 0; c < screenColumns; ++c) {
-            want[c] = shownCell(now.cells[r][c], looks);
-            same = same && want[c] == shown_[r][c];
+    ShownRows want;
+    for (int r = 0; r < screenRows; ++r)
+        for (int c = 0; c < screenColumns; ++c) want[r][c] = shownCell(now.cells[r][c], looks);
+    // The terminal's last row is never scrolled: its last cell cannot always be written again.
+    // A scroll brings in a whole row to write: with one row changed or none, it never pays.
+    int changedRows = 0;
+    for (int r = 0; r < screenRows && changedRows < 2; ++r)
+        changedRows += want[r] != shown_.cells[r];
+    const RowShift band = scrolls_ && !cleared && changedRows >= 2 &&
+                                  (codes_.hasScrollRegion() || codes_.hasLineInsertion())
+                              ? likeliestShift(shown_.cells, want, codes_.rowCount() - 1)
+                              : RowShift{};
+    // Each way is drawn from the same start; the shortest is sent and its picture of the
+    // terminal kept.
+    // A whole screen drawn afresh goes row by row: one look at a time would save a tenth of
+    // its bytes for twice the work, on the frame that the start waits for.
+    const int ways = !scrolls_ || cleared ? 1 : band.shift ? 4 : 2;
+    if (ways == 1) {
+        drawChanges(want, now, nullptr, out);
+        if (visible && cursorVisible_ != 1) out += codes_.showCursor;
+        cursorVisible_ = visible;
+        return;
+    }
+    // Only the rows a way may change are kept aside and put back.
+    std::array<bool, screenRows> touched{};
+    for (int r = 0; r < screenRows; ++r)
+        touched[r] =
+            want[r] != shown_.cells[r] || (band.shift && r >= band.top && r <= band.bottom);
+    auto copyRows = [&touched](Shown& to, const Shown& from) {
+        for (int r = 0; r < screenRows; ++r)
+            if (touched[r]) to.cells[r] = from.cells[r];
+        to.pen = from.pen;
+        to.row = from.row;
+        to.column = from.column;
+    };
+    for (int r = 0; r < screenRows; ++r)
+        if (touched[r]) rowPens_[r] = pensOf(want[r]);
+    Shown &before = before_, &drawn = drawn_;
+    copyRows(before, shown_);
+    std::string best, tried;
+    for (int way = 0; way < ways; ++way) {
+        tried.clear();
+        if (way > 0) copyRows(shown_, before);
+        if (way >= 2) scrollBand(band, tried);
+        drawChanges(want, now, way % 2 == 1 ? &rowPens_ : nullptr, tried);
+        if (way == 0 || tried.size() < best.size()) {
+            best.swap(tried);
+            copyRows(drawn, shown_);
         }
-        if (!same) drawRow(r, want, out);
     }
-    if (visible) {
-        moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
-        if (cursorVisible_ != 1) out += codes_.showCursor;
-    }
+    copyRows(shown_, drawn);
+    out += best;
+    if (visible && cursorVisible_ != 1) out += codes_.showCursor;
     cursorVisible_ = visible;
 }
 

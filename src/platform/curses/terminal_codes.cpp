@@ -58,9 +58,20 @@ void TerminalCodes::read(int rows, int cols) {
     cuf1_ = capability("cuf1");
     cub1_ = capability("cub1");
     cr_ = capability("cr");
+    cud_ = capability("cud");
+    cuu_ = capability("cuu");
     setaf_ = capability("setaf");
     setab_ = capability("setab");
     initc_ = capability("initc");
+    csr_ = capability("csr");
+    ind_ = capability("ind");
+    indn_ = capability("indn");
+    ri_ = capability("ri");
+    rin_ = capability("rin");
+    il1_ = capability("il1");
+    il_ = capability("il");
+    dl1_ = capability("dl1");
+    dl_ = capability("dl");
     resetAttributes = capability("sgr0");
     boldOn = capability("bold");
     clearScreen = capability("clear");
@@ -75,6 +86,7 @@ void TerminalCodes::read(int rows, int cols) {
     for (auto* cache : {&hpaCache_, &cufCache_, &cubCache_})
         cache->assign(static_cast<size_t>(cols) + 1, {});
     vpaCache_.assign(static_cast<size_t>(rows), {});
+    for (auto* cache : {&cudCache_, &cuuCache_}) cache->assign(static_cast<size_t>(rows) + 1, {});
     for (auto* cache : {&fgCache_, &bgCache_}) cache->assign(256, {});
 }
 
@@ -86,25 +98,46 @@ const std::string& TerminalCodes::cached(std::vector<std::string>& cache, size_t
     return s;
 }
 
+const std::string& TerminalCodes::sameRowMove(int fromColumn, int column) {
+    const std::string* best = &none_;
+    auto consider = [&best](const std::string& s) { best = &shorter(*best, s); };
+    consider(cached(hpaCache_, static_cast<size_t>(column), hpa_, column));
+    if (column == 0) consider(cr_);
+    if (fromColumn >= 0 && column > fromColumn) {
+        int n = column - fromColumn;
+        if (n == 1) consider(cuf1_);
+        consider(cached(cufCache_, static_cast<size_t>(n), cuf_, n));
+    } else if (fromColumn >= 0 && column < fromColumn) {
+        int n = fromColumn - column;
+        if (n == 1) consider(cub1_);
+        consider(cached(cubCache_, static_cast<size_t>(n), cub_, n));
+    }
+    return *best;
+}
+
 const std::string& TerminalCodes::move(int fromRow, int fromColumn, int row, int column) {
     if (fromRow == row && fromColumn == column) return none_;
     const std::string* best =
         &cached(cupCache_, static_cast<size_t>(row * columns_ + column), cup_, row, column);
     auto consider = [&best](const std::string& s) { best = &shorter(*best, s); };
     if (fromRow == row) {
-        consider(cached(hpaCache_, static_cast<size_t>(column), hpa_, column));
-        if (column == 0) consider(cr_);
-        if (fromColumn >= 0 && column > fromColumn) {
-            int n = column - fromColumn;
-            if (n == 1) consider(cuf1_);
-            consider(cached(cufCache_, static_cast<size_t>(n), cuf_, n));
-        } else if (fromColumn >= 0 && column < fromColumn) {
-            int n = fromColumn - column;
-            if (n == 1) consider(cub1_);
-            consider(cached(cubCache_, static_cast<size_t>(n), cub_, n));
+        consider(sameRowMove(fromColumn, column));
+    } else if (fromRow >= 0) {
+        // Up or down first, the column kept; then along the row where the column differs.
+        const int n = row > fromRow ? row - fromRow : fromRow - row;
+        const std::string& vertical =
+            shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
+                    cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
+                           row > fromRow ? cud_ : cuu_, n));
+        if (fromColumn == column) {
+            consider(vertical);
+        } else if (!vertical.empty()) {
+            const std::string& along = sameRowMove(fromColumn, column);
+            if (!along.empty() && vertical.size() + along.size() < best->size()) {
+                combined_ = vertical + along;
+                best = &combined_;
+            }
         }
-    } else if (fromRow >= 0 && fromColumn == column) {
-        consider(cached(vpaCache_, static_cast<size_t>(row), vpa_, row));
     }
     return *best;
 }
@@ -131,6 +164,42 @@ void TerminalCodes::appendBothColours(std::string& out, int fg, int bg) {
 
 std::string TerminalCodes::colourDefinition(int entry, Rgb rgb) const {
     return format(initc_, entry, dacToPermille(rgb.r), dacToPermille(rgb.g), dacToPermille(rgb.b));
+}
+
+bool TerminalCodes::hasLineInsertion() const {
+    return (!il1_.empty() || !il_.empty()) && (!dl1_.empty() || !dl_.empty());
+}
+
+std::string TerminalCodes::scrollRegion(int top, int bottom) const {
+    return format(csr_, top, bottom);
+}
+
+namespace {
+
+// `count` times the one-line code, or the code with a count where that is shorter.
+std::string repeated(const std::string& one, const std::string& counted, int count) {
+    std::string each;
+    if (!one.empty())
+        for (int i = 0; i < count; ++i) each += one;
+    return shorter(each, format(counted, count));
+}
+
+} // namespace
+
+std::string TerminalCodes::scrollForward(int count) const {
+    return repeated(ind_, indn_, count);
+}
+
+std::string TerminalCodes::scrollReverse(int count) const {
+    return repeated(ri_, rin_, count);
+}
+
+std::string TerminalCodes::insertLines(int count) const {
+    return repeated(il1_, il_, count);
+}
+
+std::string TerminalCodes::deleteLines(int count) const {
+    return repeated(dl1_, dl_, count);
 }
 
 } // namespace bw

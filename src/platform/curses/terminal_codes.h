@@ -19,7 +19,8 @@ class TerminalCodes {
     int columnCount() const { return columns_; }
 
     // The shortest of the terminal's moves from one place to another (0-based; a column of -1
-    // is a place on that row the terminal does not tell exactly, a row of -1 anywhere).
+    // is a place on that row the terminal does not tell exactly, a row of -1 anywhere): one
+    // code, or a move up or down and one along the row. Valid until the next call.
     const std::string& move(int fromRow, int fromColumn, int row, int column);
     const std::string& foreground(int colour);
     const std::string& background(int colour);
@@ -27,20 +28,33 @@ class TerminalCodes {
     void appendBothColours(std::string& out, int fg, int bg);
     std::string colourDefinition(int entry, Rgb rgb) const;
 
+    // Scrolling, each empty where the terminal lacks it. A scroll region (0-based rows, both
+    // included) leaves the cursor where the terminal chooses.
+    bool hasScrollRegion() const { return !csr_.empty() && !ind_.empty() && !ri_.empty(); }
+    bool hasLineInsertion() const;
+    std::string scrollRegion(int top, int bottom) const;
+    // `count` lines up (forward, at the region's bottom row) or down (reverse, at its top).
+    std::string scrollForward(int count) const;
+    std::string scrollReverse(int count) const;
+    std::string insertLines(int count) const;
+    std::string deleteLines(int count) const;
+
     std::string resetAttributes, boldOn, clearScreen, hideCursor, showCursor;
     std::string originalColours, normalScreen;
     bool pendingWrap = false; // xenl: the last column leaves the cursor there
     bool autoMargins = false;
 
   private:
+    const std::string& sameRowMove(int fromColumn, int column);
     const std::string& cached(std::vector<std::string>& cache, size_t index, const std::string& cap,
                               int a, int b = 0);
 
     int rows_ = 0, columns_ = 0;
-    std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cr_, setaf_, setab_, initc_;
-    std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, fgCache_,
-        bgCache_;
-    std::string none_;
+    std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cr_, cud_, cuu_, setaf_, setab_, initc_;
+    std::string csr_, ind_, indn_, ri_, rin_, il1_, il_, dl1_, dl_;
+    std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, cudCache_,
+        cuuCache_, fgCache_, bgCache_;
+    std::string none_, combined_;
 };
 
 } // namespace bw

@@ -23,11 +23,13 @@ TEST(TerminalCodes, TheCheapestMoveOfTheTerminal) {
         {"xterm-256color", 4, 9, 4, 2, "\033[3G"},
         {"xterm-256color", 4, 9, 8, 9, "\033[9d"},
         {"xterm-256color", 4, 9, 8, 2, "\033[9;3H"},
+        // Down a row and back a column, as down a column of digits.
+        {"xterm-256color", 4, 46, 5, 45, "\033[6d\b"},
         {"xterm-256color", 4, -1, 4, 2, "\033[3G"},
         {"xterm-256color", -1, -1, 0, 0, "\033[1;1H"},
         // A serial terminal's padding ($<5>) is no text: it would show on the screen.
         {"vt100", 4, 9, 4, 10, "\033[C"},
-        {"vt100", 4, 9, 8, 9, "\033[9;10H"},
+        {"vt100", 4, 9, 8, 9, "\033[4B"},
         {"vt100", -1, -1, 11, 39, "\033[12;40H"},
         {"vt100", 4, 9, 4, 30, "\033[21C"},
     };
