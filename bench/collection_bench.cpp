@@ -179,7 +179,7 @@ void enterFolder(benchmark::State& state) {
     const std::string first = c.firstListed("enter/mods");
     for (auto _ : state) {
         PtyRun run({(c.program / "blurbwright").string()}, c.dir("enter"));
-        if (run.untilFromStart("mods") < 0) state.SkipWithError("no first frame");
+        if (run.untilFromStart("No file(s) found.") < 0) state.SkipWithError("no first frame");
         // Let the first frame settle before the key.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         const auto pressed = std::chrono::steady_clock::now();
@@ -229,6 +229,17 @@ void keySteps(benchmark::State& state, std::string name, bool probed) {
 }
 
 // The heap in use, the chunks glibc maps for large blocks included.
+// From the list's first frame to the end of the probe behind it, 100,000 files.
+void probeBehind(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Browser b("files100000");
+        b.waitForProbe();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 std::size_t heapInUse() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
@@ -278,6 +289,10 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMicrosecond)
                 ->Iterations(probed ? 20000 : 400);
     }
+    benchmark::RegisterBenchmark("probe_behind_100000", probeBehind)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("memory", memoryPerFile)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);

@@ -47,8 +47,11 @@ void probeBehindFrame(Program& p) {
     p.probe.behind = true;
     // The frame goes out first: the threads' opens and closes would slow its own.
     p.console.present();
+    // Half the pool: the kernel's table of open files takes one lock for every open and
+    // close, and eight threads at it made each key's own open wait (a step of 15 µs with
+    // 100,000 files against 7 µs with 1,000; with four, 7.6 µs).
     const int count = static_cast<int>(p.records.size());
-    const int threads = std::max(1, std::min(poolThreads(p.os), count));
+    const int threads = std::max(1, std::min(poolThreads(p.os) / 2, count));
     p.probe.work.run(threads, [&p](std::size_t i) { probeBehind(p, i); });
 }
 
