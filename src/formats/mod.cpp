@@ -33,4 +33,10 @@ void readModText(ByteView& bytes, SongTextBuffer& buf) {
     readNameTable(bytes, buf, modSamples);
 }
 
+bool modTextFields(ByteView& bytes, TextFields& fields) {
+    return addTextField(fields, bytes, modTitle.offset, modTitle.length) &&
+           addRecordFields(fields, bytes, modSamples.first, fixedSamples, modSamples.recordSize,
+                           modSamples.nameOffset, modSamples.nameLength);
+}
+
 } // namespace bw

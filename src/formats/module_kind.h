@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text_fields.h"
 #include "model/song_record.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
@@ -63,6 +64,9 @@ struct KindInfo {
     // For a kind whose reading costs far more than taking the two from it, both from one
     // reading; none where the probe and the song text are read apart.
     ProbeWithText probeWithText = nullptr;
+    // Where a module of the kind keeps its free text, so that two modules that differ only
+    // there hold the same music; none for a kind whose text libopenmpt alone knows.
+    TextFieldRule textFields = nullptr;
 };
 
 // Every kind, in the order the fuzz inputs number them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <vector>
 
 #include "formats/song_text_lines.h"
@@ -16,6 +17,8 @@ constexpr std::size_t xmVersion = 58;
 constexpr std::size_t xmHeaderSize = 60;
 constexpr std::size_t xmChannelCount = 68;
 constexpr std::size_t xmPatternCount = 70;
+// The name of the tracker that saved the module follows the title and its end byte.
+constexpr std::size_t xmTrackerName = 38, xmTrackerNameLength = 20;
 // From this version on the patterns come first and each instrument's sample data follows its
 // sample headers; before it the instruments come first and all data comes after them.
 constexpr uint16_t xmVersionPatternsFirst = 0x0104;
@@ -116,14 +119,20 @@ std::optional<uint64_t> instrumentEnd(ByteView& bytes, uint64_t headerEnd, uint1
     return headerEnd + uint64_t{samples} * xmSampleHeader + (dataFollows ? data : 0);
 }
 
-} // namespace
+// One instrument the walk found: where it starts, its header's size, its header (zeros past
+// that size) and its sample count.
+struct Instrument {
+    std::size_t start = 0;
+    uint32_t size = 0;
+    std::array<uint8_t, xmUsualInstrumentHeader> header{};
+    uint16_t samples = 0;
+};
 
-std::optional<uint8_t> xmChannels(ByteView& bytes) {
-    return bytes.byteAt(xmChannelCount);
-}
-
-void readXmText(ByteView& bytes, SongTextBuffer& buf) {
-    int line = 1;
+// Calls `each` for the instruments, at most `most` of them, until it answers false: past the
+// patterns, then from one instrument to the next by the sizes its headers give, the names of
+// their samples into `names`. True when the walk found every instrument the header counts.
+template <typename Each>
+bool walkInstruments(ByteView& bytes, int most, SampleNames& names, Each each) {
     uint16_t version = 0, patterns = 0, instruments = 0;
     uint32_t headerSize = 0;
     bytes.seek(xmVersion);
@@ -132,37 +141,67 @@ void readXmText(ByteView& bytes, SongTextBuffer& buf) {
     found = found && bytes.readU16(patterns) && bytes.readU16(instruments);
     const bool patternsFirst = version >= xmVersionPatternsFirst;
     bytes.seek(xmHeaderSize + std::size_t{headerSize});
-    if (found && (!patternsFirst || skipPatterns(bytes, patterns))) {
-        const int count = std::min<int>(instruments, mostNames);
-        std::array<uint8_t, xmUsualInstrumentHeader> header;
-        SampleNames samples;
-        while (line <= count) {
-            const std::size_t start = bytes.pos();
-            uint32_t size;
-            if (!bytes.readU32(size) || bytes.size() - start < xmNameAt + xmNameLength) break;
-            if (size == 0) size = xmUsualInstrumentHeader;
-            header.fill(0);
-            bytes.seek(start);
-            bytes.readUpTo(header.data(), std::min<std::size_t>(size, header.size()));
-            writeName(buf, line++, std::span(header).subspan(xmNameAt, xmNameLength));
-            const uint16_t sampleCount =
-                static_cast<uint16_t>(header[xmSampleCountAt] | header[xmSampleCountAt + 1] << 8);
-            auto end =
-                instrumentEnd(bytes, uint64_t{start} + size, sampleCount, patternsFirst, samples);
-            if (!end) break;
-            bytes.seek(*end); // past the end, nothing more is read
-            bytes.releaseBehind();
-        }
-        // The sample names under the instrument names, a blank line between them, as far as
-        // the buffer holds them.
-        if (!samples.names.empty() && line < mostNames) {
-            ++line; // left blank
-            for (auto name = samples.names.begin();
-                 name != samples.names.end() && line <= mostNames; ++name)
-                writeName(buf, line++, *name);
-        }
+    if (!found || (patternsFirst && !skipPatterns(bytes, patterns))) return false;
+    const int count = std::min<int>(instruments, most);
+    Instrument ins;
+    for (int i = 0; i < count; ++i) {
+        ins.start = bytes.pos();
+        if (!bytes.readU32(ins.size) || bytes.size() - ins.start < xmNameAt + xmNameLength)
+            return false;
+        if (ins.size == 0) ins.size = xmUsualInstrumentHeader;
+        ins.header.fill(0);
+        bytes.seek(ins.start);
+        bytes.readUpTo(ins.header.data(), std::min<std::size_t>(ins.size, ins.header.size()));
+        ins.samples = static_cast<uint16_t>(ins.header[xmSampleCountAt] |
+                                            ins.header[xmSampleCountAt + 1] << 8);
+        if (!each(ins)) return false;
+        auto end =
+            instrumentEnd(bytes, uint64_t{ins.start} + ins.size, ins.samples, patternsFirst, names);
+        if (!end) return false;
+        bytes.seek(*end); // past the end, nothing more is read
+        bytes.releaseBehind();
+    }
+    return count == instruments;
+}
+
+} // namespace
+
+std::optional<uint8_t> xmChannels(ByteView& bytes) {
+    return bytes.byteAt(xmChannelCount);
+}
+
+void readXmText(ByteView& bytes, SongTextBuffer& buf) {
+    int line = 1;
+    SampleNames samples;
+    walkInstruments(bytes, mostNames, samples, [&](const Instrument& ins) {
+        writeName(buf, line++, std::span(ins.header).subspan(xmNameAt, xmNameLength));
+        return true;
+    });
+    // The sample names under the instrument names, a blank line between them, as far as the
+    // buffer holds them.
+    if (!samples.names.empty() && line < mostNames) {
+        ++line; // left blank
+        for (auto name = samples.names.begin(); name != samples.names.end() && line <= mostNames;
+             ++name)
+            writeName(buf, line++, *name);
     }
     buf.endAt(line);
+}
+
+bool xmTextFields(ByteView& bytes, TextFields& fields) {
+    if (!addTextField(fields, bytes, xmTitle.offset, xmTitle.length) ||
+        !addTextField(fields, bytes, xmTrackerName, xmTrackerNameLength))
+        return false;
+    bool held = true;
+    SampleNames unused;
+    const bool whole = walkInstruments(bytes, INT_MAX, unused, [&](const Instrument& ins) {
+        held = ins.size >= xmNameAt + xmNameLength &&
+               addTextField(fields, bytes, ins.start + xmNameAt, xmNameLength) &&
+               addRecordFields(fields, bytes, ins.start + ins.size, ins.samples, xmSampleHeader,
+                               xmSampleName, xmNameLength);
+        return held;
+    });
+    return whole && held;
 }
 
 } // namespace bw
