@@ -29,10 +29,6 @@ FileIdentity identityOf(const struct stat& st) {
             static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
-std::size_t noMemberBytes(const KindInfo&) {
-    return 0;
-}
-
 // The module members of an archive, each with its size: from the archive's directory for a
 // lone member that it gives one for, else by reading the member.
 void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
@@ -40,7 +36,8 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
         look.notices.emplace_back(name, why);
         look.failed = true;
     };
-    ArchiveLook inside = lookIntoArchive(os, file.name, noMemberBytes);
+    // No reach: none of a member's bytes are kept by the look.
+    ArchiveLook inside = lookIntoArchive(os, file.name, {});
     switch (inside.state) {
     case ArchiveLook::notArchive:
         look.modules.push_back(file); // a file of no kind: only its own bytes count
@@ -51,10 +48,13 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
         return fail(file.name, "damaged archive");
     case ArchiveLook::encrypted:
         return fail(file.name, "encrypted");
+    case ArchiveLook::tooCostly:
+        return fail(file.name, "too costly to read");
+    case ArchiveLook::cancelled:
+        return fail(file.name, "cancelled");
     case ArchiveLook::readable:
         break;
     }
-    std::vector<uint8_t> bytes;
     for (const std::string& member : inside.moduleMembers) {
         DupeFile m = file;
         m.member = member;
@@ -67,12 +67,12 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
                 return fail(shown, "module over " + std::to_string(moduleMemberLimit >> 20) +
                                        " MiB; left out");
         } else {
-            if (std::string why = readMember(os, file.name, member, moduleMemberLimit, bytes);
-                !why.empty()) {
-                fail(shown, why);
+            const auto bytes = readMember(os, file.name, member, moduleMemberLimit);
+            if (!bytes) {
+                fail(shown, bytes.fault().why());
                 continue;
             }
-            m.size = static_cast<int64_t>(bytes.size());
+            m.size = static_cast<int64_t>(bytes->size());
         }
         if (m.size > 0) look.modules.push_back(std::move(m));
     }
