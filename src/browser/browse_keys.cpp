@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browser/find_next.h"
 #include "browser/key_table.h"
 #include "browser/mouse_targets.h"
 #include "browser/moves.h"
@@ -74,6 +75,17 @@ void quit(Program& p) {
     if (confirmQuit(p)) requestExitScreen();
 }
 void help(Program& p);
+// Alt-F asks for the text (the line editor takes it on the bottom bar); Alt-N finds the next with
+// the last one, and asks as Alt-F does before there is one.
+void askFind(Program& p) {
+    p.state.findPrompt = true;
+}
+void findAgain(Program& p) {
+    if (p.state.findText.empty())
+        askFind(p);
+    else
+        findNextFile(p);
+}
 void mouse(Program& p) {
     handleListMouse(p, goToFile, p.firstRow());
 }
@@ -103,6 +115,8 @@ constexpr KeyRow browseTable[] = {
     {{key::altH}, help, {helpLine, "Alt-H     - Help"}},
     {{}, nullptr, {helpKey, "Enter on <DIR> or Pack - Open It"}},
     {{key::backspace}, leaveToParent, {helpKey, "BkSp  - Folder Up | Leave Pack"}},
+    {{key::altF}, askFind, {helpLine, "Alt-F     - Find"}},
+    {{key::altN}, findAgain, {helpLine, "Alt-N     - Find Next"}},
     {{key::up}, up, {helpLine, "\x18\x19 PgUp PgDn Home End - Move"}},
     {{key::down}, down, {}},
     {{key::pgUp}, pageUp, {}},

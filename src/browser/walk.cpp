@@ -242,7 +242,10 @@ void leaveRemovedDirectory(Program& p) {
 bool showFile(Program& p, const std::string& directory, const std::string& realName) {
     const std::string target =
         normalised(directory.starts_with('/') ? directory : joined(p.walk.start, directory));
-    if (target != p.walk.shown && !moveTo(p, target, target, target, realName)) return false;
+    if (target == p.walk.shown && !p.walk.pack.empty())
+        leavePack(p); // out of the pack to a file beside it
+    else if (target != p.walk.shown && !moveTo(p, target, target, target, realName))
+        return false;
     for (int k = 1; k <= p.state.fileCount; ++k)
         if (p.table[k].realName == realName) {
             p.state.currentIndex = k;

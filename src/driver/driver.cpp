@@ -14,6 +14,7 @@
 #include "catalogue/scan.h"
 #include "driver/exit_screen.h"
 #include "editor/edit_mode.h"
+#include "editor/find_prompt.h"
 #include "formats/loader.h"
 #include "formats/probe.h"
 #include "output/batch.h"
@@ -59,6 +60,7 @@ void browseLoop(Program& p) {
         }
         const bool execute = handleBrowseKey(p);
         if (p.state.editMode) runEditMode(p);
+        if (p.state.findPrompt) runFindPrompt(p);
         if (execute && confirmExecute(p)) {
             settleProbing(p);
             return;

@@ -15,15 +15,6 @@
 namespace bw {
 namespace {
 
-// The printable characters and the letters from 128 up (national letters, as code page 437
-// has them).
-ByteSet printableSet() {
-    ByteSet set;
-    for (int c = 32; c <= 255; ++c)
-        if (c != 127) set.set(static_cast<std::size_t>(c));
-    return set;
-}
-
 // Stores what was typed, moves, and shows the new file from its Author field.
 void moveTo(Program& p, int index) {
     storeEditFields(p);
@@ -160,7 +151,7 @@ void storeEditFields(Program& p) {
 }
 
 void runEditMode(Program& p) {
-    const ByteSet accepted = printableSet();
+    const ByteSet accepted = printableBytes();
     const KeySet exits = editExitSet();
     setPaletteColour(p.console, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
     try {

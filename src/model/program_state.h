@@ -38,6 +38,8 @@ struct ProgramState {
     // (cleared at the next key), the standing notices, the current row's real name.
     std::string prompt;
     std::string keyMessage;
+    bool findPrompt = false;     // Alt-F asks for a text to find
+    std::string findText;        // the text the last find looked for, for Alt-N
     std::string keptSaveFailure; // why the last save of the descriptions failed; empty if none
     // The directory the records belong to, by its path when last seen, and its device and
     // inode as taken at that path (keptIdentityPath), so that a directory moved while the

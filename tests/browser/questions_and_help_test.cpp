@@ -180,6 +180,8 @@ TEST_F(QuestionTest, BrowseHelpTurnsToTheWalksKeys) {
         {7, "Alt-H     - Help"},
         {15, "Enter on <DIR> or Pack - Open It"},
         {15, "BkSp  - Folder Up | Leave Pack"},
+        {7, "Alt-F     - Find"},
+        {7, "Alt-N     - Find Next"},
         {7, "\x18\x19 PgUp PgDn Home End - Move"},
     };
     test::RecordingTerminal r;
