@@ -39,11 +39,12 @@ void ClaimedWork::loop() {
 
 void ClaimedWork::markDone(std::size_t i) {
     {
-        // Under the lock, so that a caller between its look and its wait cannot miss it.
+        // Under the lock, so that a caller between its look and its wait cannot miss it. The
+        // count goes first: whoever sees every item done sees them all counted.
         std::lock_guard<std::mutex> lock(mutex_);
+        finished_.fetch_add(1, std::memory_order_acq_rel);
         states_[i].store(doneState, std::memory_order_release);
     }
-    finished_.fetch_add(1, std::memory_order_acq_rel);
     itemDone_.notify_all();
 }
 
