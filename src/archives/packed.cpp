@@ -89,12 +89,12 @@ void takePackedLook(const ArchiveLook& look, SongRecord& record) {
     record.memberKind.clear();
     if (!look.packed()) return;
     record.member = look.member();
-    record.memberKind = memberKindExt(record.member);
+    record.memberKind = memberKindExt(record.member.get());
     record.title = std::string(titleWidth, ' ');
-    const KindInfo* kind = memberKind(record.member);
+    const KindInfo* kind = memberKind(record.member.get());
     if (kind && !look.memberBytes.empty()) probeMember(*kind, MemberBytes(look).view(), record);
     if (!look.diz || holdsDescription(record)) return;
-    if (auto fields = readFileIdDiz(*look.diz, record.memberKind)) {
+    if (auto fields = readFileIdDiz(*look.diz, record.memberKind.get())) {
         record.author = fields->author;
         record.style = fields->style;
         record.comment = fields->comment;

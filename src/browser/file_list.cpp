@@ -72,7 +72,7 @@ void kindColour(Program& p, int file) {
     const FileEntry& entry = p.table[file];
     const KindInfo* kind = kindOf(entry);
     if (static_cast<std::size_t>(file) <= p.records.size() && !p.records[file - 1].member.empty())
-        kind = memberKind(p.records[file - 1].member);
+        kind = memberKind(p.records[file - 1].member.get());
     if (kind) p.console.attr = kind->listAttr;
 }
 

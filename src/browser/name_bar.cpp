@@ -13,7 +13,7 @@ std::string rowName(Program& p) {
     if (const FolderEntry* folder = p.currentFolder()) return folder->realName;
     if (!p.onFile()) return std::string(layout::noFileFound);
     std::string real = p.currentEntry().realName;
-    if (!p.current().member.empty()) real += ": " + p.current().member;
+    if (!p.current().member.empty()) real += ": " + p.current().member.get();
     return real;
 }
 

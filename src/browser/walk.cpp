@@ -116,7 +116,7 @@ void openPack(Program& p, const ArchiveLook& look) {
         SongRecord r = makeRecord(e);
         r.member = std::exchange(e.realName, p.walk.pack);
         r.realName = e.realName;
-        r.memberKind = memberKindExt(r.member);
+        r.memberKind = memberKindExt(r.member.get());
         p.records.push_back(std::move(r));
     }
     p.state.currentIndex = 1;

@@ -126,25 +126,28 @@ bool isDescribed(const KeptDescription& e) {
 
 // The four fields of a record, what it last read or wrote of them, the entry's, and the bit
 // that says the user typed in the field.
-template <class Step> void eachField(SongRecord& r, KeptDescription& e, Step step) {
-    step(r.author, r.kept.author, e.author, typedAuthor);
-    step(r.style, r.kept.style, e.style, typedStyle);
-    step(r.comment, r.kept.comment, e.comment, typedComment);
-    step(r.date, r.kept.date, e.date, typedDate);
+template <class Step>
+void eachField(SongRecord& r, KeptFields& kept, KeptDescription& e, Step step) {
+    step(r.author, kept.author, e.author, typedAuthor);
+    step(r.style, kept.style, e.style, typedStyle);
+    step(r.comment, kept.comment, e.comment, typedComment);
+    step(r.date, kept.date, e.date, typedDate);
 }
 
 // A field this run changed or typed in since it last read or wrote it goes into the entry (of
 // two saves that changed it, the later wins); every other field takes the entry's value into
 // memory.
 void mergeRecord(SongRecord& r, KeptDescription& entry) {
-    eachField(r, entry, [&r](auto& mine, auto& kept, auto& theirs, uint8_t bit) {
-        if ((r.typed & bit) != 0 || !keptAlike(mine, kept)) {
+    KeptFields kept = r.kept;
+    eachField(r, kept, entry, [&r](auto& mine, auto& last, auto& theirs, uint8_t bit) {
+        if ((r.typed & bit) != 0 || !keptAlike(mine, last)) {
             theirs = mine;
         } else {
             mine = theirs;
-            kept = theirs;
+            last = theirs;
         }
     });
+    r.kept = kept;
 }
 
 // The names of the records' directory; when it cannot be listed, every name counts as there.
@@ -377,10 +380,12 @@ void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
         auto i = keys->of(e);
         if (!i || (!fresh.empty() && (*i >= fresh.size() || !fresh[*i]))) return;
         SongRecord& r = p.records[*i];
-        eachField(r, e, [](auto& mine, auto& known, const auto& theirs, uint8_t) {
+        KeptFields known = r.kept;
+        eachField(r, known, e, [](auto& mine, auto& last, const auto& theirs, uint8_t) {
             mine = theirs;
-            known = theirs;
+            last = theirs;
         });
+        r.kept = known;
     });
     if (!kept.notice.empty()) p.notice = kept.notice;
     // What could be read goes into a new file at once, the old one aside.
@@ -422,7 +427,7 @@ void keep(Program& p, int lockWaitMs) {
     if (OsError err = writeKept(p.os, kept, text, count)) return failed(p, err.text());
 
     for (SongRecord& r : p.records) {
-        r.kept = {r.author, r.style, r.comment, r.date};
+        r.kept = KeptFields{r.author, r.style, r.comment, r.date};
         r.typed = 0;
     }
     p.state.keptSaveFailure.clear();

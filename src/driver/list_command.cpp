@@ -140,7 +140,7 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
     m.style = kept ? kept->style.view() : record.style.view();
     m.comment = kept ? kept->comment.view() : record.comment.view();
     m.date = kept ? kept->date.view() : record.date.view();
-    m.member = record.member;
+    m.member = record.member.get();
     if (look && look->packed() && look->diz) m.diz = *look->diz;
     if (form == ListForm::json)
         appendJsonLine(slot.line, m);

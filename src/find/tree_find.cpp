@@ -120,7 +120,8 @@ bool fileHolds(Search& s, const Place& place, SongTextBuffer& buf) {
         const ArchiveLook look = lookForText(s.run.os, path);
         takePackedLook(look, record);
         // A packed module's member is named beside the archive on the bottom bar.
-        if (!record.member.empty() && s.text.foundIn(cp437FromUtf8(record.member, 0))) return true;
+        if (!record.member.empty() && s.text.foundIn(cp437FromUtf8(record.member.get(), 0)))
+            return true;
         if (holdsText(s.text, record, place.kept)) return true;
         readPackedSongText(look, buf);
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/bounded_string.h"
+#include "model/sparse.h"
 
 namespace bw {
 
@@ -15,6 +16,7 @@ struct KeptFields {
     BoundedString<32> style{" "};
     BoundedString<40> comment{" "};
     BoundedString<8> date{" "};
+    bool operator==(const KeptFields&) const = default;
 };
 
 struct SongRecord {
@@ -26,23 +28,25 @@ struct SongRecord {
     BoundedString<40> comment{" "};
     BoundedString<8> date{" "};
     BoundedString<32> style{" "};
-    std::string realName;
-    // A packed module (an archive holding one module): the module member's name and its kind's
-    // extension, as the last probe found them; both empty for any other file.
-    std::string member;
-    std::string memberKind;
-    KeptFields kept;
     // The typed fields the user changed by a key and left since the last save (typedAuthor
     // and so on): saved even when they hold what was kept, so that retyping a value another
     // Blurbwright overwrote is not lost.
     uint8_t typed = 0;
+    std::string realName;
+    // A packed module (an archive holding one module): the module member's name and its kind's
+    // extension, as the last probe found them; both empty for any other file. Out of line, as
+    // few files are packed modules and a directory may hold a great many.
+    Sparse<std::string> member;
+    Sparse<std::string> memberKind;
+    // Held only for a record the kept descriptions hold something for.
+    Sparse<KeptFields> kept;
 };
 
 constexpr uint8_t typedAuthor = 1, typedStyle = 2, typedComment = 4, typedDate = 8;
 
 // The kind extension a record is read as: its packed module's, else its own.
 inline std::string_view readKind(const SongRecord& record) {
-    return record.member.empty() ? record.ext.view() : std::string_view(record.memberKind);
+    return record.member.empty() ? record.ext.view() : std::string_view(record.memberKind.get());
 }
 
 // Whether a typed field holds what was kept of it. Blank is blank whatever its length, so that
@@ -55,9 +59,9 @@ bool keptAlike(const BoundedString<Max>& field, const BoundedString<Max>& kept) 
 
 // True when a typed field differs from what the kept descriptions hold for it.
 inline bool hasUnsavedFields(const SongRecord& r) {
-    return r.typed != 0 || !keptAlike(r.author, r.kept.author) ||
-           !keptAlike(r.style, r.kept.style) || !keptAlike(r.comment, r.kept.comment) ||
-           !keptAlike(r.date, r.kept.date);
+    const KeptFields& kept = r.kept;
+    return r.typed != 0 || !keptAlike(r.author, kept.author) || !keptAlike(r.style, kept.style) ||
+           !keptAlike(r.comment, kept.comment) || !keptAlike(r.date, kept.date);
 }
 
 } // namespace bw
