@@ -45,6 +45,18 @@ TEST(ListDirectory, ListsRegularFilesAndLinksToThemOnlyInByteOrder) {
         }
 }
 
+// Names alike in their first eight bytes are told apart by the rest, shorter first.
+TEST(ListDirectory, NamesThatShareTheirFirstBytesListInByteOrderToo) {
+    test::Harness h;
+    for (const char* name : {"collection_z.mod", "collection.mod", "collection_a.mod",
+                             "collecti.mod", "collect.mod", "collectionA.mod", "b.mod"})
+        h.modules.write(name, "x");
+
+    EXPECT_EQ(listedNames(h.os), (std::vector<std::string>{
+                                     "b.mod", "collect.mod", "collecti.mod", "collection.mod",
+                                     "collectionA.mod", "collection_a.mod", "collection_z.mod"}));
+}
+
 TEST(ListDirectory, APipeNamedLikeAModuleNeitherHangsNorCountsInTheScan) {
     test::Harness h;
     ASSERT_EQ(mkfifo("a.mod", 0600), 0);
