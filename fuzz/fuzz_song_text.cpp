@@ -1,6 +1,6 @@
 // seeds: modules
 // The song text readers on any bytes: they must stay in bounds, end the text with the end
-// mark within the 256 lines, and let no control byte of a name through.
+// mark within the buffer's lines, and let no control byte of a name through.
 #include <cstdlib>
 
 #include "formats/loader.h"

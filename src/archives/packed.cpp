@@ -29,13 +29,6 @@ std::size_t textMemberReach(const KindInfo&) {
     return moduleMemberLimit;
 }
 
-// The first line at or after `from` that holds the end mark; 257 when none does.
-int endMarkLine(const SongTextBuffer& buf, int from = 1) {
-    int line = from;
-    while (line <= songTextLines && !buf.endsAt(line)) ++line;
-    return line;
-}
-
 // A member's name as code page 437, its end kept where it is too long.
 std::string shownName(const std::string& name) {
     std::string shown = cp437FromUtf8(name, '?');
@@ -69,7 +62,7 @@ int writeDizLines(SongTextBuffer& buf, int line, std::string_view diz) {
 
 void writeLines(SongTextBuffer& buf, std::string_view only) {
     writeText(buf, 1, only);
-    putEndMarks(buf, 2);
+    buf.endAt(2);
 }
 
 } // namespace
@@ -113,18 +106,17 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
             if (line > mostNames) break;
             writeText(buf, line++, shownName(name));
         }
-        putEndMarks(buf, line);
+        buf.endAt(line);
         return;
     }
     ByteView bytes(look.memberBytes);
     if (const KindInfo* kind = memberKind(look.member())) kind->readText(bytes, buf);
     if (!look.diz || readFileIdDiz(*look.diz, memberKindExt(look.member()))) return;
-    int line = endMarkLine(buf);
+    int line = buf.end;
     if (line > mostNames) return;
-    writeText(buf, line, std::string(BoundedString<32>::maxLength, ' '));
     writeText(buf, line++, dizShownHeading);
     line = writeDizLines(buf, line, *look.diz);
-    putEndMarks(buf, line);
+    buf.endAt(line);
 }
 
 ArchiveLook lookForProbe(Os& os, const std::string& realName) {

@@ -15,7 +15,7 @@ void scrollSongUp(Program& p) {
 }
 
 void scrollSongDown(Program& p) {
-    if (p.state.songScroll < 246 && !p.songText.endsAt(p.state.songScroll + 8))
+    if (p.state.songScroll < lastSongScroll && !p.songText.endsAt(p.state.songScroll + 8))
         ++p.state.songScroll;
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "browser/panels.h"
 #include "platform/console_layer.h"
 #include "program/screen_layout.h"
@@ -19,17 +21,19 @@ void drawSongText(Program& p) {
     setWindow(c, songText);
     c.clearWindow();
     setWindow(c, songTextDrawing);
-    for (int i = p.state.songScroll - 7; i <= p.state.songScroll + 7; ++i) {
-        if (p.songText.endsAt(i)) break;
+    const SongTextBuffer& text = p.songText;
+    for (int row = 1, i = p.state.songScroll - 7; i <= p.state.songScroll + 7; ++row, ++i) {
+        if (text.endsAt(i)) break;
+        c.moveCursor(1, row);
         c.attr = attr::lineNumber;
-        c.writeNumber(i, lineNumberWidth);
+        // A four-digit number takes the blank after the line, so no character of it is lost.
+        c.writeNumber(i, std::max(lineNumberWidth, i >= 1000 ? 4 : 0));
         c.writeChar(':');
         c.attr = attr::songLine;
-        const auto& line = p.songText[i];
+        const auto& line = text[i];
         // All 32 positions, whatever the stored length; control bytes would move the cursor.
         for (std::size_t k = 0; k < line.maxLength; ++k)
             if (!leftOut(line.at(k))) c.writeChar(line.at(k));
-        c.endLine();
     }
     setWindow(c, wholeScreen);
     c.attr = attr::fieldValue;

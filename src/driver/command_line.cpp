@@ -6,7 +6,7 @@ namespace bw {
 
 namespace {
 
-enum LongOnly { listOption = 256, jsonOption, forgetOption };
+enum LongOnly { listOption = 256, jsonOption, forgetOption, dupesOption };
 
 constexpr option longOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -14,6 +14,7 @@ constexpr option longOptions[] = {
     {"list", no_argument, nullptr, listOption},
     {"json", no_argument, nullptr, jsonOption},
     {"forget", no_argument, nullptr, forgetOption},
+    {"dupes", no_argument, nullptr, dupesOption},
     {"recursive", no_argument, nullptr, 'r'},
     {nullptr, 0, nullptr, 0},
 };
@@ -39,7 +40,7 @@ std::string refused(int code, int optopt, const char* arg) {
 CommandLine parseCommandLine(int argc, char* const argv[]) {
     CommandLine line;
     bool help = false, version = false, list = false, json = false, forget = false,
-         recursive = false;
+         recursive = false, dupes = false;
     optind = 0; // a fresh scan, whatever an earlier one left
     opterr = 0;
     for (;;) {
@@ -61,6 +62,9 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         case forgetOption:
             forget = true;
             break;
+        case dupesOption:
+            dupes = true;
+            break;
         case 'r':
             recursive = true;
             break;
@@ -80,10 +84,16 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         line.action = CommandLine::Action::version;
     else if (forget && (list || json))
         line.error = "--forget does not go with --list or --json";
-    else if (recursive && !(list || json))
-        line.error = "-r goes only with --list or --json";
+    else if (forget && dupes)
+        line.error = "--forget does not go with --dupes";
+    else if (dupes && list)
+        line.error = "--dupes does not go with --list";
+    else if (recursive && !(list || json || dupes))
+        line.error = "-r goes only with --list, --json or --dupes";
     else if (forget)
         line.action = CommandLine::Action::forget;
+    else if (dupes)
+        line.action = CommandLine::Action::dupes;
     else if (list || json)
         line.action = CommandLine::Action::list;
     if (json) line.form = ListForm::json;

@@ -7,7 +7,7 @@
 namespace bw {
 
 struct CommandLine {
-    enum class Action { browse, help, version, list, forget };
+    enum class Action { browse, help, version, list, dupes, forget };
     Action action = Action::browse;
     ListForm form = ListForm::tsv;
     ListScope scope = ListScope::directory; // -r: the whole tree

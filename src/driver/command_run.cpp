@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "catalogue/kept_descriptions.h"
+#include "driver/dupes_command.h"
 #include "driver/exit_report.h"
 #include "driver/no_terminal.h"
 #include "driver/usage.h"
@@ -49,7 +50,9 @@ int list(const CommandLine& line, Os& os, std::FILE* out, std::FILE* err) {
     ProgramExit exit;
     try {
         auto program = std::make_unique<Program>(os, terminal);
-        exit.code = listModules(*program, line.form, out, line.scope);
+        exit.code = line.action == CommandLine::Action::dupes
+                        ? listDuplicates(*program, line.form, out, line.scope)
+                        : listModules(*program, line.form, out, line.scope);
     } catch (const ProgramExit& e) {
         exit = e;
     } catch (const std::bad_alloc&) {
@@ -81,7 +84,8 @@ std::optional<int> runWithoutTerminal(const CommandLine& line, Os& os, std::FILE
         return usageFault;
     }
     if (line.action == Action::forget) return forget(os, out, err);
-    if (line.action == Action::list) return list(line, os, out, err);
+    if (line.action == Action::list || line.action == Action::dupes)
+        return list(line, os, out, err);
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/admitted_files.h"
 #include "catalogue/kept_descriptions.h"
 #include "catalogue/records.h"
+#include "catalogue/tree_walk.h"
 #include "driver/list_line.h"
 #include "formats/loader.h"
 #include "formats/module_kind.h"
@@ -114,12 +115,11 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
         // One open serves the probe, the size and the song text.
         auto module = os.openModule(entry.realName);
         if (module->ok()) {
-            kind->probe(module->view(), *kind, record);
             if (size == unknownSize) size = static_cast<int64_t>(module->size());
         } else if (!sizeKnown()) {
             return;
         }
-        readModuleSongText(kind, *module, slot.songText);
+        readModule(*kind, *module, record, slot.songText);
     } else {
         if (!sizeKnown()) return;
         // One look serves the probe and the song text of a packed module.
@@ -134,10 +134,7 @@ void listFile(Os& os, ListForm form, bool onTerminal, const Place& place, Slot& 
     m.channels = record.channels;
     m.title = record.title.view();
     // A buffer without an end mark (a file of no known kind) holds no names.
-    const SongTextBuffer& songText = slot.songText;
-    int end = 1;
-    while (end <= songTextLines && !songText.endsAt(end)) ++end;
-    if (end <= songTextLines) m.songText = std::span(songText.lines).subspan(1, end - 1);
+    m.songText = slot.songText.text();
     const KeptDescription* kept = place.kept;
     m.author = kept ? kept->author.view() : record.author.view();
     m.style = kept ? kept->style.view() : record.style.view();
@@ -214,14 +211,10 @@ std::string realPath(const ListRun& run, const std::string& path) {
 }
 
 // The admitted files of the directory at `path` from the top ("" for the top itself).
-void gatherFiles(ListRun& run, const std::vector<DirHit>& hits, const std::string& path) {
+void gatherFiles(ListRun& run, const std::string& path, std::vector<ListedFile>& files) {
     DirectoryFiles d;
-    d.files = listedFiles(hits, run.p.settings);
-    if (d.files.empty()) return;
-    if (!path.empty()) {
-        d.pathLength = path.size() + 1;
-        for (ListedFile& f : d.files) f.entry.realName.insert(0, path + "/");
-    }
+    d.files = std::move(files);
+    if (!path.empty()) d.pathLength = path.size() + 1;
     if (run.form == ListForm::json) d.kept = keptByName(run.p.os, realPath(run, path));
     run.batched += d.files.size();
     run.batch.push_back(std::move(d));
@@ -233,19 +226,6 @@ void cannotRead(ListRun& run, const std::string& path, OsError err) {
     reportUnseen(run, path, err);
 }
 
-// The directory at `path` and, for a tree, depth first, every directory below it. Only the
-// names of the subdirectories of the directories on the way down are held.
-void gather(ListRun& run, const std::string& path, ListScope scope) {
-    DirectoryListing listing;
-    if (OsError err = run.p.os.readDirectory(path, listing, FileStatus::fromEntry))
-        return cannotRead(run, path, err);
-    gatherFiles(run, listing.files, path);
-    if (scope != ListScope::tree) return;
-    listing.files = {};
-    for (const std::string& name : listing.directories)
-        gather(run, path.empty() ? name : path + "/" + name, scope);
-}
-
 } // namespace
 
 int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
@@ -253,7 +233,11 @@ int listModules(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     ListRun run{p, form, out, isatty(fileno(out)) != 0, WorkPool(poolThreads(p.os))};
     readSettings(p);
     if (form == ListForm::json) run.top = p.os.currentDirectory();
-    gather(run, "", scope);
+    walkTree(p.os, p.settings, scope,
+             {[&](const std::string& path, std::vector<ListedFile>& files) {
+                  gatherFiles(run, path, files);
+              },
+              [&](const std::string& path, OsError err) { cannotRead(run, path, err); }});
     printBatch(run);
     if (run.listed == 0) endProgram(run.status, {{7, "No file(s) found."}}, true);
     return run.status;

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "catalogue/tree_walk.h"
 #include "program/program.h"
 
 namespace bw {
 
 enum class ListForm { tsv, json };
-// The current directory alone, or it and every directory below it.
-enum class ListScope { directory, tree };
+using ListScope = TreeScope;
 
 // Prints one line for every file of the current directory that the settings admit, in the
 // order of the list, reading the modules on a few threads and keeping no more than a window

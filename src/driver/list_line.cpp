@@ -245,6 +245,23 @@ void appendTsvLine(std::string& out, const ListedModule& m, bool onTerminal) {
     });
 }
 
+void appendTsvNameField(std::string& out, std::string_view name, bool onTerminal) {
+    appendTsvName(out, name, onTerminal);
+}
+
+void appendTsvTextField(std::string& out, std::string_view cp437) {
+    appendFields(out, roomFor(cp437.size()),
+                 [&](char* to) { return putCp437(to, cp437, tsvGlyphs); });
+}
+
+void appendJsonNameField(std::string& out, std::string_view name) {
+    appendJsonString(out, name);
+}
+
+void appendJsonTextField(std::string& out, std::string_view cp437) {
+    appendJsonText(out, cp437);
+}
+
 std::string shownName(std::string_view name) {
     std::string shown;
     appendTsvName(shown, name, true);

@@ -37,6 +37,13 @@ void appendTsvLine(std::string& out, const ListedModule& m, bool onTerminal = fa
 // one line and cannot act on the terminal.
 std::string shownName(std::string_view name);
 
+// Single fields as the lines above write them, for other listings: a real name or a member's
+// name (bytes as they are), and code page 437 text (as UTF-8, trailing blanks dropped).
+void appendTsvNameField(std::string& out, std::string_view name, bool onTerminal);
+void appendTsvTextField(std::string& out, std::string_view cp437);
+void appendJsonNameField(std::string& out, std::string_view name);
+void appendJsonTextField(std::string& out, std::string_view cp437);
+
 // Appends one JSON object, with "member" and "diz" (its lines, without their line ends and
 // the DOS end-of-file mark) for a packed module; a byte of the real name that is not part of
 // valid UTF-8 becomes U+FFFD.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "formats/module_kind.h"
+#include "formats/text_fields.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
 
@@ -18,5 +19,8 @@ std::optional<uint8_t> farChannels(ByteView& bytes);
 
 // A fixed notice; the bytes are not looked at.
 void readFarText(ByteView& bytes, SongTextBuffer& buf);
+
+// The song name, the song text and the sample names, found past the patterns.
+bool farTextFields(ByteView& bytes, TextFields& fields);
 
 } // namespace bw

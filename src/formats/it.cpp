@@ -34,6 +34,8 @@ constexpr std::size_t itInstrumentName = 0x20; // in the old layout as in the ne
 constexpr std::array<uint8_t, 4> itSampleTag{'I', 'M', 'P', 'S'};
 constexpr std::size_t itSampleName = 0x14;
 constexpr std::size_t itNameLength = 26;
+// Each sample and instrument record keeps a DOS file name after its tag.
+constexpr std::size_t itFileName = 4, itFileNameLength = 12;
 
 // A pattern: the 16-bit length of its packed data, the row count, 4 reserved bytes, the data.
 constexpr std::size_t itPatternHeader = 8;
@@ -385,7 +387,39 @@ void readItText(ByteView& bytes, SongTextBuffer& buf) {
             readNames(bytes, buf, line, instrumentOffsets(*counts), counts->instruments,
                       itInstrumentTag, itInstrumentName);
     }
-    putEndMarks(buf, line);
+    buf.endAt(line);
+}
+
+bool itTextFields(ByteView& bytes, TextFields& fields) {
+    auto counts = readCounts(bytes);
+    if (!counts || !addTextField(fields, bytes, itTitle.offset, itTitle.length)) return false;
+    if (u16At(bytes, itSpecial) & itMessageAttached) {
+        bytes.seek(itMessageLength);
+        uint16_t length;
+        uint32_t offset;
+        if (!bytes.readU16(length) || !bytes.readU32(offset) ||
+            !addTextField(fields, bytes, offset, length))
+            return false;
+    }
+    // A record is text only where its tag says what it is.
+    auto records = [&](std::size_t table, uint16_t count, const std::array<uint8_t, 4>& tag,
+                       std::size_t nameAt) {
+        for (uint16_t i = 0; i < count; ++i) {
+            bytes.seek(table + itOffsetSize * i);
+            uint32_t at;
+            std::array<uint8_t, 4> seen;
+            if (!bytes.readU32(at)) return false;
+            bytes.seek(at);
+            if (at == 0 || !bytes.readExact(seen.data(), seen.size()) || seen != tag) continue;
+            if (!addTextField(fields, bytes, at + itFileName, itFileNameLength) ||
+                !addTextField(fields, bytes, at + nameAt, itNameLength))
+                return false;
+        }
+        return true;
+    };
+    return records(sampleOffsets(*counts), counts->samples, itSampleTag, itSampleName) &&
+           records(instrumentOffsets(*counts), counts->instruments, itInstrumentTag,
+                   itInstrumentName);
 }
 
 } // namespace bw

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/module_kind.h"
+#include "formats/text_fields.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
 
@@ -24,5 +25,9 @@ std::optional<uint8_t> itChannels(ByteView& bytes);
 // the module plays in instrument mode. Expects a blanked buffer and puts the end mark after
 // the last line.
 void readItText(ByteView& bytes, SongTextBuffer& buf);
+
+// The title, the message where the header puts it, and each sample's and instrument's file
+// name and name.
+bool itTextFields(ByteView& bytes, TextFields& fields);
 
 } // namespace bw

@@ -7,7 +7,7 @@ namespace bw {
 
 void writeCannotOpenText(SongTextBuffer& buf, const std::string& reason) {
     const int next = writeWrapped(buf, "(cannot open: " + reason + ")");
-    putEndMarks(buf, next, next);
+    buf.endAt(next);
 }
 
 void readSongText(const KindInfo* kind, ByteView bytes, SongTextBuffer& buf) {
@@ -27,6 +27,16 @@ void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBu
     if (!file.ok()) return writeCannotOpenText(buf, file.error().text());
     bytes = file.view();
     kind->readText(bytes, buf);
+}
+
+void readModule(const KindInfo& kind, const ModuleFile& file, SongRecord& record,
+                SongTextBuffer& buf) {
+    if (file.ok() && kind.probeWithText) {
+        blankSongText(buf);
+        return kind.probeWithText(file.view(), kind, record, buf);
+    }
+    if (file.ok()) kind.probe(file.view(), kind, record);
+    readModuleSongText(&kind, file, buf);
 }
 
 } // namespace bw

@@ -20,6 +20,11 @@ void readSongText(std::string_view ext, ByteView bytes, SongTextBuffer& buf);
 // that could not be opened gives one line saying why.
 void readModuleSongText(const KindInfo* kind, const ModuleFile& file, SongTextBuffer& buf);
 
+// The probe and the song text of an opened module of `kind` together, from one reading where
+// the kind has one: the record is probed only where the file is open.
+void readModule(const KindInfo& kind, const ModuleFile& file, SongRecord& record,
+                SongTextBuffer& buf);
+
 // "(cannot open: REASON)" from line 1, a long reason broken at blanks, then the end mark.
 void writeCannotOpenText(SongTextBuffer& buf, const std::string& reason);
 

@@ -30,7 +30,13 @@ std::optional<uint8_t> modChannels(ByteView& bytes) {
 }
 
 void readModText(ByteView& bytes, SongTextBuffer& buf) {
-    readFixedTable(bytes, buf, modSamples);
+    readNameTable(bytes, buf, modSamples);
+}
+
+bool modTextFields(ByteView& bytes, TextFields& fields) {
+    return addTextField(fields, bytes, modTitle.offset, modTitle.length) &&
+           addRecordFields(fields, bytes, modSamples.first, fixedSamples, modSamples.recordSize,
+                           modSamples.nameOffset, modSamples.nameLength);
 }
 
 } // namespace bw

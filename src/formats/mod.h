@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/module_kind.h"
+#include "formats/text_fields.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
 
@@ -22,5 +23,8 @@ std::optional<uint8_t> modChannels(ByteView& bytes);
 
 // The 31 sample names.
 void readModText(ByteView& bytes, SongTextBuffer& buf);
+
+// The title and the 31 sample names.
+bool modTextFields(ByteView& bytes, TextFields& fields);
 
 } // namespace bw

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/text_fields.h"
 #include "model/song_record.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
@@ -38,6 +39,10 @@ struct KindInfo;
 // it, its channel count; false when the bytes end before all the probe looks for.
 using ProbeRule = bool (*)(ByteView bytes, const KindInfo& kind, SongRecord& record);
 
+// The probe and the song text from one reading of the module: a blanked buffer filled.
+using ProbeWithText = void (*)(ByteView bytes, const KindInfo& kind, SongRecord& record,
+                               SongTextBuffer& buf);
+
 // The probe by the row's title field and channel rule.
 bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record);
 
@@ -56,6 +61,12 @@ struct KindInfo {
     // probe is complete without it.
     std::size_t channelsSettledAt = SIZE_MAX;
     ProbeRule probe = probeFields;
+    // For a kind whose reading costs far more than taking the two from it, both from one
+    // reading; none where the probe and the song text are read apart.
+    ProbeWithText probeWithText = nullptr;
+    // Where a module of the kind keeps its free text, so that two modules that differ only
+    // there hold the same music; none for a kind whose text libopenmpt alone knows.
+    TextFieldRule textFields = nullptr;
 };
 
 // Every kind, in the order the fuzz inputs number them.

@@ -21,11 +21,8 @@ struct NameTable {
 // The kinds with a fixed table of this many samples.
 constexpr int fixedSamples = 31;
 
-// Each expects a blanked buffer, writes the n-th name into line n and puts the end mark after
-// the last; a record the module does not hold in full, and every one after it, is left out.
-// A fixed table shows its 31 lines and marks line 32 alone.
-void readFixedTable(ByteView& bytes, SongTextBuffer& buf, const NameTable& table);
-// A table whose count comes from the file marks every line after its names.
-void readCountedTable(ByteView& bytes, SongTextBuffer& buf, const NameTable& table);
+// Expects a blanked buffer, writes the n-th name into line n and puts the end mark after the
+// last; a record the module does not hold in full, and every one after it, is left out.
+void readNameTable(ByteView& bytes, SongTextBuffer& buf, const NameTable& table);
 
 } // namespace bw

@@ -38,44 +38,19 @@ std::set<std::string> supportedExtensions(const OpenmptLibrary* lib) {
 // A module, let go by the library that made it.
 using LoadedModule = std::unique_ptr<openmpt_module, decltype(&::openmpt_module_destroy)>;
 
-// The module's first 64 MiB as libopenmpt's stream callbacks see them: only the pieces it
-// asks for are read, so the sample data it skips is never read at all.
-struct ModuleStart {
-    ByteView view;
-    int64_t size;
-};
-
-std::size_t readStart(void* stream, void* dst, std::size_t bytes) {
-    auto& start = *static_cast<ModuleStart*>(stream);
-    const auto pos = static_cast<int64_t>(start.view.pos());
-    if (pos >= start.size) return 0;
-    return start.view.readUpTo(dst, std::min(bytes, static_cast<std::size_t>(start.size - pos)));
-}
-int seekStart(void* stream, int64_t offset, int whence) {
-    auto& start = *static_cast<ModuleStart*>(stream);
-    const int64_t base = whence == OPENMPT_STREAM_SEEK_SET ? 0
-                         : whence == OPENMPT_STREAM_SEEK_CUR
-                             ? static_cast<int64_t>(start.view.pos())
-                             : start.size;
-    if (offset > start.size || offset < -base || base + offset > start.size) return -1;
-    start.view.seek(static_cast<std::size_t>(base + offset));
-    return 0;
-}
-int64_t tellStart(void* stream) {
-    return static_cast<int64_t>(static_cast<ModuleStart*>(stream)->view.pos());
-}
-
-// The song's header, names and patterns; no sample data, no walk through its subsongs.
+// The song's header, names and patterns; no sample data, no walk through its subsongs. Given
+// stream callbacks, libopenmpt reads the whole stream, 64 KiB at a time, into memory of its own
+// before it looks at it, whatever it then skips; so the module's first 64 MiB are read here in
+// one read and handed to it in memory: the same bytes, one copy fewer.
 LoadedModule loadHeaders(const OpenmptLibrary& lib, ByteView bytes) {
-    bytes.seek(0);
-    ModuleStart start{bytes, static_cast<int64_t>(std::min(bytes.size(), openmptReach))};
     static constexpr openmpt_module_initial_ctl controls[] = {
         {"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     int error = 0;
-    return LoadedModule(lib.openmpt_module_create2({readStart, seekStart, tellStart}, &start,
-                                                   lib.openmpt_log_func_silent, nullptr,
-                                                   lib.openmpt_error_func_ignore, nullptr, &error,
-                                                   nullptr, controls),
+    bytes.seek(0);
+    const std::span<const uint8_t> start = bytes.rest(openmptReach);
+    return LoadedModule(lib.openmpt_module_create_from_memory2(
+                            start.data(), start.size(), lib.openmpt_log_func_silent, nullptr,
+                            lib.openmpt_error_func_ignore, nullptr, &error, nullptr, controls),
                         lib.openmpt_module_destroy);
 }
 
@@ -96,6 +71,42 @@ bool addLine(SongTextBuffer& buf, int& line, std::string_view text) {
 
 constexpr std::string_view cannotReadText = "(not a module libopenmpt can read)";
 
+// The title and channels of a loaded module; a blank title where none was loaded.
+void takeRecord(const OpenmptLibrary* lib, openmpt_module* module, SongRecord& record) {
+    std::string title(titleWidth, ' ');
+    if (module) {
+        std::string shown = shownText(*lib, lib->openmpt_module_get_metadata(module, "title"));
+        std::copy_n(shown.begin(), std::min(shown.size(), titleWidth), title.begin());
+        record.channels =
+            static_cast<uint8_t>(std::clamp(lib->openmpt_module_get_num_channels(module), 0, 255));
+    }
+    record.title = title;
+}
+
+// The message's lines, the sample names and the instrument names of a loaded module; where none
+// was loaded, a line that says so.
+void writeSongText(const OpenmptLibrary* lib, openmpt_module* m, SongTextBuffer& buf) {
+    if (!m) return buf.endAt(writeWrapped(buf, cannotReadText));
+    int line = 1;
+    bool room = true;
+    if (const char* raw = lib->openmpt_module_get_metadata(m, "message_raw")) {
+        // Split before the text becomes code page 437, where a line break has no place.
+        std::string_view rest = raw;
+        while (room && !rest.empty()) {
+            std::size_t cut = std::min(rest.find_first_of("\r\n"), rest.size());
+            room = addLine(buf, line, cp437FromUtf8(rest.substr(0, cut), '?'));
+            if (cut < rest.size() && rest.substr(cut, 2) == "\r\n") ++cut;
+            rest.remove_prefix(std::min(cut + 1, rest.size()));
+        }
+        lib->openmpt_free_string(raw);
+    }
+    for (int32_t i = 0, n = lib->openmpt_module_get_num_samples(m); room && i < n; ++i)
+        room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_sample_name(m, i)));
+    for (int32_t i = 0, n = lib->openmpt_module_get_num_instruments(m); room && i < n; ++i)
+        room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_instrument_name(m, i)));
+    buf.endAt(line);
+}
+
 } // namespace
 
 bool openmptReadsExtension(std::string_view ext) {
@@ -113,43 +124,25 @@ void readOpenmptText(ByteView& bytes, SongTextBuffer& buf) {
     readOpenmptTextWith(openmptLibrary(), bytes, buf);
 }
 
+void readOpenmptModule(ByteView bytes, const KindInfo&, SongRecord& record, SongTextBuffer& buf) {
+    readOpenmptModuleWith(openmptLibrary(), bytes, record, buf);
+}
+
 void probeOpenmptWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record) {
-    std::string title(titleWidth, ' ');
-    if (lib) {
-        if (LoadedModule module = loadHeaders(*lib, bytes)) {
-            std::string shown =
-                shownText(*lib, lib->openmpt_module_get_metadata(module.get(), "title"));
-            std::copy_n(shown.begin(), std::min(shown.size(), titleWidth), title.begin());
-            record.channels = static_cast<uint8_t>(
-                std::clamp(lib->openmpt_module_get_num_channels(module.get()), 0, 255));
-        }
-    }
-    record.title = title;
+    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    takeRecord(lib, module.get(), record);
 }
 
 void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuffer& buf) {
-    if (!lib) return putEndMarks(buf, writeWrapped(buf, cannotReadText));
-    LoadedModule module = loadHeaders(*lib, bytes);
-    if (!module) return putEndMarks(buf, writeWrapped(buf, cannotReadText));
-    int line = 1;
-    openmpt_module* m = module.get();
-    bool room = true;
-    if (const char* raw = lib->openmpt_module_get_metadata(m, "message_raw")) {
-        // Split before the text becomes code page 437, where a line break has no place.
-        std::string_view rest = raw;
-        while (room && !rest.empty()) {
-            std::size_t cut = std::min(rest.find_first_of("\r\n"), rest.size());
-            room = addLine(buf, line, cp437FromUtf8(rest.substr(0, cut), '?'));
-            if (cut < rest.size() && rest.substr(cut, 2) == "\r\n") ++cut;
-            rest.remove_prefix(std::min(cut + 1, rest.size()));
-        }
-        lib->openmpt_free_string(raw);
-    }
-    for (int32_t i = 0, n = lib->openmpt_module_get_num_samples(m); room && i < n; ++i)
-        room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_sample_name(m, i)));
-    for (int32_t i = 0, n = lib->openmpt_module_get_num_instruments(m); room && i < n; ++i)
-        room = addLine(buf, line, shownText(*lib, lib->openmpt_module_get_instrument_name(m, i)));
-    putEndMarks(buf, line);
+    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    writeSongText(lib, module.get(), buf);
+}
+
+void readOpenmptModuleWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record,
+                           SongTextBuffer& buf) {
+    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    takeRecord(lib, module.get(), record);
+    writeSongText(lib, module.get(), buf);
 }
 
 } // namespace bw

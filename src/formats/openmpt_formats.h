@@ -27,10 +27,16 @@ bool probeOpenmpt(ByteView bytes, const KindInfo& kind, SongRecord& record);
 // cannot read says so in one line.
 void readOpenmptText(ByteView& bytes, SongTextBuffer& buf);
 
-// The two above with the library given; nullptr (none found) reads as a file libopenmpt
+// Both from one load of the module, as a listing needs them.
+void readOpenmptModule(ByteView bytes, const KindInfo& kind, SongRecord& record,
+                       SongTextBuffer& buf);
+
+// The three above with the library given; nullptr (none found) reads as a file libopenmpt
 // cannot read.
 struct OpenmptLibrary;
 void probeOpenmptWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record);
 void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuffer& buf);
+void readOpenmptModuleWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record,
+                           SongTextBuffer& buf);
 
 } // namespace bw

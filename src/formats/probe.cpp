@@ -7,8 +7,6 @@
 
 namespace bw {
 
-namespace {
-
 // Bytes the file does not hold count as zeros, so a title cut by the end of the file ends in
 // blanks. Control bytes other than zero are kept as they are.
 BoundedString<32> readTitle(ByteView& bytes, const TitleField& field) {
@@ -26,8 +24,6 @@ BoundedString<32> readTitle(ByteView& bytes, const TitleField& field) {
     }
     return std::string_view(title.data(), title.size());
 }
-
-} // namespace
 
 bool probeFields(ByteView bytes, const KindInfo& kind, SongRecord& record) {
     record.title = readTitle(bytes, kind.title);

@@ -16,6 +16,9 @@ constexpr std::size_t s3mChannelBytes = 32;
 constexpr uint8_t s3mUnusedChannel = 255;
 constexpr std::size_t s3mOrders = 96; // the first instrument pointer follows them
 constexpr std::size_t s3mParagraph = 16;
+// An instrument's DOS file name follows its type byte; no module has more than 99.
+constexpr std::size_t s3mFileName = 1, s3mFileNameLength = 12;
+constexpr uint16_t s3mMostInstruments = 255;
 constexpr NameTable s3mInstruments{
     .first = 0, .count = 0, .recordSize = 80, .nameOffset = 48, .nameLength = 28, .heldBytes = 80};
 
@@ -43,7 +46,26 @@ void readS3mText(ByteView& bytes, SongTextBuffer& buf) {
         table.count = *count;
         table.first = *place * s3mParagraph;
     }
-    readCountedTable(bytes, buf, table);
+    readNameTable(bytes, buf, table);
+}
+
+bool s3mTextFields(ByteView& bytes, TextFields& fields) {
+    uint16_t orders = 0, instruments = 0;
+    bytes.seek(s3mOrderCount);
+    if (!bytes.readU16(orders) || !bytes.readU16(instruments) || instruments > s3mMostInstruments ||
+        !addTextField(fields, bytes, s3mTitle.offset, s3mTitle.length))
+        return false;
+    bytes.seek(s3mOrders + orders);
+    for (uint16_t i = 0; i < instruments; ++i) {
+        uint16_t place;
+        if (!bytes.readU16(place)) return false;
+        if (place == 0) continue; // no instrument
+        const std::size_t at = std::size_t{place} * s3mParagraph;
+        if (!addTextField(fields, bytes, at + s3mFileName, s3mFileNameLength) ||
+            !addTextField(fields, bytes, at + s3mInstruments.nameOffset, s3mInstruments.nameLength))
+            return false;
+    }
+    return true;
 }
 
 } // namespace bw

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/module_kind.h"
+#include "formats/text_fields.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
 
@@ -20,5 +21,8 @@ std::optional<uint8_t> s3mChannels(ByteView& bytes);
 
 // The instrument names, as many as the low byte of the count says.
 void readS3mText(ByteView& bytes, SongTextBuffer& buf);
+
+// The title and each instrument's file name and name, where its own pointer puts it.
+bool s3mTextFields(ByteView& bytes, TextFields& fields);
 
 } // namespace bw

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
 
 namespace bw {
 
 void blankSongText(SongTextBuffer& buf) {
     // Whole lines copied, which the compiler does in a few wide stores each.
-    static const BoundedString<32> blank(std::string(BoundedString<32>::maxLength, ' '));
-    const int written = std::clamp(buf.written, 0, songTextLines);
-    std::fill(buf.lines.begin() + 1, buf.lines.begin() + 1 + written, blank);
+    const auto written =
+        std::min(static_cast<std::size_t>(std::max(buf.written, 0)) + 1, buf.lines.size());
+    std::fill(buf.lines.begin() + 1, buf.lines.begin() + written, SongTextBuffer::blankLine());
     buf.written = 0;
+    buf.end = songTextLines + 1;
 }
 
 void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name) {
@@ -48,13 +48,6 @@ void writeName(SongTextBuffer& buf, int line, std::span<const uint8_t> name) {
         }
         std::memcpy(to + at, &word, 8);
     }
-}
-
-void putEndMarks(SongTextBuffer& buf, int from, int to) {
-    const int first = std::max(from, 1), last = std::min(to, songTextLines);
-    if (first > last) return;
-    buf.written = std::max(buf.written, last);
-    for (int i = first; i <= last; ++i) buf.lines[i].raw(0) = endMark;
 }
 
 int writeWrapped(SongTextBuffer& buf, std::string_view text) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/module_kind.h"
+#include "formats/text_fields.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
 
@@ -18,5 +19,8 @@ std::optional<uint8_t> stmChannels(ByteView& bytes);
 
 // The 31 instrument names.
 void readStmText(ByteView& bytes, SongTextBuffer& buf);
+
+// The title, the tracker's name and the 31 instruments' file names.
+bool stmTextFields(ByteView& bytes, TextFields& fields);
 
 } // namespace bw

@@ -14,6 +14,12 @@ namespace {
 // The order list is padded with this byte, and the channel count follows the padding.
 constexpr uint8_t ultPadding = 255;
 constexpr std::size_t ultFirstRecord = 49;
+// The version digit, the 32-byte title (of which the title shows 31), and the number of
+// 32-byte lines of the song message that follows; then the sample count and the samples,
+// each its name (32 bytes) and file name (12), a record of 64 bytes, or 66 from version 4.
+constexpr std::size_t ultVersion = 14, ultTitleField = 15, ultTitleLength = 32;
+constexpr std::size_t ultMessageLines = 47, ultLine = 32;
+constexpr std::size_t ultSampleNames = 44, ultSampleRecord = 64, ultSampleRecordFrom4 = 66;
 constexpr std::size_t ultRecordSize = 32;
 // A run of three padding bytes starting at any of bytes 16 to 30 (from 1) of a record ends
 // the names: the order list has begun.
@@ -110,7 +116,19 @@ void readUltText(ByteView& bytes, SongTextBuffer& buf) {
     while (line <= mostNames && bytes.readExact(record.data(), record.size()) &&
            !startsOrderList(record))
         writeName(buf, line++, record);
-    putEndMarks(buf, line);
+    buf.endAt(line);
+}
+
+bool ultTextFields(ByteView& bytes, TextFields& fields) {
+    auto version = bytes.byteAt(ultVersion);
+    auto lines = bytes.byteAt(ultMessageLines);
+    if (!version || !lines) return false;
+    const std::size_t message = ultMessageLines + 1, samples = message + ultLine * *lines;
+    auto count = bytes.byteAt(samples);
+    const std::size_t record = *version >= '4' ? ultSampleRecordFrom4 : ultSampleRecord;
+    return count && addTextField(fields, bytes, ultTitleField, ultTitleLength) &&
+           addTextField(fields, bytes, message, ultLine * *lines) &&
+           addRecordFields(fields, bytes, samples + 1, *count, record, 0, ultSampleNames);
 }
 
 } // namespace bw

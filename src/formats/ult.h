@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/module_kind.h"
+#include "formats/text_fields.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
 
@@ -28,5 +29,8 @@ std::optional<uint8_t> ultChannels(ByteView& bytes);
 // The 32-byte records from offset 49 until the order list begins; a name whose bytes the
 // module does not hold in full, and every one after it, is left out.
 void readUltText(ByteView& bytes, SongTextBuffer& buf);
+
+// The title, the song message and each sample's name and file name.
+bool ultTextFields(ByteView& bytes, TextFields& fields);
 
 } // namespace bw

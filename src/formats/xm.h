@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "formats/module_kind.h"
+#include "formats/text_fields.h"
 #include "model/song_text.h"
 #include "platform/byte_view.h"
 
@@ -22,5 +23,9 @@ std::optional<uint8_t> xmChannels(ByteView& bytes);
 // not hold in full, and every one after it, is left out, and so is every instrument after one
 // whose sizes run past the end.
 void readXmText(ByteView& bytes, SongTextBuffer& buf);
+
+// The title, the tracker's name, and each instrument's name and its samples' names, found
+// as the song text finds the instruments.
+bool xmTextFields(ByteView& bytes, TextFields& fields);
 
 } // namespace bw

@@ -15,6 +15,7 @@ namespace bw {
     X(openmpt_log_func_silent)                                                                     \
     X(openmpt_error_func_ignore)                                                                   \
     X(openmpt_module_create2)                                                                      \
+    X(openmpt_module_create_from_memory2)                                                          \
     X(openmpt_module_destroy)                                                                      \
     X(openmpt_module_get_metadata)                                                                 \
     X(openmpt_module_get_num_channels)                                                             \

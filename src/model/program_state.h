@@ -5,11 +5,14 @@
 
 #include "model/bounded_string.h"
 #include "model/keys.h"
+#include "model/song_text.h"
 
 namespace bw {
 
-// The first line of the song text shown when a module's text is loaded.
+// The song text's scroll position is the centre of its 15 lines: 8 shows lines 1 to 15, where
+// each module's text starts; the last shows the last line a text can hold at the bottom.
 constexpr int16_t firstSongScroll = 8;
+constexpr int16_t lastSongScroll = songTextLines - 1 - 7;
 
 struct EditField {
     BoundedString<255> text;

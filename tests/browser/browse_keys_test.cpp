@@ -95,8 +95,8 @@ TEST_F(BrowseTest, SongTextScrollsBetweenItsFirstLineAndItsEnd) {
     const struct {
         int lines, downs, ups, scroll;
     } cases[] = {
-        {31, 30, 0, 24}, {31, 30, 30, 8}, {31, 0, 3, 8},      {15, 1, 0, 8},
-        {16, 5, 0, 9},   {0, 5, 0, 8},    {256, 300, 0, 246}, {256, 300, 1, 245},
+        {31, 30, 0, 24}, {31, 30, 30, 8}, {31, 0, 3, 8},         {15, 1, 0, 8},
+        {16, 5, 0, 9},   {0, 5, 0, 8},    {4096, 4100, 0, 4088}, {4096, 4100, 1, 4087},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.lines << " lines, " << c.downs << " down");

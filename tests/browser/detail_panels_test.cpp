@@ -29,6 +29,8 @@ TEST_F(PanelTest, SongTextShowsFifteenNumberedLinesAroundTheScrollPosition) {
         {3, 8, 1, 3},     // the end mark on line 4: twelve blank rows
         {31, 24, 17, 15}, // scrolled to the end: the last line at the bottom
         {256, 246, 239, 15},
+        {1010, 999, 992, 15},   // from line 1,000 four digits, and the line one cell on
+        {4095, 4088, 4081, 15}, // the last lines a text can have
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scroll);
@@ -37,10 +39,12 @@ TEST_F(PanelTest, SongTextShowsFifteenNumberedLinesAroundTheScrollPosition) {
         drawSongText(p);
         for (int row = 5; row <= 19; ++row) {
             if (row - 5 < c.shownRows) {
-                std::string text = numbered(c.firstLine + row - 5);
-                expectCells(s(), 44, row, text.substr(0, 4), 8);
-                expectCells(s(), 48, row, text.substr(4), 11);
-                expectCells(s(), 80, row, " ", 11);
+                const int line = c.firstLine + row - 5;
+                const std::size_t number = line >= 1000 ? 5 : 4; // the digits and the colon
+                std::string text = numbered(line);
+                expectCells(s(), 44, row, text.substr(0, number), 8);
+                expectCells(s(), 44 + static_cast<int>(number), row, text.substr(number), 11);
+                if (number == 4) expectCells(s(), 80, row, " ", 11);
             } else {
                 expectCells(s(), 44, row, std::string(37, ' '), 11);
             }

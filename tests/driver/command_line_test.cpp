@@ -23,8 +23,8 @@ TEST(CommandLine, HelpAndVersionNeedNoTerminalAndGoToStandardOutput) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(r.out.starts_with("Usage: blurbwright [DIR]\n")) << r.out;
-        for (std::string named : {"--list", "--json", "-r, --recursive", "--forget", "-h, --help",
-                                  "-V, --version", "man blurbwright"})
+        for (std::string named : {"--list", "--json", "-r, --recursive", "--dupes", "--forget",
+                                  "-h, --help", "-V, --version", "man blurbwright"})
             EXPECT_NE(r.out.find(named), std::string::npos) << named;
         // The places the settings file is really looked for, in their order; none holds one.
         const fs::path dir = program.programDir();
@@ -84,7 +84,9 @@ TEST(CommandLine, AFaultOfTheCommandLineIsOneLineAndExitCode2) {
         {{"one", "two"}, "blurbwright: unexpected argument 'two'\n" + tryHelp},
         {{"--forget", "--json"},
          "blurbwright: --forget does not go with --list or --json\n" + tryHelp},
-        {{"-r"}, "blurbwright: -r goes only with --list or --json\n" + tryHelp},
+        {{"--dupes", "--forget"}, "blurbwright: --forget does not go with --dupes\n" + tryHelp},
+        {{"--list", "--dupes"}, "blurbwright: --dupes does not go with --list\n" + tryHelp},
+        {{"-r"}, "blurbwright: -r goes only with --list, --json or --dupes\n" + tryHelp},
         {{"/no/such/dir"}, "blurbwright: /no/such/dir: No such file or directory\n"},
         {{"--list", "file.mod"}, "blurbwright: file.mod: Not a directory\n"},
     };

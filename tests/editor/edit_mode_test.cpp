@@ -3,6 +3,7 @@
 #include "catalogue/kept_descriptions.h"
 #include "driver/driver.h"
 #include "editor/edit_mode.h"
+#include "formats/module_fixtures.h"
 #include "support/browse_fixture.h"
 
 namespace bw {
@@ -137,6 +138,7 @@ TEST_F(EditModeTest, NationalLettersAndPastesTypeIntoTheField) {
 TEST_F(EditModeTest, TheMouseMovesToAFileOrAFieldAndStoresFirst) {
     using namespace key;
     using A = MouseReport::Action;
+    h.modules.write("FILE0008.MOD", test::modFixture().bytes.str()); // 31 names to scroll
     p.state.currentIndex = 5;
     t.key(tab);
     t.type("Ann");

@@ -376,24 +376,28 @@ TEST(It, RecordsThatAreNotThere) {
     EXPECT_TRUE(endMarksFrom(buf, 2));
 }
 
-TEST(It, At255LinesTheTextEnds) {
-    ItModule samples(0, 300, 0);
-    for (int i = 0; i < 300; ++i) samples.addSample(i, "sample " + std::to_string(i + 1));
+TEST(It, At4095LinesTheTextEnds) {
+    ItModule samples(0, 4100, 0);
+    for (int i = 0; i < 4100; ++i) samples.addSample(i, "sample " + std::to_string(i + 1));
     SongTextBuffer buf = read("IT", samples.bytes);
     auto lines = songText(buf);
-    ASSERT_EQ(lines.size(), 255u);
-    EXPECT_EQ(lines.back(), shown("sample 255"));
-    EXPECT_TRUE(buf.endsAt(256));
+    ASSERT_EQ(lines.size(), 4095u);
+    EXPECT_EQ(lines.back(), shown("sample 4095"));
+    EXPECT_TRUE(endMarksFrom(buf, 4096));
 
-    ItModule message(0, 10, 0);
-    std::string text;
-    for (int i = 0; i < 250; ++i) text += "line\r";
-    message.addMessage(text);
-    for (int i = 0; i < 10; ++i) message.addSample(i, "sample " + std::to_string(i + 1));
-    lines = songText(read("IT", message.bytes));
-    ASSERT_EQ(lines.size(), 255u);
-    EXPECT_EQ(lines[249], shown("line"));
-    EXPECT_EQ(lines.back(), shown("sample 5"));
+    // A long message hides no name after it, as far as the buffer goes.
+    for (const auto& [messageLines, shownSamples] : {std::pair{632, 10}, {4090, 5}}) {
+        SCOPED_TRACE(messageLines);
+        ItModule message(0, 10, 0);
+        std::string text;
+        for (int i = 0; i < messageLines; ++i) text += "line\r";
+        message.addMessage(text);
+        for (int i = 0; i < 10; ++i) message.addSample(i, "sample " + std::to_string(i + 1));
+        lines = songText(read("IT", message.bytes));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(messageLines + shownSamples));
+        EXPECT_EQ(lines[messageLines - 1], shown("line"));
+        EXPECT_EQ(lines.back(), shown("sample " + std::to_string(shownSamples)));
+    }
 }
 
 } // namespace

@@ -50,11 +50,13 @@ std::vector<TitleFieldCase> titleFieldCases();
 
 // An XM instrument as it is appended: a header of `headerSize` bytes (33 at least) whose
 // size field holds `storedSize` when given, then a 40-byte header for each sample length,
-// whatever `sampleHeaderSize` says, then the samples' data unless it comes later in the file
-// (files of a version before 1.04). An ADPCM sample's data is 16 + half its length.
+// whatever `sampleHeaderSize` says, named by `sampleNames` (blank past them), then the
+// samples' data unless it comes later in the file (files of a version before 1.04). An ADPCM
+// sample's data is 16 + half its length.
 struct XmInstrument {
     std::string name;
     std::vector<uint32_t> samples{};
+    std::vector<std::string> sampleNames{};
     uint32_t headerSize = 263;
     std::optional<uint32_t> storedSize{};
     uint32_t sampleHeaderSize = 40;

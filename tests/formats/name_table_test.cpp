@@ -16,13 +16,12 @@ TEST(NameTable, ShowTheNamesOfEachKind) {
     }
 }
 
-// The fixed tables always show 31 lines, also of bytes that are no sample, and mark line 32
-// alone; the counted tables mark every line after their names.
+// The fixed tables always show 31 lines, also of bytes that are no sample; the end mark
+// follows the names of every table.
 TEST(NameTable, EndMarkAfterTheTable) {
     SongTextBuffer mod = read("MOD", Bytes(950, 'a'));
     EXPECT_EQ(songText(mod), std::vector<std::string>(31, shown(std::string(22, 'a'))));
-    EXPECT_FALSE(mod.endsAt(33));
-    EXPECT_EQ(mod[33].view(), shown(""));
+    EXPECT_TRUE(endMarksFrom(mod, 32));
 
     SongTextBuffer six69 = read("669", six69Fixture().bytes);
     EXPECT_TRUE(endMarksFrom(six69, 6));

@@ -25,10 +25,13 @@ inline std::vector<std::string> songText(const SongTextBuffer& buf) {
     return lines;
 }
 
-// Lines from..256 all carry the end mark.
+// The text ends on line `from`: the end mark stands there, and every line after it is blank.
 inline ::testing::AssertionResult endMarksFrom(const SongTextBuffer& buf, int from) {
+    if (buf.end != from)
+        return ::testing::AssertionFailure() << "the end mark is on line " << buf.end;
     for (int i = from; i <= songTextLines; ++i)
-        if (!buf.endsAt(i)) return ::testing::AssertionFailure() << "line " << i << " has none";
+        if (buf[i] != SongTextBuffer::blankLine())
+            return ::testing::AssertionFailure() << "line " << i << " is not blank";
     return ::testing::AssertionSuccess();
 }
 

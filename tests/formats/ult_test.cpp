@@ -75,7 +75,7 @@ TEST(Ult, UltStopsAtARunOfPaddingInBytes16To32) {
     }
 }
 
-TEST(Ult, UltWalkEndsAtTheFileEndOrAfter255Names) {
+TEST(Ult, UltWalkEndsAtTheFileEndOrAfter4095Names) {
     Bytes shortFile(49);
     for (int i = 1; i <= 3; ++i) shortFile.add(marked("name " + std::to_string(i), 32));
     shortFile.add("cut short");
@@ -84,12 +84,12 @@ TEST(Ult, UltWalkEndsAtTheFileEndOrAfter255Names) {
     EXPECT_TRUE(endMarksFrom(buf, 4));
 
     Bytes longFile(49);
-    for (int i = 1; i <= 300; ++i) longFile.add(marked("name " + std::to_string(i), 32));
+    for (int i = 1; i <= 4100; ++i) longFile.add(marked("name " + std::to_string(i), 32));
     buf = read("ULT", longFile);
     auto lines = songText(buf);
-    ASSERT_EQ(lines.size(), 255u);
-    EXPECT_EQ(lines.back(), marked("name 255", 32));
-    EXPECT_TRUE(buf.endsAt(256));
+    ASSERT_EQ(lines.size(), 4095u);
+    EXPECT_EQ(lines.back(), marked("name 4095", 32));
+    EXPECT_TRUE(endMarksFrom(buf, 4096));
 }
 
 } // namespace

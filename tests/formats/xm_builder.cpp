@@ -45,11 +45,11 @@ Bytes& addXmInstrument(Bytes& b, const XmInstrument& ins) {
     b.fill(at + 26, ins.headerSize - 26, 'h'); // whatever the rest of the header holds
     b.u8(at + 26, 0).u16(at + 27, static_cast<uint16_t>(ins.samples.size()));
     if (ins.headerSize >= 33) b.u32(at + 29, ins.sampleHeaderSize);
-    for (uint32_t length : ins.samples) {
+    for (std::size_t s = 0; s < ins.samples.size(); ++s) {
         const std::size_t header = b.size();
-        b.u32(header, length).fill(header + 4, 36, 0).put(header + 12, {64, 0, 0, 128});
+        b.u32(header, ins.samples[s]).fill(header + 4, 36, 0).put(header + 12, {64, 0, 0, 128});
         if (ins.adpcm) b.u8(header + 17, 0xAD);
-        b.put(header + 18, marked("sample", 22));
+        if (s < ins.sampleNames.size()) b.put(header + 18, ins.sampleNames[s].substr(0, 22));
     }
     if (!ins.dataLater)
         for (uint32_t length : ins.samples)
@@ -89,17 +89,33 @@ ModuleFixture xmFixture() {
     Bytes& b = f.bytes;
     b = xmHeader(2, 4, 20, {.headerSize = 290, .patternHeader = 12});
     b.put(17, marked("Velvet Circuit", 20)).u16(68, 12);
+    // The sample names follow the instrument names under a blank line, the blank one left out.
     const XmInstrument instruments[] = {
-        {.name = marked("xm lead 1", 22), .samples = {100, 3, 0}},
+        {.name = marked("xm lead 1", 22),
+         .samples = {100, 3, 0},
+         .sampleNames = {marked("lead attack", 22), "", marked("lead loop", 22)}},
         {.name = marked("xm empty 2", 22)},
         {.name = marked("xm empty 3", 22), .headerSize = 33},
-        {.name = marked("xm bass 4", 22), .samples = {40}},
+        {.name = marked("xm bass 4", 22), .samples = {40}, .sampleNames = {"bass"}},
     };
+    std::vector<std::string> sampleLines;
+    std::vector<std::size_t> sampleLinesFrom;
     for (const auto& ins : instruments) {
         f.linesFrom.push_back(b.size() + 26);
+        const std::size_t samplesAt = b.size() + ins.headerSize;
         addXmInstrument(b, ins);
         f.lines.push_back(shown(ins.name));
+        for (std::size_t s = 0; s < ins.sampleNames.size(); ++s)
+            if (!ins.sampleNames[s].empty()) {
+                sampleLines.push_back(shown(ins.sampleNames[s]));
+                // all the instrument's sample headers
+                sampleLinesFrom.push_back(samplesAt + 40 * ins.samples.size());
+            }
     }
+    f.lines.push_back(shown(""));
+    f.linesFrom.push_back(sampleLinesFrom.front());
+    f.lines.insert(f.lines.end(), sampleLines.begin(), sampleLines.end());
+    f.linesFrom.insert(f.linesFrom.end(), sampleLinesFrom.begin(), sampleLinesFrom.end());
     return f;
 }
 

@@ -32,8 +32,9 @@ TEST(Xm, EveryNameFoundByTheDeclaredSizes) {
          {lead, bass, pad}},
         {"several samples in an instrument",
          {},
-         {{.name = lead, .samples = {300, 0, 7, 1200, 16}}, {.name = bass, .samples = {20, 20}}},
-         {lead, bass}},
+         {{.name = lead, .samples = {300, 0, 7, 1200, 16}, .sampleNames = {"", "", "", "", "s5"}},
+          {.name = bass, .samples = {20, 20}, .sampleNames = {"s6"}}},
+         {lead, bass, "", "s5", "s6"}},
         {"a sample of 70,000 bytes",
          {},
          {{.name = lead, .samples = {70000}}, {.name = bass, .samples = {10}}},
@@ -55,19 +56,20 @@ TEST(Xm, EveryNameFoundByTheDeclaredSizes) {
          {lead, bass}},
         {"sample headers are 40 bytes whatever the instrument says",
          {},
-         {{.name = lead, .samples = {9, 9}, .sampleHeaderSize = 0},
+         {{.name = lead, .samples = {9, 9}, .sampleNames = {"", "s2"}, .sampleHeaderSize = 0},
           {.name = bass, .samples = {9}, .sampleHeaderSize = 18},
           {.name = pad, .samples = {9}, .sampleHeaderSize = 400}},
-         {lead, bass, pad}},
+         {lead, bass, pad, "", "s2"}},
         {"ADPCM sample data is half the length and a table",
          {},
-         {{.name = lead, .samples = {1001}, .adpcm = true}, {.name = bass}},
-         {lead, bass}},
+         {{.name = lead, .samples = {1001}, .sampleNames = {"packed"}, .adpcm = true},
+          {.name = bass}},
+         {lead, bass, "", "packed"}},
         {"before version 1.04 the instruments come first and their data at the end",
          {.version = 0x0103},
          {{.name = lead, .samples = {5000}, .dataLater = true},
-          {.name = bass, .samples = {5000}, .dataLater = true}},
-         {lead, bass}},
+          {.name = bass, .samples = {5000}, .sampleNames = {"bass hit"}, .dataLater = true}},
+         {lead, bass, "", "bass hit"}},
         {"the last instrument",
          {},
          {{.name = lead, .samples = {100, 100}},
@@ -147,18 +149,92 @@ TEST(Xm, XmPatternCountsAboveTheUsual255) {
     EXPECT_TRUE(endMarksFrom(buf, 1));
 }
 
-TEST(Xm, XmWalkStopsAfter255Names) {
-    for (uint16_t counted : {255, 256, 400, 65535}) {
+TEST(Xm, XmWalkStopsAfter4095Names) {
+    for (uint16_t counted : {4095, 4096, 5000, 65535}) {
         SCOPED_TRACE(counted);
         Bytes b = xmHeader(0, counted);
-        for (int i = 1; i <= 300; ++i)
-            addXmInstrument(b, {.name = marked("i" + std::to_string(i), 22), .samples = {3}});
+        for (int i = 1; i <= 4100; ++i)
+            addXmInstrument(b, {.name = marked("i" + std::to_string(i), 22),
+                                .samples = {3},
+                                .sampleNames = {"s" + std::to_string(i)}});
         SongTextBuffer buf = read("XM", b);
         auto lines = songText(buf);
-        ASSERT_EQ(lines.size(), 255u);
+        ASSERT_EQ(lines.size(), 4095u); // no room for a sample name under them
         EXPECT_EQ(lines.front(), shown(marked("i1", 22)));
-        EXPECT_EQ(lines.back(), shown(marked("i255", 22)));
-        EXPECT_TRUE(buf.endsAt(256));
+        EXPECT_EQ(lines.back(), shown(marked("i4095", 22)));
+        EXPECT_TRUE(endMarksFrom(buf, 4096));
+    }
+}
+
+// The sample names that are not blank follow the instrument names under one blank line, each
+// instrument's in its order; an XM whose samples are all blank shows its instruments alone.
+TEST(Xm, SampleNamesUnderTheInstrumentNames) {
+    const std::string kick = marked("kick", 22), snare = marked("snare", 22);
+    struct Case {
+        const char* what;
+        std::vector<XmInstrument> instruments;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"each instrument's in its order, an empty instrument between",
+         {{.name = lead, .samples = {10, 10, 10}, .sampleNames = {kick, "", snare}},
+          {.name = pad},
+          {.name = bass, .samples = {5}, .sampleNames = {"sub"}}},
+         {lead, pad, bass, "", kick, snare, "sub"}},
+        {"all blank",
+         {{.name = lead, .samples = {10, 10}}, {.name = bass, .samples = {5}}},
+         {lead, bass}},
+        {"blanks, zeros and control bytes are blank",
+         {{.name = lead,
+           .samples = {1, 1, 1},
+           .sampleNames = {std::string(22, ' '), std::string("\x07\x08\x0a\x0d \0", 6), "x"}}},
+         {lead, "", "x"}},
+        {"a control byte inside a name is a blank",
+         {{.name = lead,
+           .samples = {1},
+           .sampleNames = {"a\x07"
+                           "b"}}},
+         {lead, "", "a b"}},
+        {"a blank instrument name stays, a blank sample name does not",
+         {{.name = "", .samples = {1, 1}, .sampleNames = {"", "named"}}},
+         {"", "", "named"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = xmHeader(1, static_cast<uint16_t>(c.instruments.size()), 20);
+        for (const auto& ins : c.instruments) addXmInstrument(b, ins);
+        SongTextBuffer buf = read("XM", b);
+        EXPECT_EQ(songText(buf), shownNames(c.lines));
+        EXPECT_TRUE(endMarksFrom(buf, static_cast<int>(c.lines.size()) + 1));
+    }
+}
+
+// A text that fills the buffer ends with the end mark: the blank line goes only where a
+// sample name fits under it.
+TEST(Xm, SampleNamesAsFarAsTheBufferGoes) {
+    for (const auto& [instruments, samplesShown] :
+         {std::pair{4093, 1}, {4094, 0}, {4090, 4}, {10, 90}}) {
+        SCOPED_TRACE(instruments);
+        Bytes b = xmHeader(0, static_cast<uint16_t>(instruments));
+        for (int i = 1; i <= instruments; ++i) {
+            XmInstrument ins{.name = marked("i" + std::to_string(i), 22)};
+            if (i <= 10)
+                for (int s = 1; s <= 9; ++s) {
+                    ins.samples.push_back(2);
+                    ins.sampleNames.push_back("s" + std::to_string(i) + "." + std::to_string(s));
+                }
+            addXmInstrument(b, ins);
+        }
+        auto lines = songText(read("XM", b));
+        const std::size_t expected = instruments + (samplesShown ? 1 + samplesShown : 0);
+        ASSERT_EQ(lines.size(), expected);
+        EXPECT_EQ(lines[instruments - 1], shown(marked("i" + std::to_string(instruments), 22)));
+        if (samplesShown) {
+            EXPECT_EQ(lines[instruments], shown(""));
+            EXPECT_EQ(lines[instruments + 1], shown("s1.1"));
+            const int last = samplesShown - 1;
+            EXPECT_EQ(lines.back(), shown("s" + std::to_string(last / 9 + 1) + "." +
+                                          std::to_string(last % 9 + 1)));
+        }
     }
 }
 

@@ -42,6 +42,16 @@ TEST(MissingLibrary, WithoutLibopenmptAModuleHasABlankTitleAndSaysItCannotBeRead
     readOpenmptTextWith(nullptr, bytes, buf);
     EXPECT_EQ(songText(buf), (std::vector{shown("(not a module libopenmpt can"), shown("read)")}));
     EXPECT_TRUE(endMarksFrom(buf, 3));
+
+    // The same from the one load a listing makes.
+    SongRecord listed;
+    listed.channels = 99;
+    SongTextBuffer listedText;
+    blankSongText(listedText);
+    readOpenmptModuleWith(nullptr, ptm.view(), listed, listedText);
+    EXPECT_EQ(listed.title.str(), shown(""));
+    EXPECT_EQ(listed.channels, 99);
+    EXPECT_EQ(songText(listedText), songText(buf));
 }
 
 // Without libarchive an archive is a file no format reads, as one that cannot be opened.

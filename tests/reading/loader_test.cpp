@@ -99,8 +99,7 @@ TEST(LoadSongText, ModuleThatCannotBeOpened) {
         if (!c.next.empty()) {
             EXPECT_EQ(one.p.songText[2].view(), shown(c.next));
         }
-        EXPECT_TRUE(one.p.songText.endsAt(end));
-        EXPECT_FALSE(one.p.songText.endsAt(end + 1));
+        EXPECT_TRUE(endMarksFrom(one.p.songText, end));
 
         probeModuleHeader(one.p.os, one.p.current());
         EXPECT_EQ(one.p.current().title.view(), shown(""));
@@ -120,9 +119,9 @@ TEST(LoadSongText, LargeModulesThroughTheFileSystem) {
         uint8_t channels;
         std::size_t lines;
     } cases[] = {
-        // The padding run lies far beyond any sound header.
+        // The padding run lies far beyond any sound header; every 32 bytes before it are a name.
         {"ULT", Bytes(49).add(marked("one", 32)).addFill(70000, 'u').addFill(9, 255).add({5}), 6,
-         255},
+         1 + 70000 / 32},
         {"XM", xm, 4, 2},
     };
     for (auto& c : cases) {

@@ -34,15 +34,14 @@ inline void fillFiles(Program& p, int count, std::string_view ext = "MOD") {
 }
 
 // The buffer as the loader leaves it: every line 32 blanks; lines 1 to n named "NAME n",
-// the end mark on every line after them, as a reader that takes its count from the file
-// leaves it. n of 256 leaves no end mark.
+// the end mark after them. n of 4,096 leaves no end mark.
 inline void fillSongText(Program& p, int lines) {
-    for (int i = 1; i <= songTextLines; ++i) p.songText[i] = std::string(32, ' ');
+    p.songText = SongTextBuffer{};
     for (int i = 1; i <= lines && i <= songTextLines; ++i) {
         std::string name = "NAME " + std::to_string(i);
         for (std::size_t k = 0; k < name.size(); ++k) p.songText[i].raw(k) = name[k];
     }
-    for (int i = lines + 1; i <= songTextLines; ++i) p.songText[i].raw(0) = endMark;
+    p.songText.endAt(lines + 1);
     p.state.songScroll = 8;
 }
 

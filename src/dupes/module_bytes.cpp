@@ -1,0 +1,161 @@
+#include "dupes/module_bytes.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archives/archive_members.h"
+#include "formats/probe.h"
+#include "model/song_record.h"
+
+namespace bw {
+
+namespace {
+
+int openForReading(const std::string& name) {
+    // O_NONBLOCK: a pipe put in place of a module after the walk must not hang the program.
+    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(name.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(name.c_str(), flags); // not the owner
+    return fd;
+}
+
+bool sameFile(const struct stat& st, const FileIdentity& id) {
+    return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == id.device &&
+           static_cast<uint64_t>(st.st_ino) == id.inode && st.st_size == id.size &&
+           st.st_mtim.tv_sec == id.mtimeSeconds && st.st_mtim.tv_nsec == id.mtimeNanoseconds;
+}
+
+bool archiveUnchanged(Os& os, const DupeFile& file) {
+    return os.fileIdentity(file.name) == file.identity;
+}
+
+} // namespace
+
+ModuleBytes::ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
+                         const std::vector<uint8_t>* known)
+    : os_(os), file_(file), scratch_(scratch) {
+    if (!file.member.empty()) {
+        if (!archiveUnchanged(os, file)) {
+            fault_ = changedWhileRead;
+            return;
+        }
+        if (!known) {
+            fault_ = readMember(os, file.name, file.member, moduleMemberLimit, scratch.member);
+            known = &scratch.member;
+        }
+        if (fault_.empty() &&
+            (known->size() != static_cast<std::size_t>(file.size) || !archiveUnchanged(os, file)))
+            fault_ = changedWhileRead;
+        member_ = *known;
+        size_ = member_.size();
+        return;
+    }
+    fd_ = openForReading(file.name);
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) {
+        fault_ = OsError::ofErrno(errno).text();
+        return;
+    }
+    if (!sameFile(st, file.identity)) fault_ = changedWhileRead;
+    size_ = static_cast<std::size_t>(file.size);
+}
+
+ModuleBytes::~ModuleBytes() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool ModuleBytes::read(std::size_t at, std::size_t n, std::span<const uint8_t>& bytes) {
+    if (!fault_.empty()) return false;
+    if (at > size_ || size_ - at < n) {
+        fault_ = changedWhileRead;
+        return false;
+    }
+    if (fd_ < 0) {
+        bytes = member_.subspan(at, n);
+        return true;
+    }
+    if (at == pieceAt_ && n <= pieceLength_) {
+        bytes = {scratch_.piece(n), n};
+        return true;
+    }
+    uint8_t* piece = scratch_.piece(n);
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = pread(fd_, piece + got, n - got, static_cast<off_t>(at + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            // Cut short: it shrank, or it could not be read at all.
+            fault_ = r < 0 ? OsError::ofErrno(errno).text() : changedWhileRead;
+            pieceAt_ = SIZE_MAX;
+            return false;
+        }
+        got += static_cast<std::size_t>(r);
+    }
+    pieceAt_ = at;
+    pieceLength_ = n;
+    bytes = {piece, n};
+    return true;
+}
+
+bool ModuleBytes::unchanged() {
+    if (!fault_.empty()) return false;
+    bool same = true;
+    if (fd_ >= 0) {
+        struct stat st;
+        uint8_t beyond;
+        same = fstat(fd_, &st) == 0 && sameFile(st, file_.identity) &&
+               pread(fd_, &beyond, 1, static_cast<off_t>(size_)) == 0;
+    } else {
+        same = archiveUnchanged(os_, file_);
+    }
+    if (!same) fault_ = changedWhileRead;
+    return same;
+}
+
+std::optional<TextFields> ModuleBytes::textFields() {
+    if (!file_.kind || !file_.kind->textFields || !fault_.empty()) return std::nullopt;
+    TextFields fields;
+    bool held;
+    std::span<const uint8_t> bytes;
+    if (fd_ < 0 || (size_ <= dupeReadPiece && read(0, size_, bytes))) {
+        if (fd_ < 0) bytes = member_;
+        ByteView view(bytes);
+        held = file_.kind->textFields(view, fields);
+    } else {
+        if (!fault_.empty()) return std::nullopt;
+        auto module = os_.openModule(file_.name);
+        if (!module->ok() || module->size() != size_) return std::nullopt;
+        ByteView view = module->view();
+        held = file_.kind->textFields(view, fields);
+    }
+    if (!held) return std::nullopt;
+    settleTextFields(fields);
+    return fields;
+}
+
+BoundedString<32> ModuleBytes::title() {
+    SongRecord record;
+    record.title = std::string(titleWidth, ' ');
+    if (!file_.kind || !fault_.empty()) return record.title;
+    auto probe = [&](ByteView view) {
+        if (file_.kind->textFields) // one of the nine: the title alone
+            record.title = readTitle(view, file_.kind->title);
+        else
+            file_.kind->probe(view, *file_.kind, record);
+    };
+    std::span<const uint8_t> head;
+    const std::size_t headLength = std::min(size_, dupeReadPiece);
+    if (fd_ < 0) {
+        probe(ByteView(member_));
+    } else if (file_.kind->textFields && read(0, headLength, head)) {
+        probe(ByteView(head));
+    } else if (fault_.empty()) {
+        auto module = os_.openModule(file_.name);
+        if (module->ok()) probe(module->view());
+    }
+    return record.title;
+}
+
+} // namespace bw
