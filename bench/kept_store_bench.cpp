@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     describeAll(*p, modules);
     keepDescriptions(*p);
     std::string bytes;
-    os.readStateFile(keptFilePath(os, os.currentDirectory()), keptFileLimit, bytes);
+    if (OsError err =
+            os.readStateFile(keptFilePath(os, os.currentDirectory()), keptFileLimit, bytes))
+        return 1;
 
     benchmark::RegisterBenchmark("store_1024_described_files", storeOneChange, std::ref(*p))
         ->Unit(benchmark::kMicrosecond);

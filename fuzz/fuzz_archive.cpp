@@ -10,8 +10,10 @@
 
 namespace {
 
-std::size_t wholeMember(const bw::KindInfo&) {
-    return bw::moduleMemberLimit;
+// Reads the member through its reader, as the song text does.
+void wholeMember(const bw::KindInfo& kind, bw::ByteView member) {
+    static bw::SongTextBuffer scratch;
+    kind.readText(member, scratch);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "archives/packed.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "file_id_diz/diz_reading.h"
 #include "formats/loader.h"
@@ -25,8 +26,24 @@ bool holdsDescription(const SongRecord& r) {
            hasVisible(r.comment.view()) || hasVisible(r.date.view());
 }
 
-std::size_t textMemberReach(const KindInfo&) {
-    return moduleMemberLimit;
+// The probe of a member as of a loose file: its head, then once more farther where the kind
+// asks for it.
+void probeMember(const KindInfo& kind, ByteView member, SongRecord& record) {
+    const ProbeReach& reach = kind.reach;
+    ByteView head = member.first(reach.head);
+    if (kind.probe(head, kind, record) || head.size() < reach.head || reach.retry == 0) return;
+    kind.probe(member.first(reach.retry), kind, record);
+}
+
+void probeMemberReach(const KindInfo& kind, ByteView member) {
+    SongRecord scratch;
+    probeMember(kind, member, scratch);
+}
+
+void textMemberReach(const KindInfo& kind, ByteView member) {
+    probeMemberReach(kind, member);
+    auto scratch = std::make_unique<SongTextBuffer>();
+    kind.readText(member, *scratch);
 }
 
 // A member's name as code page 437, its end kept where it is too long.
@@ -75,7 +92,7 @@ void takePackedLook(const ArchiveLook& look, SongRecord& record) {
     record.memberKind = memberKindExt(record.member);
     record.title = std::string(titleWidth, ' ');
     const KindInfo* kind = memberKind(record.member);
-    if (kind && !look.memberBytes.empty()) kind->probe(ByteView(look.memberBytes), *kind, record);
+    if (kind && !look.memberBytes.empty()) probeMember(*kind, MemberBytes(look).view(), record);
     if (!look.diz || holdsDescription(record)) return;
     if (auto fields = readFileIdDiz(*look.diz, record.memberKind)) {
         record.author = fields->author;
@@ -89,6 +106,7 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
     blankSongText(buf);
     switch (look.state) {
     case ArchiveLook::notArchive:
+    case ArchiveLook::cancelled:
         return;
     case ArchiveLook::cannotOpen:
         return writeCannotOpenText(buf, look.error.text());
@@ -96,6 +114,8 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
         return writeLines(buf, "(cannot open: damaged archive)");
     case ArchiveLook::encrypted:
         return writeLines(buf, "(cannot open: encrypted)");
+    case ArchiveLook::tooCostly:
+        return writeCannotOpenText(buf, "too costly to read"); // two lines of the panel
     case ArchiveLook::readable:
         break;
     }
@@ -109,7 +129,8 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
         buf.endAt(line);
         return;
     }
-    ByteView bytes(look.memberBytes);
+    const MemberBytes member(look);
+    ByteView bytes = member.view();
     if (const KindInfo* kind = memberKind(look.member())) kind->readText(bytes, buf);
     if (!look.diz || readFileIdDiz(*look.diz, memberKindExt(look.member()))) return;
     int line = buf.end;
@@ -119,12 +140,12 @@ void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf) {
     buf.endAt(line);
 }
 
-ArchiveLook lookForProbe(Os& os, const std::string& realName) {
-    return lookIntoArchive(os, realName, probeReach);
+ArchiveLook lookForProbe(Os& os, const std::string& realName, const Cancel& cancel) {
+    return lookIntoArchive(os, realName, probeMemberReach, cancel);
 }
 
-ArchiveLook lookForText(Os& os, const std::string& realName) {
-    return lookIntoArchive(os, realName, textMemberReach);
+ArchiveLook lookForText(Os& os, const std::string& realName, const Cancel& cancel) {
+    return lookIntoArchive(os, realName, textMemberReach, cancel);
 }
 
 } // namespace bw

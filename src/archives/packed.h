@@ -19,10 +19,10 @@ void takePackedLook(const ArchiveLook& look, SongRecord& record);
 // one line for an archive that cannot be read. A plain file leaves the buffer blank.
 void readPackedSongText(const ArchiveLook& look, SongTextBuffer& buf);
 
-// The look that probing needs: only the head of the module member.
-ArchiveLook lookForProbe(Os& os, const std::string& realName);
-// The look that the song text needs: the module member up to its limit.
-ArchiveLook lookForText(Os& os, const std::string& realName);
+// The look that probing needs: the module member as far as its kind's probe reads a file.
+ArchiveLook lookForProbe(Os& os, const std::string& realName, const Cancel& cancel = {});
+// The look that the probe and the song text need: the member as far as both read.
+ArchiveLook lookForText(Os& os, const std::string& realName, const Cancel& cancel = {});
 
 // The line above a FILE_ID.DIZ shown in the song text.
 constexpr std::string_view dizShownHeading = "-- the archive's FILE_ID.DIZ --";

@@ -278,35 +278,35 @@ bool stateDirectoryReadable(Os& os, std::string& notice) {
 }
 
 // Claims the state directory and takes the lock of its saves, waiting at most `waitMs` for
-// another Blurbwright: why not (EWOULDBLOCK in `busy`), empty when both worked.
-std::string lockStateDirectory(Os& os, FileLock& lock, int waitMs, bool& busy) {
+// another Blurbwright, or why not (EWOULDBLOCK in `busy`).
+Fault lockStateDirectory(Os& os, FileLock& lock, int waitMs, bool& busy) {
     std::string stateDir = keptStateDirectory(os);
-    if (stateDir.empty()) return "no home directory";
+    if (stateDir.empty()) return Fault("no home directory");
     if (OsError err = os.claimStateDirectory(stateDir, true))
-        return stateDirectoryReason(err, stateDir);
+        return Fault(stateDirectoryReason(err, stateDir));
     if (OsError err = os.lockStateFile(stateDir + "/" + std::string(lockName), lock, waitMs)) {
         busy = err.is(EWOULDBLOCK);
-        return busy ? std::string(lockBusy) : "lock: " + err.text();
+        return busy ? Fault(std::string(lockBusy)) : Fault("lock", err.text());
     }
-    return "";
+    return {};
 }
 
-// Why the kept file as read must not be replaced, empty when it may.
-std::string writeBlocked(const KeptRead& kept) {
-    if (kept.blocksWrite.is(EEXIST)) return "file name taken by another directory";
-    if (kept.blocksWrite) return "kept file: " + readReason(kept.blocksWrite);
-    return "";
+// Why the kept file as read must not be replaced.
+Fault writeBlocked(const KeptRead& kept) {
+    if (kept.blocksWrite.is(EEXIST)) return Fault("file name taken by another directory");
+    if (kept.blocksWrite) return Fault("kept file", readReason(kept.blocksWrite));
+    return {};
 }
 
-// One not read in full goes aside before it is replaced, `notice` saying where: why it could
-// not, empty when it went or did not need to.
-std::string setAsideIfDamaged(Os& os, KeptRead& kept, std::string& notice) {
-    if (kept.complete) return "";
+// One not read in full goes aside before it is replaced, `notice` saying where; why it could
+// not.
+Fault setAsideIfDamaged(Os& os, KeptRead& kept, std::string& notice) {
+    if (kept.complete) return {};
     std::string aside;
-    if (OsError err = os.setStateFileAside(kept.path, aside)) return "kept file: " + err.text();
+    if (OsError err = os.setStateFileAside(kept.path, aside)) return Fault("kept file", err.text());
     kept.exists = false;
     notice = std::string(damaged) + "kept aside as " + fileNameOf(aside);
-    return "";
+    return {};
 }
 
 // The directory the records belong to, by its path now: one moved while the program runs is
@@ -353,13 +353,12 @@ std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& dir
     return list;
 }
 
-bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& error) {
+Fault forgetKeptDescriptions(Os& os, const std::string& directory) {
     std::string path = keptFilePath(os, directory);
-    if (path.empty()) return true;
+    if (path.empty()) return {};
     OsError err = os.removeStateFile(path);
-    if (!err || err.is(ENOENT)) return true;
-    error = path + ": " + err.text();
-    return false;
+    if (!err || err.is(ENOENT)) return {};
+    return Fault(path, err.text());
 }
 
 bool isDescribed(const SongRecord& r) {
@@ -391,20 +390,20 @@ namespace {
 void keep(Program& p, int lockWaitMs) {
     FileLock lock;
     bool busy = false;
-    std::string reason = lockStateDirectory(p.os, lock, lockWaitMs, busy);
+    Fault fault = lockStateDirectory(p.os, lock, lockWaitMs, busy);
     std::string directory;
-    if (reason.empty() && !recordsDirectory(p, directory))
-        reason = "the directory " + directory + " is gone";
+    if (!fault && !recordsDirectory(p, directory))
+        fault = Fault("the directory " + directory + " is gone");
     KeptRead kept;
-    if (reason.empty()) {
+    if (!fault) {
         kept = readKept(p.os, directory);
-        reason = writeBlocked(kept);
+        fault = writeBlocked(kept);
     }
-    if (!reason.empty()) {
-        failed(p, reason);
+    if (fault) {
+        failed(p, fault.text());
         // Tried again as the keys go on, and at the next save.
         if (busy) {
-            p.notice = std::string(waiting) + reason;
+            p.notice = std::string(waiting) + fault.text();
             p.retryKeptSave = keepDescriptions;
         }
         return;
@@ -415,8 +414,7 @@ void keep(Program& p, int lockWaitMs) {
     const NamesOnDisk disk = namesOnDisk(p.os, directory);
     const Merged merged = mergeRecords(p, keys, kept);
     std::string notice;
-    if (std::string why = setAsideIfDamaged(p.os, kept, notice); !why.empty())
-        return failed(p, why);
+    if (Fault fault = setAsideIfDamaged(p.os, kept, notice)) return failed(p, fault.text());
     std::size_t count = 0;
     const std::string text = keptText(kept, directory, keys, merged, disk, count);
     if (OsError err = writeKept(p.os, kept, text, count)) return failed(p, err.text());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/bounded_string.h"
+#include "platform/fault.h"
 #include "program/program.h"
 
 namespace bw {
@@ -36,8 +37,8 @@ KeptFile findKeptFile(Os& os, const std::string& directory);
 // Everything safely readable; notice set when something was skipped.
 std::vector<KeptDescription> readKeptDescriptions(Os& os, const std::string& directory,
                                                   std::string& notice);
-// Removes the file (true also when there was none).
-bool forgetKeptDescriptions(Os& os, const std::string& directory, std::string& error);
+// Removes the file (no fault also when there was none).
+Fault forgetKeptDescriptions(Os& os, const std::string& directory);
 
 // True when a record holds anything but blanks in one of its four typed fields.
 bool isDescribed(const SongRecord& record);

@@ -33,10 +33,9 @@ int forget(Os& os, std::FILE* out, std::FILE* err) {
         std::fprintf(out, "No descriptions are kept for %s.\n", directory.c_str());
         return written(out, err, 0);
     }
-    std::string error;
-    if (!forgetKeptDescriptions(os, directory, error)) {
+    if (Fault fault = forgetKeptDescriptions(os, directory)) {
         std::fprintf(err, "blurbwright: cannot forget the descriptions kept for %s: %s\n",
-                     directory.c_str(), error.c_str());
+                     directory.c_str(), fault.text().c_str());
         return failed;
     }
     std::fprintf(out, "Forgot the descriptions kept for %s.\n", directory.c_str());

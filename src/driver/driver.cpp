@@ -42,6 +42,7 @@ void probeAllRecords(Program& p) {
 
 void browseLoop(Program& p) {
     for (;;) {
+        if (p.songTextAbandoned) loadSongText(p);
         drawFileList(p);
         drawSongText(p);
         drawDetails(p);

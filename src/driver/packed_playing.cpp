@@ -5,9 +5,9 @@
 namespace bw {
 
 Player::MemberReader memberReaderFor(Os& os) {
-    return [&os](const std::string& archive, const std::string& member, std::vector<uint8_t>& bytes,
+    return [&os](const std::string& archive, const std::string& member,
                  const std::function<bool()>& cancelled) {
-        return readMember(os, archive, member, moduleMemberLimit, bytes, cancelled);
+        return readMember(os, archive, member, moduleMemberLimit, lookBudget, cancelled);
     };
 }
 

@@ -29,9 +29,8 @@ FileIdentity identityOf(const struct stat& st) {
             static_cast<int64_t>(st.st_mtim.tv_nsec)};
 }
 
-std::size_t noMemberBytes(const KindInfo&) {
-    return 0;
-}
+// The members' names and sizes are all a pack's look needs; none of their bytes.
+void noMemberBytes(const KindInfo&, ByteView) {}
 
 // The module members of an archive, each with its size: from the archive's directory for a
 // lone member that it gives one for, else by reading the member.
@@ -51,10 +50,13 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
         return fail(file.name, "damaged archive");
     case ArchiveLook::encrypted:
         return fail(file.name, "encrypted");
+    case ArchiveLook::tooCostly:
+        return fail(file.name, "too costly to read");
+    case ArchiveLook::cancelled:
+        return fail(file.name, "cancelled");
     case ArchiveLook::readable:
         break;
     }
-    std::vector<uint8_t> bytes;
     for (const std::string& member : inside.moduleMembers) {
         DupeFile m = file;
         m.member = member;
@@ -67,12 +69,12 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
                 return fail(shown, "module over " + std::to_string(moduleMemberLimit >> 20) +
                                        " MiB; left out");
         } else {
-            if (std::string why = readMember(os, file.name, member, moduleMemberLimit, bytes);
-                !why.empty()) {
-                fail(shown, why);
+            auto bytes = readMember(os, file.name, member, moduleMemberLimit);
+            if (!bytes) {
+                fail(shown, bytes.fault().text());
                 continue;
             }
-            m.size = static_cast<int64_t>(bytes.size());
+            m.size = static_cast<int64_t>(bytes->size());
         }
         if (m.size > 0) look.modules.push_back(std::move(m));
     }

@@ -42,7 +42,11 @@ ModuleBytes::ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
             return;
         }
         if (!known) {
-            fault_ = readMember(os, file.name, file.member, moduleMemberLimit, scratch.member);
+            auto bytes = readMember(os, file.name, file.member, moduleMemberLimit);
+            if (bytes)
+                scratch.member = std::move(*bytes);
+            else
+                fault_ = bytes.fault().text();
             known = &scratch.member;
         }
         if (fault_.empty() &&

@@ -92,7 +92,7 @@ void writeFileIdDiz(Os& os, SongRecord& record) {
     WriteResult result = os.writeNewFile(fileIdDiz, textOf(record));
     if (result.failedAt == WriteResult::done) return;
     // The file was made here and is only half written: it goes before the report.
-    if (result.failedAt != WriteResult::create) os.deleteFile(fileIdDiz);
+    if (result.failedAt != WriteResult::create) (void)os.deleteFile(fileIdDiz);
     runtimeError(result.error.dosCode(), stepName(result.failedAt));
 }
 

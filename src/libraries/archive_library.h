@@ -21,6 +21,7 @@ namespace bw {
     X(archive_read_support_filter_zstd)                                                            \
     X(archive_read_support_filter_compress)                                                        \
     X(archive_read_support_format_zip)                                                             \
+    X(archive_read_support_format_zip_seekable)                                                    \
     X(archive_read_support_format_7zip)                                                            \
     X(archive_read_support_format_rar)                                                             \
     X(archive_read_support_format_rar5)                                                            \
@@ -35,8 +36,13 @@ namespace bw {
     X(archive_read_open_memory)                                                                    \
     X(archive_read_next_header)                                                                    \
     X(archive_read_data)                                                                           \
+    X(archive_read_data_block)                                                                     \
+    X(archive_read_data_skip)                                                                      \
+    X(archive_read_has_encrypted_entries)                                                          \
+    X(archive_error_string)                                                                        \
     X(archive_format)                                                                              \
     X(archive_filter_count)                                                                        \
+    X(archive_filter_bytes)                                                                        \
     X(archive_entry_pathname)                                                                      \
     X(archive_entry_pathname_utf8)                                                                 \
     X(archive_entry_filetype)                                                                      \

@@ -6,6 +6,7 @@
 #include "catalogue/kept_descriptions.h"
 #include "file_id_diz/diz_writing.h"
 #include "output/archiver_command.h"
+#include "output/leftovers.h"
 #include "output/normal_screen.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
@@ -16,6 +17,10 @@
 namespace bw {
 
 namespace {
+
+bool stopAsked() {
+    return pendingStopSignal() != 0;
+}
 
 RunResult startArchiver(Program& p, const std::string& program,
                         const std::vector<std::string>& args) {
@@ -39,8 +44,9 @@ ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const Song
     // An exit status of 0 proves nothing: the module goes only once its archive is seen to
     // hold it whole.
     const std::string archive = packedArchive(program, record.realName);
-    if (std::string fault = archiveHoldsFileFault(p.os, archive, record.realName); !fault.empty()) {
-        reportFailure(p, record.realName + " kept: " + archive + " " + fault);
+    // A stop signal ends the check at once, and the module stays.
+    if (Fault fault = archiveHoldsFile(p.os, archive, record.realName, stopAsked)) {
+        reportFailure(p, record.realName + " kept: " + archive + " " + fault.text());
         return ArchiverRun::packed;
     }
     // Told to stop meanwhile: no module goes after that.
@@ -78,6 +84,8 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
                              const std::vector<std::string>& args, SongRecord& record,
                              const std::function<ArchiverRun(ArchiverRun)>& afterRun) {
     writeFileIdDiz(p.os, record);
+    // Known for this program's while it stands, should the run be killed.
+    noteLeftover(p, std::string(fileIdDiz), true);
     stopPlaying(p);
     p.console.suspendTerminal();
     ArchiverRun outcome = ArchiverRun::packed;
@@ -97,11 +105,13 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
         }
         // Before the module goes: a FILE_ID.DIZ that cannot be deleted ends the program first.
         deleteFileIdDiz(p);
+        forgetLeftover(p, std::string(fileIdDiz));
         outcome = afterRun(outcome);
     } catch (const ProgramExit&) {
         // Ended by a signal while the archiver ran or a message waited for its key: no
         // FILE_ID.DIZ stays behind.
-        p.os.deleteFile(fileIdDiz);
+        (void)p.os.deleteFile(fileIdDiz);
+        forgetLeftover(p, std::string(fileIdDiz));
         throw;
     }
     p.console.resumeTerminal();

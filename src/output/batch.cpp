@@ -8,6 +8,7 @@
 #include "output/archiver_run.h"
 #include "output/batch_lock.h"
 #include "output/diz_backups.h"
+#include "output/leftovers.h"
 #include "output/normal_screen.h"
 #include "output/packed_update.h"
 #include "platform/program_exit.h"
@@ -26,13 +27,12 @@ std::string archiveInTheWay(Program& p, const SongRecord& record) {
     return !archive.empty() && p.os.fileExists(archive) ? archive : "";
 }
 
-// Why the module cannot be handed to the archiver, which would pack FILE_ID.DIZ alone: empty
-// when it is still a file.
-std::string moduleNotThere(Program& p, const SongRecord& record) {
+// Why the module cannot be handed to the archiver, which would pack FILE_ID.DIZ alone.
+Fault moduleNotThere(Program& p, const SongRecord& record) {
     int64_t size = 0;
-    if (!p.os.regularFileSize(record.realName, size)) return "";
-    return record.realName +
-           (p.os.fileExists(record.realName) ? " is not a regular file" : " is gone");
+    if (!p.os.regularFileSize(record.realName, size)) return {};
+    return Fault(record.realName,
+                 p.os.fileExists(record.realName) ? "is not a regular file" : "is gone");
 }
 
 // Packs one marked module; true when a module marked for deletion is gone afterwards.
@@ -47,8 +47,8 @@ bool carryOut(Program& p, TagMark tag, SongRecord& record, DizBackups& kept) {
             if (putDizIntoArchive(p, record) == ArchiverRun::notStarted) exitArchiverNotFound(p);
             return false;
         }
-        if (std::string why = moduleNotThere(p, record); !why.empty()) {
-            noticeOnNormalScreen(p, why + "; not packed");
+        if (Fault fault = moduleNotThere(p, record)) {
+            noticeOnNormalScreen(p, fault.what() + " " + fault.why() + "; not packed");
             return false;
         }
         if (std::string archive = archiveInTheWay(p, record); !archive.empty()) {
@@ -92,6 +92,9 @@ bool executeBatch(Program& p) {
     std::vector<bool> gone(count + 1, false);
     int markedForDeletion = 0, deleted = 0;
     DizBackups kept;
+    // What a killed run left here is removed first, so it is never taken for the user's.
+    std::vector<std::string> cleared =
+        anyMarked(p) ? clearLeftovers(p) : std::vector<std::string>{};
     try {
         for (int i = 1; i <= count; ++i) {
             // Nothing more starts once the program was told to stop.
@@ -113,7 +116,9 @@ bool executeBatch(Program& p) {
         putBackKept(p, kept);
         throw;
     }
-    leaveOnNormalScreen(p, putBackKept(p, kept));
+    std::vector<std::string> lines = putBackKept(p, kept);
+    lines.insert(lines.begin(), cleared.begin(), cleared.end());
+    leaveOnNormalScreen(p, lines);
 
     if (count > 0 && markedForDeletion == count && deleted == count) requestExitScreen();
 

@@ -32,6 +32,14 @@ class ByteView {
     ByteView(std::size_t size, const ByteSource& source) : source_(&source), size_(size) {}
 
     std::size_t size() const { return size_; }
+    // The same bytes cut to the first `n`, read from the start, as a file opened with that
+    // limit.
+    ByteView first(std::size_t n) const {
+        ByteView cut = *this;
+        cut.size_ = n < size_ ? n : size_;
+        cut.pos_ = 0;
+        return cut;
+    }
     std::size_t pos() const { return pos_; }
     bool atEnd() const { return pos_ >= size_; }
 

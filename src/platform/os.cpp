@@ -130,7 +130,7 @@ void sortByName(std::vector<DirHit>& hits) {
 
 std::vector<DirHit> Os::listDirectory() {
     DirectoryListing listing;
-    readDirectory("", listing);
+    (void)readDirectory("", listing); // an unreadable directory lists nothing
     return std::move(listing.files);
 }
 
@@ -276,9 +276,13 @@ FileLock::~FileLock() {
 }
 
 LockAttempt Os::tryLockDirectory(FileLock& lock) {
+    return tryLockDirectoryAt(".", lock);
+}
+
+LockAttempt Os::tryLockDirectoryAt(const std::string& path, FileLock& lock) {
     if (lock.fd_ >= 0) return LockAttempt::held;
     // Close-on-exec, so that no archiver keeps the lock alive.
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return LockAttempt::unavailable;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         lock.fd_ = fd;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_handle.h"
 #include "platform/module_file.h"
 #include "platform/os_error.h"
 #include "platform/program_exit.h"
@@ -40,7 +41,7 @@ struct RunResult {
     int signal = 0; // the signal that ended it, 0 when it exited
 };
 
-struct WriteResult {
+struct [[nodiscard]] WriteResult {
     enum Step { done, create, write, close };
     Step failedAt = done;
     OsError error;
@@ -70,6 +71,13 @@ class FileLock {
 
 enum class LockAttempt { held, busy, unavailable };
 
+// The file a name leads to through any symbolic links, and how many names it has.
+struct FilePlace {
+    std::string path; // the name itself when it is no link
+    bool throughLink = false;
+    uint64_t links = 1;
+};
+
 // The operating system's services. Each is virtual so that a test can make one fail.
 class Os {
   public:
@@ -89,9 +97,20 @@ class Os {
     // A descriptor of a regular file opened for reading (`fd`, the caller closes it), or why
     // not (not regular for a pipe, device or directory).
     virtual OsError openRegularFile(const std::string& name, int& fd);
-    // A copy of a regular file under a new name (nothing there is written through); after a
+    // The same, the descriptor held by `file`.
+    OsError openRegularFile(const std::string& name, FileHandle& file) {
+        int fd = -1;
+        OsError err = openRegularFile(name, fd);
+        file.reset(fd);
+        return err;
+    }
+    // A copy of a regular file under a new name (nothing there is written through), with the
+    // original's permissions and, where the system lets it, its owner and group; after a
     // failure no part of the copy is left.
     virtual OsError copyToNewFile(const std::string& from, const std::string& to);
+    // Gives the regular file `to` (never through a link) the permissions of `from` and, where
+    // this user may give them, its owner and group (else the group alone, else neither).
+    virtual OsError keepAttributes(const std::string& from, const std::string& to);
     // Renames `from` over `to` in one step; a test can watch it as a step of a replace.
     virtual OsError replaceFile(const std::string& from, const std::string& to);
     virtual std::unique_ptr<ModuleFile> openModule(const std::string& realName);
@@ -112,6 +131,10 @@ class Os {
     virtual std::optional<FileIdentity> fileIdentity(const std::string& name);
     // An exclusive flock on the current directory, never waiting for it.
     virtual LockAttempt tryLockDirectory(FileLock& lock);
+    // The same on the directory at `path`.
+    virtual LockAttempt tryLockDirectoryAt(const std::string& path, FileLock& lock);
+    // Where a name leads: the file's path past its links, and its count of hard links.
+    virtual OsError placeOf(const std::string& name, FilePlace& place);
     virtual void pause(int milliseconds);
     virtual std::string getEnv(const std::string& name);
     // None for an executable regular file, dos::accessDenied for one that may not be run,

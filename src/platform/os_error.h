@@ -7,7 +7,7 @@ namespace bw {
 
 // Why an operating system service failed: nothing (it did not), an errno value, a DOS error
 // code, a file that is there but is not a regular file, or a directory that is not the user's.
-class OsError {
+class [[nodiscard]] OsError {
   public:
     enum class Kind : uint8_t { none, errnoValue, dosCode, notRegularFile, notYours };
 

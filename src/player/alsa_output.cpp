@@ -19,20 +19,20 @@ class AlsaOutput : public AudioOutput {
     explicit AlsaOutput(const AlsaLibrary* lib) : lib_(lib) {}
     ~AlsaOutput() override { close(); }
 
-    std::string open() override {
+    Fault open() override {
         close();
-        if (!lib_) return "ALSA not found";
+        if (!lib_) return Fault("ALSA not found");
         lib_->snd_lib_error_set_handler(quietAlsa);
         // Opened without waiting, so a device in use answers at once instead of holding the
         // thread until it is free; the writes then block as usual.
         int error = lib_->snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
         if (error == -EBUSY) {
             pcm_ = nullptr;
-            return reasonOf(error);
+            return Fault(reasonOf(error));
         }
         if (error < 0) {
             pcm_ = nullptr;
-            return "no device";
+            return Fault("no device");
         }
         error = lib_->snd_pcm_nonblock(pcm_, 0);
         if (error == 0)
@@ -43,7 +43,7 @@ class AlsaOutput : public AudioOutput {
         if (error == 0) error = lib_->snd_pcm_get_params(pcm_, &buffer, &period);
         if (error < 0) {
             close();
-            return reasonOf(error);
+            return Fault(reasonOf(error));
         }
         period_ = period > 0 ? period : 256;
         return {};
@@ -52,13 +52,13 @@ class AlsaOutput : public AudioOutput {
     int rate() const override { return static_cast<int>(preferredRate); }
     std::size_t periodFrames() const override { return period_; }
 
-    std::string write(const int16_t* stereo, std::size_t frames) override {
+    Fault write(const int16_t* stereo, std::size_t frames) override {
         while (frames > 0) {
             snd_pcm_sframes_t n = lib_->snd_pcm_writei(pcm_, stereo, frames);
             if (n < 0) {
                 // An underrun or a suspend is mended; anything else ends playing.
                 int error = lib_->snd_pcm_recover(pcm_, static_cast<int>(n), 1);
-                if (error < 0) return reasonOf(error);
+                if (error < 0) return Fault(reasonOf(error));
                 continue;
             }
             stereo += 2 * n;

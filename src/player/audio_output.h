@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fault.h"
+
 namespace bw {
 
 // Where the player sends its samples: 16-bit signed stereo, interleaved. Only the audio thread
@@ -12,13 +14,13 @@ class AudioOutput {
   public:
     virtual ~AudioOutput() = default;
 
-    // Empty when the device is open.
-    virtual std::string open() = 0;
+    // No fault when the device is open.
+    virtual Fault open() = 0;
     virtual int rate() const = 0;
     // How many frames one write should carry: small enough for a quick answer to a move.
     virtual std::size_t periodFrames() const = 0;
     // Blocks until the device has taken the frames.
-    virtual std::string write(const int16_t* stereo, std::size_t frames) = 0;
+    virtual Fault write(const int16_t* stereo, std::size_t frames) = 0;
     // Drops what is queued and not yet heard, so the next file starts at once.
     virtual void discard() = 0;
     // Lets what is queued play out.

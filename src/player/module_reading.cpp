@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_handle.h"
+
 namespace bw {
 namespace {
 
@@ -26,29 +28,15 @@ constexpr std::size_t pieceBytes = 1 << 20;
 // How long one wait for a slow file may keep a cancel unseen.
 constexpr int pieceWaitMs = 20;
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // Thrown from a read once the load is cancelled. libopenmpt goes on over a file it has read
 // nothing more of (it walks a huge file's tail 8 bytes a time, whatever the reads give), so
 // only unwinding through it ends the load at once; its C interface catches every exception
 // and returns no module, and nothing on the way catches this type.
 struct LoadCancelled {};
 
-// What a decoder stream reads: an open file, or (fd -1) a module's bytes already in memory.
+// What a decoder stream reads: an open file, or (none open) a module's bytes in memory.
 struct StreamSource {
-    int fd = -1;
+    FileHandle file;
     std::vector<uint8_t> bytes;
 };
 
@@ -58,7 +46,7 @@ struct StreamSource {
 class DecoderStream {
   public:
     DecoderStream(StreamSource source, const std::function<bool()>& cancelled)
-        : fd_(source.fd), cancelled_(cancelled), bytes_(std::move(source.bytes)) {
+        : fd_(std::move(source.file)), cancelled_(cancelled), bytes_(std::move(source.bytes)) {
         struct stat st {};
         if (fd_.get() < 0) {
             inMemory_ = seekable_ = true;
@@ -143,7 +131,7 @@ class DecoderStream {
         }
     }
 
-    FileDescriptor fd_; // first: closed however the rest is made
+    FileHandle fd_; // first: closed however the rest is made
     const std::function<bool()>& cancelled_;
     std::vector<uint8_t> bytes_; // in memory
     bool seekable_ = false, inMemory_ = false, wasCancelled_ = false;
@@ -181,7 +169,6 @@ ModuleLoad openFailure() {
 ModuleLoad loadOpenModule(const OpenmptLibrary* lib, StreamSource source,
                           const std::function<bool()>& cancelled) {
     if (!lib) {
-        if (source.fd >= 0) ::close(source.fd);
         return failure(noDecoder);
     }
     try {
@@ -215,8 +202,8 @@ ModuleLoad loadModule(const std::string& path, const std::function<bool()>& canc
 
 ModuleLoad loadModuleWith(const OpenmptLibrary* lib, const std::string& path,
                           const std::function<bool()>& cancelled) {
-    int fd = openModule(path);
-    return fd < 0 ? openFailure() : loadOpenModule(lib, {fd, {}}, cancelled);
+    FileHandle file(openModule(path));
+    return file.isOpen() ? loadOpenModule(lib, {std::move(file), {}}, cancelled) : openFailure();
 }
 
 namespace {
@@ -227,9 +214,10 @@ ModuleLoad loadReadBytes(const OpenmptLibrary* lib, const ModuleBytesReader& rea
     if (!lib) return failure(noDecoder); // nothing inflated for nothing
     StreamSource source;
     try {
-        std::string reason = readBytes(source.bytes, cancelled);
+        auto bytes = readBytes(cancelled);
         if (cancelled()) return {ModuleLoad::cancelled, {}, nullptr};
-        if (!reason.empty()) return failure(reason);
+        if (!bytes) return failure(bytes.fault().text());
+        source.bytes = std::move(*bytes);
     } catch (const std::bad_alloc&) {
         return failure("not enough memory");
     }
@@ -252,15 +240,16 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
                            ModuleBytesReader readBytes) {
     auto load = std::make_shared<AsideLoad>();
     // A file is opened here: what cannot be opened says so at once.
-    int fd = -1;
-    if (!readBytes && (fd = openModule(path)) < 0) return openFailure();
+    FileHandle file;
+    if (!readBytes && (file.reset(openModule(path)), !file.isOpen())) return openFailure();
     ++*running;
     try {
-        std::thread([load, fd, readBytes = std::move(readBytes), running] {
+        std::thread([load, file = std::move(file), readBytes = std::move(readBytes),
+                     running]() mutable {
             std::function<bool()> abandoned = [&] { return load->abandoned.load(); };
             const OpenmptLibrary* lib = openmptLibrary();
             ModuleLoad result = readBytes ? loadReadBytes(lib, readBytes, abandoned)
-                                          : loadOpenModule(lib, {fd, {}}, abandoned);
+                                          : loadOpenModule(lib, {std::move(file), {}}, abandoned);
             {
                 std::lock_guard lock(load->mutex);
                 if (load->abandoned)
@@ -273,7 +262,6 @@ ModuleLoad loadModuleAside(const std::string& path, const std::function<bool()>&
             --*running;
         }).detach();
     } catch (const std::system_error&) {
-        if (fd >= 0) ::close(fd);
         --*running;
         return failure("not enough memory");
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libraries/openmpt_library.h"
+#include "platform/fault.h"
 
 namespace bw {
 
@@ -24,9 +25,9 @@ struct ModuleLoad {
 };
 
 // Reads a module's whole bytes into `bytes` from somewhere other than a file of its own (a
-// packed module's member), asking `cancelled` as it goes; empty when read, else why not.
+// packed module's member), asking `cancelled` as it goes; the bytes, or why not.
 using ModuleBytesReader =
-    std::function<std::string(std::vector<uint8_t>& bytes, const std::function<bool()>& cancelled)>;
+    std::function<Outcome<std::vector<uint8_t>>(const std::function<bool()>& cancelled)>;
 
 // Loads a module for playing on a thread of its own, returning when it is loaded or as soon as
 // `cancelled` holds. libopenmpt can spend many seconds over a huge file without a read, so a

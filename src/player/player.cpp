@@ -108,8 +108,7 @@ void Player::playFile(const Ask& ask) {
         if (outputOpen_) {
             output_->discard();
         } else {
-            std::string reason = output_->open();
-            if (!reason.empty()) return fail(reason);
+            if (Fault fault = output_->open()) return fail(fault.why());
             outputOpen_ = true;
         }
         // A device opened for a module that cannot play is not held.
@@ -119,9 +118,11 @@ void Player::playFile(const Ask& ask) {
         };
         ModuleBytesReader readBytes;
         if (!ask.member.empty())
-            readBytes = [read = readMember_, ask](std::vector<uint8_t>& bytes,
-                                                  const std::function<bool()>& cancelled) {
-                return read ? read(ask.path, ask.member, bytes, cancelled) : "cannot unpack";
+            readBytes =
+                [read = readMember_,
+                 ask](const std::function<bool()>& cancelled) -> Outcome<std::vector<uint8_t>> {
+                if (!read) return Fault("cannot unpack");
+                return read(ask.path, ask.member, cancelled);
             };
         ModuleLoad load = loadModuleAside(
             ask.path, [&] { return superseded(number); }, loadsLeft_, std::move(readBytes));
@@ -143,10 +144,9 @@ void Player::playFile(const Ask& ask) {
                 report({PlayerStatus::ended, number, {}, duration, duration});
                 return;
             }
-            std::string reason = output_->write(frames.data(), n);
-            if (!reason.empty()) {
+            if (Fault fault = output_->write(frames.data(), n)) {
                 closeOutput();
-                return fail(reason);
+                return fail(fault.why());
             }
             report({PlayerStatus::playing,
                     number,

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fault.h"
 #include "player/audio_output.h"
 #include "program/playback.h"
 
@@ -21,10 +22,10 @@ namespace bw {
 class Player final : public Playback {
   public:
     using OutputMaker = std::function<std::unique_ptr<AudioOutput>()>;
-    // Reads a packed module's member into `bytes` on the loading thread, stopping once
-    // `cancelled` holds; empty when read, else why not. The player knows nothing of archives.
-    using MemberReader = std::function<std::string(
-        const std::string& archive, const std::string& member, std::vector<uint8_t>& bytes,
+    // Reads a packed module's member on the loading thread, stopping once `cancelled` holds;
+    // its bytes, or why not. The player knows nothing of archives.
+    using MemberReader = std::function<Outcome<std::vector<uint8_t>>(
+        const std::string& archive, const std::string& member,
         const std::function<bool()>& cancelled)>;
 
     explicit Player(OutputMaker makeOutput, MemberReader readMember = {});

@@ -30,6 +30,9 @@ struct Program {
     // deleted, and the next scan matches the rest to the new table.
     std::vector<SongRecord> records;
     SongTextBuffer songText;
+    // The look into the current archive for its song text was abandoned for a key: it is taken
+    // up again once that key is dealt with, unless the key moved on.
+    bool songTextAbandoned = false;
     std::array<EditField, 5> editFields; // 1 to 4
     uint8_t currentField = 1;
     ProgramState state;

@@ -1,6 +1,7 @@
 #include "reading/file_reading.h"
 
 #include <cerrno>
+#include <chrono>
 
 #include "archives/packed.h"
 #include "formats/loader.h"
@@ -27,11 +28,18 @@ void probeModuleHeader(Os& os, SongRecord& record) {
 
 void loadSongText(Program& p) {
     p.state.songScroll = firstSongScroll;
+    p.songTextAbandoned = false;
     const SongRecord& record = p.current();
     const KindInfo* kind = kindOf(record);
     // A file of no known kind may be an archive, a packed module or not.
     if (!kind) {
-        ArchiveLook look = lookForText(p.os, p.currentEntry().realName);
+        // A look that takes long gives way to a key, and a stop signal ends it at once.
+        const auto start = std::chrono::steady_clock::now();
+        ArchiveLook look = lookForText(p.os, p.currentEntry().realName, [&p, start] {
+            return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20) &&
+                   p.console.keyWaiting();
+        });
+        p.songTextAbandoned = look.state == ArchiveLook::cancelled;
         // A file of no known kind that is gone shows nothing, as ever; one that is there but
         // cannot be read (an archive without permission, a pipe) says why.
         if (look.state == ArchiveLook::cannotOpen && look.error.is(ENOENT) && record.member.empty())

@@ -178,6 +178,7 @@ TEST(PackedModule, UnsafeMembersAreNeverTheModule) {
 
 TEST(PackedModule, BrokenArchivesShowOneLineAndNeverStopTheProgram) {
     const std::string zip = archiveBytes({{"velvet.xm", xm().bytes.str()}});
+    const std::string tgz = archiveBytes({{"velvet.xm", xm().bytes.str()}}, "ustar", {"gzip"});
     struct Case {
         std::string name, bytes, line;
     };
@@ -186,6 +187,8 @@ TEST(PackedModule, BrokenArchivesShowOneLineAndNeverStopTheProgram) {
         {"cut.7z", archiveBytes({{"velvet.xm", xm().bytes.str()}}, "7zip").substr(0, 40),
          "(cannot open: damaged archive)"},
         {"bad.zip", "PK\x03\x04" + std::string(100, '\xff'), "(cannot open: damaged archive)"},
+        {"cut.tgz", tgz.substr(0, tgz.size() / 2), "(cannot open: damaged archive)"},
+        {"cut2.tgz", tgz.substr(0, 40), "(cannot open: damaged archive)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,15 +221,48 @@ TEST(PackedModule, AnEncryptedModuleSaysSo) {
     EXPECT_EQ(one.text(), std::vector<std::string>{shown("(cannot open: encrypted)")});
 }
 
+// A 7z whose headers are encrypted cannot even be listed: it says so, as for an encrypted
+// module.
+TEST(PackedModule, ASevenZipOfEncryptedHeadersSaysEncrypted) {
+    if (!haveProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    OneArchive one("secret.7z", "");
+    fs::remove(one.dir.path() / "secret.7z");
+    one.dir.write("velvet.xm", xm().bytes.str());
+    ASSERT_EQ(runCommand({"7z", "a", "-bd", "-psecret", "-mhe=on",
+                          (one.dir.path() / "secret.7z").string(),
+                          (one.dir.path() / "velvet.xm").string()})
+                  .status,
+              0);
+    EXPECT_TRUE(one.probed().member.empty());
+    EXPECT_EQ(one.text(), std::vector<std::string>{shown("(cannot open: encrypted)")});
+}
+
+// The song text's look into an archive that takes long gives way to a key waiting, and is
+// taken up again once that key is dealt with.
+TEST(PackedModule, ASlowLookForTheSongTextGivesWayToAKey) {
+    OneArchive one("slow.tgz",
+                   archiveBytes({{"pad.bin", std::string(lookBudget - (1u << 20), '\0')},
+                                 {"velvet.xm", xm().bytes.str()}},
+                                "ustar", {"gzip"}));
+    one.terminal.key(key::down);
+    one.text();
+    EXPECT_TRUE(one.p.songTextAbandoned);
+    EXPECT_TRUE(one.p.console.keyWaiting());
+    one.p.console.readKey();
+    one.p.console.readKey();
+    EXPECT_EQ(one.text().front().substr(0, 9), "xm lead 1");
+    EXPECT_FALSE(one.p.songTextAbandoned);
+}
+
 // A module member that inflates to a gigabyte costs what the probe and the song text read of
-// it, in time and memory.
+// it, as of a loose file: a MOD's 1,084 bytes, in time and memory.
 TEST(PackedModule, AHugeMemberIsReadOnlyAsFarAsNeeded) {
     OneArchive one("bomb.zip", zipOfZeros("bomb.mod", std::size_t{1} << 30));
     const auto start = std::chrono::steady_clock::now();
     ArchiveLook probe = lookForProbe(one.os, "bomb.zip");
-    EXPECT_LE(probe.memberBytes.size(), probeReach(*findKind("MOD")));
+    EXPECT_LE(probe.memberBytes.size(), 4096u);
     ArchiveLook text = lookForText(one.os, "bomb.zip");
-    EXPECT_EQ(text.memberBytes.size(), moduleMemberLimit);
+    EXPECT_LE(text.memberBytes.size(), 4096u);
     EXPECT_EQ(text.memberSize, int64_t{1} << 30);
     EXPECT_EQ(one.probed().member, "bomb.mod");
     one.text();

@@ -421,11 +421,9 @@ TEST_F(KeptDescriptions, KeptFilesNotReadInFullAreKeptAsideAndWhatIsSafeIsUsed) 
 TEST_F(KeptDescriptions, ForgettingRemovesTheFile) {
     addFiles({"a.mod"});
     store(1, {"A"});
-    std::string error;
-    EXPECT_TRUE(forgetKeptDescriptions(h.os, h.modules.path().string(), error));
+    EXPECT_FALSE(forgetKeptDescriptions(h.os, h.modules.path().string()));
     EXPECT_FALSE(fs::exists(keptPath()));
-    EXPECT_TRUE(forgetKeptDescriptions(h.os, h.modules.path().string(), error));
-    EXPECT_EQ(error, "");
+    EXPECT_FALSE(forgetKeptDescriptions(h.os, h.modules.path().string()));
     EXPECT_EQ(restarted({"a.mod"})->records[0].author, " ");
 }
 

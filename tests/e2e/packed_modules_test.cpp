@@ -107,5 +107,54 @@ TEST_F(PackedInTerminal, ADescriptionReadBackIsKeptAtASignalNotReportedAsLost) {
     EXPECT_TRUE(contains(kept, "song.zip\t1\tPurpel Motion\t")) << kept;
 }
 
+// A run killed while its archiver updates an archive leaves the copy and FILE_ID.DIZ behind;
+// the next batch knows them for its own, removes them and says so, and the update then works
+// with no FILE_ID.DIZ of the user's moved aside.
+TEST_F(PackedInTerminal, WhatAKilledUpdateLeftTheNextBatchRemoves) {
+    const ModuleFixture xm = xmFixture();
+    const std::filesystem::path bin = program.programDir() / "bin";
+    std::filesystem::create_directories(bin);
+    const std::filesystem::path marker = program.programDir() / "killed";
+    std::ofstream(bin / "killzip") << "#!/bin/sh\n"
+                                   << "if [ ! -e '" << marker.string() << "' ]; then\n"
+                                   << "  touch '" << marker.string() << "'\n"
+                                   << "  zip \"$@\"; kill -KILL $PPID; sleep 5\n"
+                                   << "fi\n"
+                                   << "exec zip \"$@\"\n";
+    std::filesystem::permissions(bin / "killzip", std::filesystem::perms::owner_all);
+    program.writeSettings(settingsText("killzip", "-q", "*.ZIP"));
+    program.writeModule("song.zip", archiveBytes({{"velvet.xm", xm.bytes.str()}}));
+    TmuxOptions options;
+    options.shellAfter = true;
+    options.env.emplace_back("PATH", bin.string() + ":/usr/bin:/bin");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto& s = run == 0 ? program.start(options) : program.startAnother(options);
+        ASSERT_TRUE(s.waitForText("SONG     ZIP")) << s.screenText();
+        s.sendKey("F2"); // compress and delete: for an archive, pack only
+        s.sendKey("Enter");
+        ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+        s.type("y");
+        if (run == 0) {
+            ASSERT_TRUE(s.waitForText("done-137")) << s.screenText();
+            EXPECT_TRUE(program.moduleExists(".~song.zip"));
+            EXPECT_TRUE(program.moduleExists("FILE_ID.DIZ"));
+            continue;
+        }
+        ASSERT_TRUE(s.waitForText("    SONG     ZIP")) << s.screenText();
+        s.signal(SIGTERM);
+        ASSERT_TRUE(s.waitForText("done-143")) << s.screenText();
+        EXPECT_TRUE(contains(s.screenText(), "Removed .~song.zip, left by a stopped run"))
+            << s.screenText();
+        EXPECT_TRUE(contains(s.screenText(), "Removed FILE_ID.DIZ, left by a stopped run"));
+    }
+    EXPECT_FALSE(program.moduleExists(".~song.zip"));
+    EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ"));
+    EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ.~1~"));
+    const std::string zip = (program.modules() / "song.zip").string();
+    EXPECT_EQ(commandOutput({"unzip", "-p", zip, "velvet.xm"}), xm.bytes.str());
+    EXPECT_NE(commandOutput({"unzip", "-p", zip, "FILE_ID.DIZ"}), "");
+}
+
 } // namespace
 } // namespace bw::test

@@ -59,7 +59,7 @@ TEST(MissingLibrary, WithoutLibarchiveAPackedModuleIsAPlainFile) {
     TempDir dir;
     dir.write("song.zip", archiveBytes({{"velvet.xm", xmFixture().bytes.str()}}));
     Os os;
-    const auto reach = [](const KindInfo&) { return std::size_t{4096}; };
+    const auto reach = [](const KindInfo&, ByteView member) { (void)member.byteAt(4095); };
     EXPECT_TRUE(lookIntoArchive(os, "song.zip", reach).packed());
     const auto lib = loadLibrary<ArchiveLibrary>(absent);
     ArchiveLook look = lookIntoArchiveWith(lib ? &*lib : nullptr, os, "song.zip", reach);

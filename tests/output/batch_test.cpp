@@ -6,6 +6,7 @@
 
 #include "file_id_diz/diz_writing.h"
 #include "output/batch_lock.h"
+#include "output/leftovers.h"
 
 namespace bw::test {
 namespace {
@@ -43,6 +44,35 @@ TEST_F(BatchTest, FirstMiddleAndLastDeletedLeaveTheOthersWithTheirRecords) {
     EXPECT_EQ(h.terminal.suspends, 3);
     EXPECT_EQ(h.terminal.resumes, 3);
     EXPECT_TRUE(h.terminal.messages.empty());
+}
+
+// A FILE_ID.DIZ that a killed run recorded goes at the next batch, with a line; one the user
+// put in its place since is another file and stays, moved aside and back as any other.
+TEST_F(BatchTest, OnlyTheFileAKilledRunLeftIsTakenForItsLeftover) {
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.modules.write("FILE_ID.DIZ", "written by a run that was killed");
+        noteLeftover(h.p(), "FILE_ID.DIZ", true);
+        if (replaced) {
+            std::filesystem::remove(h.modules.path() / "FILE_ID.DIZ");
+            h.modules.write("FILE_ID.DIZ", "the user's own");
+        }
+        addModules({tagCompress});
+        h.terminal.messages.clear();
+        EXPECT_FALSE(batch());
+        if (replaced) {
+            EXPECT_EQ(h.modules.read("FILE_ID.DIZ"), "the user's own");
+            EXPECT_EQ(h.terminal.messages,
+                      (Words{"FILE_ID.DIZ was moved to FILE_ID.DIZ.~1~ for the batch and is back "
+                             "in place"}));
+        } else {
+            EXPECT_FALSE(exists("FILE_ID.DIZ"));
+            EXPECT_EQ(h.terminal.messages, (Words{"Removed FILE_ID.DIZ, left by a stopped run"}));
+        }
+        std::filesystem::remove(h.modules.path() / "song1.zip");
+    }
 }
 
 // Once the archiver is done, the terminal shows the screen as the batch has it now, never the
@@ -275,7 +305,7 @@ class FullDiskOs : public TestOs {
   public:
     // As on a full disk: the file is made, but not one byte of it is written.
     WriteResult writeNewFile(const std::string& name, std::string_view) override {
-        TestOs::writeNewFile(name, "");
+        (void)TestOs::writeNewFile(name, "");
         return {WriteResult::write, OsError::ofDos(dos::writeError)};
     }
 };
@@ -407,12 +437,26 @@ TEST_F(BatchTest, AModuleIsDeletedOnlyWhenItsArchiveHoldsItByteForByte) {
         {"a plain file", "echo text > \"$2.zip\"", "cannot be read"},
         {"cut short",
          "zip -q \"$2\" \"$3\" FILE_ID.DIZ && head -c 60 \"$2.zip\" > t && mv t \"$2.zip\"",
-         "cannot be read"},
+         "cannot be read by its directory"},
+        // The local headers alone still hold the module whole, which standard tools refuse.
+        {"no central directory end",
+         "zip -q \"$2\" \"$3\" FILE_ID.DIZ && head -c -22 \"$2.zip\" > t && mv t \"$2.zip\"",
+         "cannot be read by its directory"},
+        {"cut after the module",
+         "zip -q -0 -X \"$2\" \"$3\" && head -c $((30 + 9 + $(wc -c < \"$3\"))) \"$2.zip\" > t && "
+         "mv t \"$2.zip\"",
+         "cannot be read by its directory"},
         {"FILE_ID.DIZ alone", "zip -q \"$2\" FILE_ID.DIZ", "does not hold it"},
         {"other bytes", "mkdir o && echo other > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
          "holds it with other bytes"},
         {"one byte less",
          "mkdir o && head -c -1 \"$3\" > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
+         "holds it with other bytes"},
+        {"one byte more",
+         "mkdir o && { cat \"$3\"; printf x; } > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
+         "holds it with other bytes"},
+        {"the same length, other bytes",
+         "mkdir o && tr m M < \"$3\" > \"o/$3\" && cd o && zip -q \"../$2\" \"$3\"",
          "holds it with other bytes"},
     };
     for (const auto& c : cases) {

@@ -27,7 +27,7 @@ class FaultyOs : public TestOs {
         if (!writeFault) return TestOs::writeNewFile(name, bytes);
         // As the system fails: a file that could be made is left half written.
         if (writeFault->failedAt != WriteResult::create)
-            TestOs::writeNewFile(name, bytes.substr(0, bytes.size() / 2));
+            (void)TestOs::writeNewFile(name, bytes.substr(0, bytes.size() / 2));
         return *writeFault;
     }
     OsError deleteFile(const std::string& name) override {

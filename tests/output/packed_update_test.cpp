@@ -2,6 +2,7 @@
 #include "reading/file_reading.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "archives/archive_members.h"
@@ -53,7 +54,7 @@ class PackedBatch : public BatchTest {
                              {"readme.txt", "the group's notes"}});
     }
     std::string member(const std::string& archive, const std::string& name) {
-        auto bytes = readWholeMember(h.os, archive, name, moduleMemberLimit);
+        auto bytes = readMember(h.os, archive, name, moduleMemberLimit, unbounded);
         return bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
     }
     Words directory() const {
@@ -130,6 +131,13 @@ TEST_F(PackedBatch, AnArchiverThatFailsOrSpoilsTheCopyLeavesTheArchiveAlone) {
         {"zip -q -d \"$2\" velvet.xm",
          "song.zip not changed: the new archive does not hold the module alone"},
         {"true", "song.zip not changed: the new archive does not hold the new FILE_ID.DIZ"},
+        // A copy that reads back only by its local headers, as standard tools do not.
+        {"zip -q \"$2\" FILE_ID.DIZ && head -c -22 \"$2\" > t && mv t \"$2\"",
+         "song.zip not changed: the new archive cannot be read by its directory"},
+        {"zip -q \"$2\" FILE_ID.DIZ && zip -q -d \"$2\" readme.txt",
+         "song.zip not changed: the new archive does not hold readme.txt"},
+        {"zip -q \"$2\" FILE_ID.DIZ && touch -d 2001-01-01 song.zip",
+         "song.zip not changed: it was changed meanwhile"},
         {"kill -9 $$", "fakearc was ended by signal 9"},
     };
     const std::string original = zipWithOldDiz();
@@ -154,18 +162,74 @@ TEST_F(PackedBatch, AnArchiverThatFailsOrSpoilsTheCopyLeavesTheArchiveAlone) {
     EXPECT_EQ(runs().front(), (Words{"-q", ".~song.zip", "FILE_ID.DIZ"}));
 }
 
+// The line says why the module cannot be read.
 TEST_F(PackedBatch, AnArchiveWhoseModuleCannotBeReadIsNotTouched) {
     const std::string zip = archiveBytes({{"velvet.xm", module.bytes.str()}});
-    SongRecord& r = addPacked("song.zip", zip, tagCompress);
-    ASSERT_EQ(r.member, "velvet.xm");
-    const std::string cut = zip.substr(0, zip.size() / 2);
-    h.modules.write("song.zip", cut);
-    h.terminal.key(' ');
-    EXPECT_FALSE(batch());
-    EXPECT_EQ(h.modules.read("song.zip"), cut);
-    EXPECT_EQ(directory(), Words{"song.zip"});
-    ASSERT_FALSE(h.terminal.messages.empty());
-    EXPECT_EQ(h.terminal.messages[0], "song.zip not changed: its module cannot be read");
+    h.modules.write("velvet.xm", module.bytes.str());
+    ASSERT_EQ(
+        runCommand({"zip", "-q", "-j", "-P", "secret", (h.modules.path() / "locked.zip").string(),
+                    (h.modules.path() / "velvet.xm").string()})
+            .status,
+        0);
+    std::filesystem::remove(h.modules.path() / "velvet.xm");
+    const std::string locked = h.modules.read("locked.zip");
+    const struct {
+        std::string bytes, why;
+    } cases[] = {
+        {zip.substr(0, zip.size() / 2), "damaged archive"},
+        {locked, "encrypted"},
+        {zipOfZeros("velvet.xm", moduleMemberLimit + 1), "module over 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SongRecord& r = addPacked("song.zip", zip, tagCompress);
+        ASSERT_EQ(r.member, "velvet.xm");
+        h.modules.write("song.zip", c.bytes);
+        h.terminal.messages.clear();
+        h.terminal.key(' ');
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.modules.read("song.zip"), c.bytes);
+        EXPECT_EQ(directory(), (Words{"locked.zip", "song.zip"}));
+        ASSERT_FALSE(h.terminal.messages.empty());
+        EXPECT_EQ(h.terminal.messages[0],
+                  "song.zip not changed: its module cannot be read: " + c.why);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
+}
+
+// A FILE_ID.DIZ that is a directory, or a second spelling of it in either order, would leave
+// an old description beside the new.
+TEST_F(PackedBatch, AnArchiveWhoseFileIdDizIsNotOnePlainFileIsNotTouched) {
+    h.os.env["PATH"] = bin.string() + ":/usr/bin:/bin";
+    useArchiver("fakearc", "zip \"$@\"", "-q");
+    const std::string text = "an old group's text\r\n";
+    const std::vector<ArchiveMember> cases[] = {
+        {{"FILE_ID.DIZ", oldDiz()}, {"file_id.diz", text}},
+        {{"file_id.diz", text}, {"FILE_ID.DIZ", oldDiz()}},
+        {{"FILE_ID.DIZ/", "", ArchiveMember::directory}},
+    };
+    for (const auto& extra : cases) {
+        SCOPED_TRACE(extra.front().name);
+        std::vector<ArchiveMember> members{{"velvet.xm", module.bytes.str()}};
+        members.insert(members.end(), extra.begin(), extra.end());
+        const std::string zip = archiveBytes(members);
+        SongRecord& r = addPacked("song.zip", zip, tagCompress);
+        r.author = "Purple Motion";
+        h.terminal.messages.clear();
+        h.terminal.key(' ');
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.modules.read("song.zip"), zip);
+        EXPECT_EQ(directory(), Words{"song.zip"});
+        EXPECT_TRUE(runs().empty());
+        ASSERT_FALSE(h.terminal.messages.empty());
+        EXPECT_EQ(h.terminal.messages[0],
+                  "song.zip not changed: its FILE_ID.DIZ is not one plain file");
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
 }
 
 // zip adds FILE_ID.DIZ beside a description spelt otherwise, which then still comes first: such
@@ -216,6 +280,67 @@ TEST_F(PackedBatch, WhatABatchPackedComesBackOnTheRescanAsItWas) {
     EXPECT_EQ(r.comment, "Assy");
     EXPECT_EQ(rowText(h.terminal.shown, 12, 5, 16), "VELVET   ZIP");
     EXPECT_EQ(rowText(h.terminal.shown, 5, 48, 59), module.lines[0].substr(0, 12));
+}
+
+// An archive that is a symbolic link is updated at its target, the link left as it was; one
+// with other names is left alone; the new archive keeps the old one's permissions.
+TEST_F(PackedBatch, ALinkedArchiveIsUpdatedAtItsTargetAndOneOfOtherNamesIsLeft) {
+    namespace fs = std::filesystem;
+    const fs::path dir = h.modules.path();
+    fs::create_directories(dir / "store");
+    // Run as root, the owner and group are given to the new archive too.
+    const bool root = geteuid() == 0;
+    // A target in another folder, and one beside the link, in the folder the batch holds.
+    for (const std::string target : {"store/real.zip", "real.zip"}) {
+        SCOPED_TRACE(target);
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+        fs::remove(dir / "song.zip");
+        h.modules.write(target, zipWithOldDiz());
+        fs::permissions(dir / target,
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        if (root) {
+            ASSERT_EQ(chown((dir / target).c_str(), 1234, 4321), 0);
+        }
+        fs::create_symlink(target, dir / "song.zip");
+        addFile(h.p(), "song.zip", tagCompress);
+        probeModuleHeader(h.p().os, h.p().records.back());
+        SongRecord& r = h.p().records.back();
+        ASSERT_EQ(r.member, "velvet.xm");
+        r.author = "Purple Motion";
+        h.terminal.messages.clear();
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.terminal.messages, Words{});
+        EXPECT_TRUE(fs::is_symlink(dir / "song.zip"));
+        EXPECT_EQ(fs::read_symlink(dir / "song.zip"), target);
+        EXPECT_EQ(member(target, "FILE_ID.DIZ"), fileIdDizText(h.p().records[0]));
+        EXPECT_EQ(member(target, "velvet.xm"), module.bytes.str());
+        EXPECT_EQ(member(target, "readme.txt"), "the group's notes");
+        EXPECT_EQ(fs::status(dir / target).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        struct stat st {};
+        ASSERT_EQ(stat((dir / target).c_str(), &st), 0);
+        if (root) {
+            EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(uid_t{1234}, gid_t{4321}));
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "store"), fs::directory_iterator()), 1);
+    EXPECT_EQ(directory(), (Words{"real.zip", "song.zip", "store"}));
+
+    h.p().records.clear();
+    h.p().state.fileCount = 0;
+    h.p().state.currentIndex = 0;
+    fs::remove(dir / "song.zip");
+    SongRecord& twin = addPacked("song.zip", zipWithOldDiz(), tagCompress);
+    twin.author = "Purple Motion";
+    fs::create_hard_link(dir / "song.zip", dir / "other.zip");
+    h.terminal.messages.clear();
+    h.terminal.key(' ');
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.modules.read("song.zip"), zipWithOldDiz());
+    ASSERT_FALSE(h.terminal.messages.empty());
+    EXPECT_EQ(h.terminal.messages[0], "song.zip not changed: it has other names");
 }
 
 // A description-only mark writes FILE_ID.DIZ beside the archive, naming the module's kind.

@@ -162,12 +162,11 @@ TEST_F(PlayerTest, AMoveWhileAPackedModuleIsReadEndsTheRead) {
     // The member as a slow machine would inflate it: 20 ms a piece, some 20 s in all.
     auto pieces = std::make_shared<std::atomic<int>>(0);
     const auto keyThread = std::this_thread::get_id();
-    Player slow{scriptedOutputs(log),
-                [real = memberReaderFor(os), pieces,
-                 keyThread](const std::string& archive, const std::string& member,
-                            std::vector<uint8_t>& bytes, const std::function<bool()>& cancelled) {
+    Player slow{scriptedOutputs(log), [real = memberReaderFor(os), pieces, keyThread](
+                                          const std::string& archive, const std::string& member,
+                                          const std::function<bool()>& cancelled) {
                     EXPECT_NE(std::this_thread::get_id(), keyThread);
-                    return real(archive, member, bytes, [&] {
+                    return real(archive, member, [&] {
                         ++*pieces;
                         std::this_thread::sleep_for(20ms);
                         return cancelled();

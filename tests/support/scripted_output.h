@@ -42,9 +42,9 @@ class ScriptedOutput : public AudioOutput {
   public:
     explicit ScriptedOutput(std::shared_ptr<OutputLog> log) : log_(std::move(log)) {}
 
-    std::string open() override {
+    Fault open() override {
         std::lock_guard lock(log_->mutex);
-        if (!log_->openFailure.empty()) return log_->openFailure;
+        if (!log_->openFailure.empty()) return Fault(log_->openFailure);
         ++log_->opens;
         log_->open = true;
         log_->changed.notify_all();
@@ -52,7 +52,7 @@ class ScriptedOutput : public AudioOutput {
     }
     int rate() const override { return 48000; }
     std::size_t periodFrames() const override { return 480; }
-    std::string write(const int16_t* stereo, std::size_t frames) override {
+    Fault write(const int16_t* stereo, std::size_t frames) override {
         double speed;
         {
             std::lock_guard lock(log_->mutex);
