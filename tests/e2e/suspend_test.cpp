@@ -127,5 +127,29 @@ TEST_F(Suspend, CtrlZWhileTheArchiverRunsStopsBothAndFgGoesOn) {
     EXPECT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
 }
 
+// Ctrl-Z at the key wait below a failed archiver: after fg the wait takes one key as before,
+// without echo or Enter.
+TEST_F(Suspend, CtrlZAtTheKeyWaitAfterAFailedArchiverAndFgTakesTheNextKey) {
+    const fs::path script = program.programDir() / "failarc";
+    std::ofstream(script) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(script, fs::perms::owner_all);
+    program.writeSettings(settingsText("failarc", ""));
+    auto shell = fromShell(program);
+    TmuxSession& s = *shell;
+    ASSERT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
+    s.sendKeys({"F1", "Enter"});
+    ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    ASSERT_TRUE(s.waitForText("Press any key to go on.")) << s.screenText();
+    s.sendKey("C-z");
+    ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
+    s.type("fg");
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitForText("blurbwright")) << s.screenText();
+    s.type("x");
+    ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return programShown(s); })) << s.screenText();
+    EXPECT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
+}
+
 } // namespace
 } // namespace bw::test

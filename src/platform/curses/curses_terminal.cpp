@@ -192,14 +192,25 @@ void stopJob() {
 // else would draw it before the next key.
 void CursesTerminal::stopHere(bool wholeJob) {
     const bool ours = !suspended_;
-    if (ours) suspend();
+    // On the shell's screen (a key wait below the archiver's output) the modes of the moment
+    // are the wait's own: the shell gets its own meanwhile, and the wait its own back after.
+    const int in = fileno(options_.input);
+    termios waiting{};
+    const bool keepWaiting = !ours && tcgetattr(in, &waiting) == 0;
+    if (ours)
+        suspend();
+    else if (keepWaiting && haveShellModes_)
+        tcsetattr(in, TCSADRAIN, &shellModes_);
     // SIGSTOP is not caught, so it stops whoever sent SIGTSTP; SIGCONT ends it.
     if (wholeJob)
         stopJob();
     else
         raise(SIGSTOP);
     pendingContinue = 0;
-    if (!ours) return;
+    if (!ours) {
+        if (keepWaiting) tcsetattr(in, TCSADRAIN, &waiting);
+        return;
+    }
     resume();
     if (havePresented_ && !tooSmall()) draw(last_, true);
 }
