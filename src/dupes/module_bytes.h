@@ -40,7 +40,7 @@ struct DupeScratch {
 // module in memory. Each read checks that the file is still the one the walk met.
 class ModuleBytes {
   public:
-    // A packed module whose bytes were read before comes from `known`, once its archive is
+    // A module whose bytes were read before comes from `known`, once its file (or archive) is
     // found unchanged.
     ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
                 const std::vector<uint8_t>* known = nullptr);
