@@ -53,6 +53,7 @@ class ModuleDirectory {
 // The table and records as the scan and the probe leave them for the directory above.
 void fillProgram(bw::Program& p) {
     p.records.clear();
+    p.table.resize(fileCount);
     for (int k = 1; k <= fileCount; ++k) {
         bw::FileEntry& e = p.table[k];
         std::string real = ModuleDirectory::realName(k);
@@ -102,7 +103,7 @@ void BM_DrawPanels(benchmark::State& state) {
     int index = 1;
     for (auto _ : state) {
         index = index % fileCount + 1;
-        p->state.currentIndex = static_cast<int16_t>(index);
+        p->state.currentIndex = index;
         drawPanels(*p);
         benchmark::DoNotOptimize(p->console.screen());
     }

@@ -18,7 +18,7 @@
 #include "bench_files.h"
 #include "driver/no_terminal.h"
 #include "list_runs.h"
-#include "mixed_modules.h"
+#include "module_tree.h"
 #include "platform/work_pool.h"
 #include "support/peak_memory.h"
 
@@ -27,47 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bw;
 
+using bench::Tree;
+
 constexpr std::size_t headBytes = 2048;
-// Modules written whole, each of the tree's files a link to one of them.
-constexpr int originalCount = 900;
-
-std::size_t fromEnv(const char* name, std::size_t fallback) {
-    const char* v = std::getenv(name);
-    return v && std::atol(v) > 0 ? static_cast<std::size_t>(std::atol(v)) : fallback;
-}
-
-// Folders of folders (a tenth of them at the top), each leaf holding its share of the files.
-struct Tree {
-    fs::path top, program;
-    std::size_t files = 0;
-
-    Tree(const fs::path& root, const std::string& name, std::size_t fileCount,
-         std::size_t folders) {
-        top = root / name;
-        program = root / "prog";
-        bench::copyProgram(program);
-        fs::path originals = root / "originals";
-        std::vector<fs::path> kinds;
-        for (const auto& m : bench::mixedModules(originalCount)) {
-            fs::create_directories(originals);
-            kinds.push_back(originals / m.name);
-            if (!fs::exists(kinds.back())) std::ofstream(kinds.back(), std::ios::binary) << m.bytes;
-        }
-        const std::size_t parents = std::max<std::size_t>(1, folders / 10);
-        for (std::size_t f = 0; f < folders; ++f) {
-            fs::path dir =
-                top / ("group " + std::to_string(f % parents)) / ("folder " + std::to_string(f));
-            fs::create_directories(dir);
-            for (std::size_t i = f; i < fileCount; i += folders) {
-                const fs::path& from = kinds[i % kinds.size()];
-                fs::create_hard_link(
-                    from, dir / ("tune " + std::to_string(i) + from.extension().string()));
-                ++files;
-            }
-        }
-    }
-};
-
 void walkAndRead(int dirFd) {
     DIR* d = fdopendir(dirFd);
     std::vector<std::string> subdirs, files;
@@ -131,8 +93,8 @@ long peakGrowthKb(const Tree& tree) {
 
 int main(int argc, char** argv) {
     bench::BenchDir root;
-    const std::size_t files = fromEnv("BW_TREE_FILES", 100000);
-    const std::size_t folders = fromEnv("BW_TREE_FOLDERS", 300);
+    const std::size_t files = bench::fromEnv("BW_TREE_FILES", 100000);
+    const std::size_t folders = bench::fromEnv("BW_TREE_FOLDERS", 300);
     Tree tree(root.path(), "tree", files, folders);
     // One folder of the same width as a leaf of the big tree, for the memory that does not
     // grow with the tree.

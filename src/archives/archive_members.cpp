@@ -224,6 +224,7 @@ class ArchiveReading {
                !lib_.archive_entry_hardlink(entry_) && !lib_.archive_entry_symlink(entry_);
     }
     bool encrypted() const { return lib_.archive_entry_is_data_encrypted(entry_); }
+    std::time_t mtime() const { return lib_.archive_entry_mtime(entry_); }
     int64_t size() const {
         return lib_.archive_entry_size_is_set(entry_) ? lib_.archive_entry_size(entry_) : -1;
     }
@@ -440,7 +441,11 @@ ArchiveLook lookAtEntries(ArchiveReading& r, const std::string& realName,
             continue;
         }
         const KindInfo* kind = memberKind(name);
-        if (kind) result.moduleMembers.push_back(name);
+        if (kind) {
+            result.moduleMembers.push_back(name);
+            result.moduleSizes.push_back(r.size());
+            result.moduleTimes.push_back(r.mtime());
+        }
         if (kind && result.moduleMembers.size() == 1) {
             if (!readModuleMember(r, *kind, reach, result)) break;
             continue;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <span>
@@ -45,6 +46,9 @@ struct ArchiveLook {
     // The members whose names have a known kind's extension, in archive order; members with
     // an unsafe name, links and devices are never among them.
     std::vector<std::string> moduleMembers;
+    // Beside each of them: its size as the header gives it (-1 where it gives none), its time.
+    std::vector<int64_t> moduleSizes;
+    std::vector<std::time_t> moduleTimes;
     // When there is exactly one module member: its bytes from the start, as far as the
     // caller's reach read them.
     std::vector<uint8_t> memberBytes;

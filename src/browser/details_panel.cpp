@@ -25,6 +25,20 @@ void loadEditFields(Program& p) {
     p.currentField = 1;
 }
 
+// A folder row or an empty list: every value field blank.
+void drawBlankDetails(Program& p) {
+    Console& c = p.console;
+    c.attr = attr::fieldValue;
+    for (const FieldPlace& f :
+         {layout::titleField, layout::formatField, layout::channelsField, layout::authorField,
+          layout::styleField, layout::commentField, layout::dateField}) {
+        c.moveCursor(f.column, f.row);
+        writeRepeated(c, ' ', f.width);
+    }
+    c.moveCursor(layout::authorField.column, layout::authorField.row);
+    drawRealName(p);
+}
+
 } // namespace
 
 void drawProbedFields(Program& p, const SongRecord& record) {
@@ -47,6 +61,7 @@ void drawProbedFields(Program& p, const SongRecord& record) {
 
 void drawDetails(Program& p) {
     Console& c = p.console;
+    if (!p.onFile()) return drawBlankDetails(p);
     loadEditFields(p);
     c.attr = attr::fieldValue;
     for (int f = 1; f <= 4; ++f) {

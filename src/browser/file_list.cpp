@@ -3,6 +3,7 @@
 #include "archives/archive_members.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
+#include "browser/probe_run.h"
 #include "browser/text_out.h"
 #include "formats/module_kind.h"
 #include "platform/console_layer.h"
@@ -42,6 +43,22 @@ void drawFileRow(Program& p, int file) {
     c.endLine();
 }
 
+// A folder: no mark, its short name, <DIR> where a file's size stands, and its date.
+void drawFolderRow(Program& p, const FolderEntry& folder) {
+    Console& c = p.console;
+    c.attr = attr::folderRow;
+    writeRepeated(c, ' ', layout::markWidth);
+    writePadded(c, folder.name.view(), layout::nameWidth);
+    c.writeChar(' ');
+    writePadded(c, folder.ext.view(), layout::extWidth);
+    writeRight(c, layout::folderSizeText, layout::sizeWidth);
+    c.write("  ");
+    FileEntry dated;
+    dated.stamp = folder.stamp;
+    c.write(dateText(dated));
+    c.endLine();
+}
+
 } // namespace
 
 std::string tagMarkText(const Program& p, int file) {
@@ -78,6 +95,8 @@ void recolourRow(Program& p, int row, int count, uint8_t attr) {
 void drawFileList(Program& p) {
     using namespace layout;
     Console& c = p.console;
+    // A row shows its kind's colour, which a packed module's probe gives.
+    ensureShownProbed(p);
     toggleCursor(p.console);
     setWindow(c, wholeScreen);
     c.moveCursor(fileList.left, fileList.top);
@@ -86,6 +105,8 @@ void drawFileList(Program& p) {
     for (int i = first; i < first + listRows; ++i) {
         if (i >= 1 && i <= p.state.fileCount) {
             drawFileRow(p, i);
+        } else if (const FolderEntry* folder = p.folderAt(i)) {
+            drawFolderRow(p, *folder);
         } else {
             c.attr = attr::emptyListRow;
             writeRepeated(c, ' ', listRowWidth);

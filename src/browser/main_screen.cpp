@@ -67,7 +67,9 @@ void drawMainScreen(Program& p) {
     c.write(layout::pathLabel);
     // The path goes straight into the cells: a byte of a directory name must not move the
     // cursor or wrap the row.
-    std::string path = shownDirectory(p.os.currentDirectory());
+    std::string shown = p.walk.shown.empty() ? p.os.currentDirectory() : p.walk.shown;
+    if (!p.walk.pack.empty()) shown += (shown.ends_with('/') ? "" : "/") + p.walk.pack;
+    std::string path = shownDirectory(shown);
     for (std::size_t i = 0; i < path.size(); ++i)
         c.cell(pathColumn + static_cast<int>(i), pathRow) = {static_cast<uint8_t>(path[i]),
                                                              attr::pathText};

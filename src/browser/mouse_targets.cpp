@@ -1,5 +1,7 @@
 #include "browser/mouse_targets.h"
 
+#include <optional>
+
 #include "browser/moves.h"
 #include "program/screen_layout.h"
 
@@ -20,10 +22,11 @@ bool overList(int column, int row) {
 }
 
 // The file shown on the list row at (column, row); 0 where there is none.
-int fileAt(const Program& p, int column, int row) {
-    if (!overList(column, row)) return 0;
+std::optional<int> fileAt(const Program& p, int column, int row, int first) {
+    if (!overList(column, row)) return std::nullopt;
     int file = p.state.currentIndex + row - layout::currentListRow;
-    return file >= 1 && file <= p.state.fileCount ? file : 0;
+    if (file >= first && file <= p.state.fileCount) return file;
+    return std::nullopt;
 }
 
 bool overSongText(int column, int row) {
@@ -40,16 +43,17 @@ int editFieldAt(const Program& p, int column, int row) {
     return 0;
 }
 
-void handleListMouse(Program& p, void (*go)(Program&, int)) {
+void handleListMouse(Program& p, void (*go)(Program&, int), int first) {
     const MouseReport& m = p.console.lastInput().mouse;
     ProgramState& s = p.state;
     bool up = m.action == MouseReport::Action::wheelUp;
     if (m.action == MouseReport::Action::click) {
-        if (int file = fileAt(p, m.column, m.row); file != 0 && file != s.currentIndex) go(p, file);
+        if (auto file = fileAt(p, m.column, m.row, first); file && *file != s.currentIndex)
+            go(p, *file);
     } else if (overSongText(m.column, m.row)) {
         up ? scrollSongUp(p) : scrollSongDown(p);
     } else if (overList(m.column, m.row)) {
-        if (up && s.currentIndex > 1) go(p, s.currentIndex - 1);
+        if (up && s.currentIndex > first) go(p, s.currentIndex - 1);
         if (!up && s.currentIndex < s.fileCount) go(p, s.currentIndex + 1);
     }
 }

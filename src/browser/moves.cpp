@@ -1,4 +1,5 @@
 #include "browser/moves.h"
+#include "browser/probe_run.h"
 #include "reading/file_reading.h"
 
 #include "formats/loader.h"
@@ -6,7 +7,8 @@
 namespace bw {
 
 void goToFile(Program& p, int index) {
-    p.state.currentIndex = static_cast<int16_t>(index);
+    p.state.currentIndex = index;
+    ensureProbed(p, index);
     loadSongText(p);
 }
 

@@ -26,5 +26,7 @@ void drawProbedFields(Program& p, const SongRecord& record);
 // with a glyph as that glyph, any other as '?', a name too long as "..." and its end; the
 // program's notice in its place while one is set.
 void drawRealName(Program& p);
+// What the bottom bar right of the help hint says now, cut at the bar's end.
+std::string bottomBarText(Program& p);
 
 } // namespace bw

@@ -1,6 +1,8 @@
 #include <string_view>
 
 #include "browser/browse_keys.h"
+#include "browser/panels.h"
+#include "browser/walk.h"
 #include "program/screen_layout.h"
 
 namespace bw {
@@ -29,11 +31,16 @@ uint8_t askYesNo(Program& p, std::string_view question = "Are You Sure?(Y/n)") {
 } // namespace
 
 bool confirmQuit(Program& p) {
+    // Marks left in other folders are named on the bottom bar while the question stands.
+    p.state.keyMessage = marksElsewhereNotice(p);
+    drawRealName(p);
     // With descriptions that did not reach the disk, only a deliberate Y throws them away: a
     // second Esc does not.
-    if (!p.state.keptSaveFailure.empty())
-        return askYesNo(p, "Not saved! Are You Sure?(Y/n)") == 'Y';
-    return askYesNo(p) != 'N';
+    const bool quit = !p.state.keptSaveFailure.empty()
+                          ? askYesNo(p, "Not saved! Are You Sure?(Y/n)") == 'Y'
+                          : askYesNo(p) != 'N';
+    p.state.keyMessage.clear();
+    return quit;
 }
 
 bool confirmExecute(Program& p) {

@@ -22,7 +22,9 @@ void drawSongText(Program& p) {
     c.clearWindow();
     setWindow(c, songTextDrawing);
     const SongTextBuffer& text = p.songText;
-    for (int row = 1, i = p.state.songScroll - 7; i <= p.state.songScroll + 7; ++row, ++i) {
+    // A folder row's panel stays blank.
+    for (int row = 1, i = p.state.songScroll - 7; p.onFile() && i <= p.state.songScroll + 7;
+         ++row, ++i) {
         if (text.endsAt(i)) break;
         c.moveCursor(1, row);
         c.attr = attr::lineNumber;

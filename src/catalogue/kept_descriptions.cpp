@@ -370,9 +370,11 @@ void restoreKeptDescriptions(Program& p, const std::vector<bool>& fresh) {
     std::string directory;
     if (!recordsDirectory(p, directory)) return;
     KeptRead kept = readKept(p.os, directory);
-    const RecordKeys keys(p);
+    // Made at the first entry: a directory of many files and no descriptions costs nothing.
+    std::optional<RecordKeys> keys;
     scanKept(kept, [&](KeptDescription& e) {
-        auto i = keys.of(e);
+        if (!keys) keys.emplace(p);
+        auto i = keys->of(e);
         if (!i || (!fresh.empty() && (*i >= fresh.size() || !fresh[*i]))) return;
         SongRecord& r = p.records[*i];
         eachField(r, e, [](auto& mine, auto& known, const auto& theirs, uint8_t) {

@@ -13,7 +13,14 @@ SongRecord makeRecord(const FileEntry& entry) {
 void buildList(Program& p) {
     p.records.clear();
     p.records.reserve(p.state.fileCount);
-    for (int k = 1; k <= p.state.fileCount; ++k) p.records.push_back(makeRecord(p.table[k]));
+    // Made in place: a record is some hundred bytes, and a directory may hold 100,000 files.
+    for (int k = 1; k <= p.state.fileCount; ++k) {
+        const FileEntry& entry = p.table[k];
+        SongRecord& record = p.records.emplace_back();
+        record.name = entry.name;
+        record.ext = entry.ext;
+        record.realName = entry.realName;
+    }
 }
 
 void releaseAllRecords(Program& p) {

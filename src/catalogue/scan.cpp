@@ -20,22 +20,30 @@ uint8_t shellAttr(uint8_t attr) {
     return (attr & 15) == 0 ? 7 : attr;
 }
 
-[[noreturn]] void tooManyFiles(Program& p) {
-    const std::string text = "TOO MANY FILES ! ";
-    p.console.moveCursor(1, screenRows);
-    p.console.endLine();
-    p.console.write(text);
-    p.console.endLine();
-    beep(p.console);
-    endProgram(0, {{shellAttr(p.console.attr), text}});
-}
-
 [[noreturn]] void noFileFound(Program& p) {
     const std::string text = "No file(s) found. Aborting program...";
     releaseAllRecords(p);
     p.console.write(text);
     p.console.endLine();
     endProgram(0, {{shellAttr(p.console.attr), text}});
+}
+
+// The folders with their own short names, told apart among themselves.
+void storeFolders(Program& p, const std::vector<DirFolder>& found) {
+    std::vector<std::string_view> names;
+    names.reserve(found.size());
+    for (const DirFolder& f : found) names.push_back(f.realName);
+    const std::vector<ShortName> shown = uniqueShortNames(names);
+    p.table.folders.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        FolderEntry& e = p.table.folders[i];
+        e.name = shown[i].name;
+        e.ext = shown[i].ext;
+        e.stamp = packDosTime(found[i].mtime);
+        e.link = found[i].link;
+        e.realName = found[i].realName;
+    }
+    p.state.folderCount = static_cast<int32_t>(found.size());
 }
 
 } // namespace
@@ -58,11 +66,15 @@ void scanDirectory(Program& p) {
     // file that two patterns match is stored twice.
     const std::vector<DirHit> hits = p.os.listDirectory();
     const std::vector<std::size_t> admitted = admittedHits(p.settings, hits);
-    if (admitted.size() > maxFiles) tooManyFiles(p);
+    std::vector<DirFolder> folders;
+    // A directory that cannot be read lists no folder, as it lists no file.
+    (void)p.os.listFolders(folders);
+    storeFolders(p, folders);
     // Short names are told apart over the whole table, so they are made once it is known.
     std::vector<std::size_t> place;
     const std::vector<ShortName> shown = admittedShortNames(hits, admitted, place);
     const int count = static_cast<int>(admitted.size());
+    p.table.resize(count);
     // Files copied or unpacked together share their second, and the local time of a second
     // costs far more than the rest of an entry.
     std::time_t lastTime = 0;
@@ -72,8 +84,8 @@ void scanDirectory(Program& p) {
         if (hits[at].mtime != lastTime) lastStamp = packDosTime(lastTime = hits[at].mtime);
         storeHit(hits[at], shown[place[at]], lastStamp, p.table[k]);
     }
-    p.state.fileCount = static_cast<int16_t>(count);
-    if (count == 0) noFileFound(p);
+    p.state.fileCount = count;
+    if (count == 0 && p.state.folderCount == 0 && p.atStart()) noFileFound(p);
 
     int64_t total = 0;
     for (int k = 1; k <= count; ++k) total += p.table[k].size;

@@ -4,15 +4,28 @@ namespace bw {
 
 namespace {
 
-void walkDirectory(Os& os, const Settings& settings, const std::string& path, TreeScope scope,
-                   const TreeVisit& visit) {
+struct Walk {
+    Os& os;
+    const Settings& settings;
+    const std::string& top;
+    TreeScope scope;
+    const TreeVisit& visit;
+};
+
+void walkDirectory(const Walk& w, const std::string& path) {
+    Os& os = w.os;
+    const TreeVisit& visit = w.visit;
     DirectoryListing listing;
-    if (OsError err = os.readDirectory(path, listing, FileStatus::fromEntry)) {
+    const std::string place = w.top.empty()          ? path
+                              : path.empty()         ? w.top
+                              : w.top.ends_with('/') ? w.top + path
+                                                     : w.top + "/" + path;
+    if (OsError err = os.readDirectory(place, listing, FileStatus::fromEntry)) {
         if (visit.unreadable) visit.unreadable(path, err);
         return;
     }
     {
-        std::vector<ListedFile> files = listedFiles(listing.files, settings);
+        std::vector<ListedFile> files = listedFiles(listing.files, w.settings);
         listing.files = {};
         if (!files.empty() && visit.files) {
             if (!path.empty())
@@ -20,15 +33,20 @@ void walkDirectory(Os& os, const Settings& settings, const std::string& path, Tr
             visit.files(path, files);
         }
     }
-    if (scope != TreeScope::tree) return;
+    if (w.scope != TreeScope::tree) return;
     for (const std::string& name : listing.directories)
-        walkDirectory(os, settings, path.empty() ? name : path + "/" + name, scope, visit);
+        walkDirectory(w, path.empty() ? name : path + "/" + name);
 }
 
 } // namespace
 
 void walkTree(Os& os, const Settings& settings, TreeScope scope, const TreeVisit& visit) {
-    walkDirectory(os, settings, "", scope, visit);
+    walkDirectory({os, settings, "", scope, visit}, "");
+}
+
+void walkTree(Os& os, const Settings& settings, const std::string& top, const std::string& path,
+              TreeScope scope, const TreeVisit& visit) {
+    walkDirectory({os, settings, top, scope, visit}, path);
 }
 
 } // namespace bw

@@ -29,5 +29,10 @@ struct TreeVisit {
 // the way down are held. Each file's kind comes from its directory entry where the system
 // tells it, so a file's size may be unknownSize.
 void walkTree(Os& os, const Settings& settings, TreeScope scope, const TreeVisit& visit);
+// The same from the directory at `path` below the directory `top` (a path as the system takes
+// it, "" for the current directory), each path and real name still from `top`. A visit may
+// throw to end the walk.
+void walkTree(Os& os, const Settings& settings, const std::string& top, const std::string& path,
+              TreeScope scope, const TreeVisit& visit);
 
 } // namespace bw

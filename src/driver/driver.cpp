@@ -7,11 +7,14 @@
 #include "browser/key_wait.h"
 #include "browser/main_screen.h"
 #include "browser/panels.h"
+#include "browser/probe_run.h"
+#include "browser/walk.h"
 #include "catalogue/kept_descriptions.h"
 #include "catalogue/records.h"
 #include "catalogue/scan.h"
 #include "driver/exit_screen.h"
 #include "editor/edit_mode.h"
+#include "editor/find_prompt.h"
 #include "formats/loader.h"
 #include "formats/probe.h"
 #include "output/batch.h"
@@ -29,7 +32,7 @@ void startCycle(Program& p) {
     clearWholeScreen(p.console);
     setPaletteColour(p.console, listBackground, listTint.r, listTint.g, listTint.b);
     setPaletteColour(p.console, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
-    for (auto& entry : p.table.entries) entry = FileEntry{};
+    p.table = FileTable{};
     p.songText = SongTextBuffer{};
 }
 
@@ -47,16 +50,28 @@ void browseLoop(Program& p) {
         drawSongText(p);
         drawDetails(p);
         drawRealName(p);
+        probeBehindFrame(p);
         p.state.lastKey = readKeyWhilePlaying(p);
-        handleBrowseKey(p);
+        p.state.keyMessage.clear();
+        // A directory removed while shown gives way to its parent at the next key.
+        if (p.os.currentDirectoryRemoved()) {
+            leaveRemovedDirectory(p);
+            continue;
+        }
+        const bool execute = handleBrowseKey(p);
         if (p.state.editMode) runEditMode(p);
-        if (p.state.lastKey == key::enter && confirmExecute(p)) return;
+        if (p.state.findPrompt) runFindPrompt(p);
+        if (execute && confirmExecute(p)) {
+            settleProbing(p);
+            return;
+        }
     }
 }
 
 namespace {
 
 [[noreturn]] void runCyclesUntilExitScreen(Program& p) {
+    if (p.walk.start.empty()) p.walk.start = p.walk.shown = p.os.currentDirectory();
     for (;;) {
         readSettings(p);
         startCycle(p);
@@ -67,11 +82,17 @@ namespace {
             restoreKeptDescriptions(p, matchRecords(p));
         else
             restoreKeptDescriptions(p);
-        probeAllRecords(p);
-        drawTotals(p);
-        p.state.currentIndex = 1;
+        p.state.currentIndex = p.state.fileCount > 0 ? 1 : p.firstRow();
         p.state.editMode = false;
-        loadSongText(p);
+        // A batch that left a folder below the start with nothing in it goes up.
+        if (p.state.fileCount == 0 && p.state.folderCount == 0)
+            leaveToParent(p);
+        else {
+            if (p.state.fileCount == 0) p.state.keyMessage = layout::noFileFound;
+            startProbing(p);
+            drawTotals(p);
+            loadSongText(p);
+        }
         // Back to the browser, marks kept, when the user would not wait for another batch.
         do browseLoop(p);
         while (!executeBatch(p));
@@ -86,8 +107,10 @@ void runCycles(Program& p) {
         runCyclesUntilExitScreen(p);
     } catch (const ExitScreenRequest&) {
         stopPlaying(p);
+        stopProbing(p);
         // The exit screen lets the records go; what they hold unsaved is printed at the end.
-        p.unsavedAtExit = keepBeforeExit(p);
+        // Inside a pack the records are its members: the directory's were kept on entering it.
+        p.unsavedAtExit = p.walk.unsavedLeft + (p.walk.pack.empty() ? keepBeforeExit(p) : "");
         showExitScreen(p);
     }
 }

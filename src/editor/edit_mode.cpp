@@ -1,8 +1,8 @@
 #include "editor/edit_mode.h"
 
-#include <initializer_list>
+#include <algorithm>
 
-#include "browser/help_screen.h"
+#include "browser/key_table.h"
 #include "browser/mouse_targets.h"
 #include "browser/moves.h"
 #include "browser/panels.h"
@@ -15,34 +15,10 @@
 namespace bw {
 namespace {
 
-KeySet keySet(std::initializer_list<KeyCode> values) {
-    KeySet set;
-    for (KeyCode v : values) set.set(v);
-    return set;
-}
-
-// The printable characters and the letters from 128 up (national letters, as code page 437
-// has them).
-ByteSet printableSet() {
-    ByteSet set;
-    for (int c = 32; c <= 255; ++c)
-        if (c != 127) set.set(static_cast<std::size_t>(c));
-    return set;
-}
-
-// F7 is left out on purpose: it does nothing and keeps the field. A mouse report ends the
-// field, so that a click or the wheel can act.
-KeySet editExitSet() {
-    return keySet({key::tab,  key::enter, key::esc,  key::ctrlPgUp, key::altH,
-                   key::f1,   key::f2,    key::f3,   key::f4,       key::f5,
-                   key::f6,   key::f8,    key::f9,   key::f10,      key::up,
-                   key::pgUp, key::down,  key::pgDn, key::ctrlPgDn, key::mouse});
-}
-
 // Stores what was typed, moves, and shows the new file from its Author field.
 void moveTo(Program& p, int index) {
     storeEditFields(p);
-    p.state.currentIndex = static_cast<int16_t>(index);
+    p.state.currentIndex = index;
     drawFileList(p);
     drawDetails(p);
     goToFile(p, index);
@@ -62,68 +38,95 @@ void actOnEditMouse(Program& p) {
         storeEditFields(p);
         p.currentField = static_cast<uint8_t>(field);
     } else
-        handleListMouse(p, moveTo);
+        handleListMouse(p, moveTo, 1);
 }
 
-void actOnEditKey(Program& p) {
-    ProgramState& s = p.state;
-    switch (s.lastKey) {
-    case key::enter:
-    case key::down:
-        storeEditFields(p);
-        p.currentField = p.currentField == 4 ? 1 : p.currentField + 1;
-        break;
-    case key::up:
-        storeEditFields(p);
-        p.currentField = p.currentField == 1 ? 4 : p.currentField - 1;
-        break;
-    case key::f1:
-        if (s.currentIndex > 1) moveTo(p, s.currentIndex - 1);
-        break;
-    case key::f2:
-        if (s.currentIndex < s.fileCount) moveTo(p, s.currentIndex + 1);
-        break;
-    case key::f3:
-        moveTo(p, s.currentIndex - 10 > 1 ? s.currentIndex - 10 : 1);
-        break;
-    case key::f4:
-        moveTo(p, s.currentIndex + 10 < s.fileCount ? s.currentIndex + 10 : s.fileCount);
-        break;
-    case key::f5:
-        moveTo(p, 1);
-        break;
-    case key::f6:
-        moveTo(p, s.fileCount);
-        break;
-    case key::f8:
-        mark(p, tagNone);
-        break;
-    case key::f9:
-        mark(p, tagCompress);
-        break;
-    case key::f10:
-        mark(p, tagCompressDelete);
-        break;
-    case key::pgUp:
-    case key::ctrlPgUp:
-        scrollSongUp(p);
-        break;
-    case key::pgDn:
-    case key::ctrlPgDn:
-        scrollSongDown(p);
-        break;
-    case key::altH:
-        showHelp(p, drawEditHelp);
-        break;
-    case key::mouse:
-        actOnEditMouse(p);
-        break;
-    default:
-        break;
-    }
+void nextField(Program& p) {
+    storeEditFields(p);
+    p.currentField = p.currentField == 4 ? 1 : p.currentField + 1;
+}
+void previousField(Program& p) {
+    storeEditFields(p);
+    p.currentField = p.currentField == 1 ? 4 : p.currentField - 1;
+}
+void previousFile(Program& p) {
+    if (p.state.currentIndex > 1) moveTo(p, p.state.currentIndex - 1);
+}
+void nextFile(Program& p) {
+    if (p.state.currentIndex < p.state.fileCount) moveTo(p, p.state.currentIndex + 1);
+}
+void tenBack(Program& p) {
+    moveTo(p, std::max(p.state.currentIndex - 10, 1));
+}
+void tenOn(Program& p) {
+    moveTo(p, std::min(p.state.currentIndex + 10, p.state.fileCount));
+}
+void firstFile(Program& p) {
+    moveTo(p, 1);
+}
+void lastFile(Program& p) {
+    moveTo(p, p.state.fileCount);
+}
+void untag(Program& p) {
+    mark(p, tagNone);
+}
+void compress(Program& p) {
+    mark(p, tagCompress);
+}
+void compressDelete(Program& p) {
+    mark(p, tagCompressDelete);
+}
+void help(Program& p);
+// Tab and Esc end edit mode, which its loop sees; the field is stored on the way out.
+void leave(Program&) {}
+
+using namespace attr;
+
+// F7 does nothing and keeps the field: no row binds it.
+constexpr KeyRow editTable[] = {
+    {{key::enter, key::down}, nextField, {helpKey, "Enter, \x19 -    Next Element"}},
+    {{key::up}, previousField, {helpKey, "\x18 - Previous Element"}},
+    {{key::f1}, previousFile, {helpLine, "F1  -    Previous File"}},
+    {{key::f2}, nextFile, {helpLine, "F2  -        Next File"}},
+    {{key::f3}, tenBack, {helpLine, "F3  -        PgUp File"}},
+    {{key::f4}, tenOn, {helpLine, "F4  -        PgDn File"}},
+    {{key::f5}, firstFile, {helpLine, "F5  -        Home File"}},
+    {{key::f6}, lastFile, {helpLine, "F6  -         End File"}},
+    {{}, nullptr, {helpLine, "F7  -           Unused"}},
+    {{key::f8}, untag, {helpLine, "F8  -        Untag One"}},
+    {{key::f9}, compress, {helpLine, "F9  -     Compress+Diz"}},
+    {{key::f10}, compressDelete, {helpLine, "F10 - Compress+Diz+Del"}},
+    {{key::tab, key::esc}, leave, {helpKey, "TAB, ESC  - Toggle Out of Edit Mode"}},
+    {{key::pgUp, key::ctrlPgUp},
+     scrollSongUp,
+     {helpKey, "Ctrl+Pg\x18\x19 Pg,\x18\x19 - Scroll Song Text"}},
+    {{key::pgDn, key::ctrlPgDn}, scrollSongDown, {}},
+    // Taken by the key wait, so that it means the same in both modes.
+    {{key::altP}, nullptr, {helpLine, "Alt-P     - Play/Stop Module"}},
+    {{key::altH}, help, {}},
+    {{key::mouse}, actOnEditMouse, {}},
+};
+
+void help(Program& p) {
+    showKeyHelp(p, editTable);
+}
+
+// Every key the table binds ends the field, so that the table can act on it; a mouse report
+// too, so that a click or the wheel can act.
+KeySet editExitSet() {
+    KeySet set;
+    for (const KeyRow& row : editTable)
+        if (row.act)
+            for (KeyCode k : row.keys)
+                if (k != 0) set.set(k);
+    return set;
 }
 
 } // namespace
+
+KeyTable editKeys() {
+    return editTable;
+}
 
 void storeEditFields(Program& p) {
     SongRecord& r = p.current();
@@ -148,7 +151,7 @@ void storeEditFields(Program& p) {
 }
 
 void runEditMode(Program& p) {
-    const ByteSet accepted = printableSet();
+    const ByteSet accepted = printableBytes();
     const KeySet exits = editExitSet();
     setPaletteColour(p.console, fieldBackground, editFieldTint.r, editFieldTint.g, editFieldTint.b);
     try {
@@ -157,7 +160,7 @@ void runEditMode(Program& p) {
             p.console.moveCursor(f.column, f.row);
             editLine(p, f.text, f.maxLength, f.column, f.row, accepted, exits, p.state.lastKey,
                      f.typed);
-            actOnEditKey(p);
+            actOnKey(editTable, p, p.state.lastKey);
             drawSongText(p);
             drawRealName(p);
             if (p.state.lastKey == key::tab || p.state.lastKey == key::esc) break;

@@ -127,6 +127,13 @@ struct Field {
 
 } // namespace
 
+ByteSet printableBytes() {
+    ByteSet set;
+    for (int c = 32; c <= 255; ++c)
+        if (c != 127) set.set(static_cast<std::size_t>(c));
+    return set;
+}
+
 bool editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
               const ByteSet& acceptSet, const KeySet& exitSet, KeyCode& exitKey, bool& changed) {
     Field field{p, text, maxLength, column, row};

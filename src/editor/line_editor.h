@@ -8,6 +8,10 @@ namespace bw {
 
 using ByteSet = std::bitset<256>;
 
+// The printable characters and the letters from 128 up (national letters, as code page 437
+// has them): what a field of typed text takes.
+ByteSet printableBytes();
+
 // Edits `text` in place in a field of `maxLength` cells at (column, row) of the whole screen,
 // in the current attribute, until a key of `exitSet` (a to z tested as A to Z) arrives; that
 // key, so mapped, goes into `exitKey`. Typing only inserts; the first typed character of a

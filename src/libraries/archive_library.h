@@ -50,7 +50,8 @@ namespace bw {
     X(archive_entry_symlink)                                                                       \
     X(archive_entry_is_data_encrypted)                                                             \
     X(archive_entry_size_is_set)                                                                   \
-    X(archive_entry_size)
+    X(archive_entry_size)                                                                          \
+    X(archive_entry_mtime)
 
 // Taken from libarchive.so.13 the first time a file that may be an archive is met.
 struct ArchiveLibrary {

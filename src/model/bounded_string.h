@@ -12,6 +12,9 @@ namespace bw {
 
 // A code page 437 string with a fixed maximum length; longer values are cut.
 template <std::size_t Max> class BoundedString {
+    // The length is one byte, so that a record of many fields stays small.
+    static_assert(Max <= 255);
+
   public:
     static constexpr std::size_t maxLength = Max;
 
@@ -27,7 +30,7 @@ template <std::size_t Max> class BoundedString {
     }
 
     void assign(std::string_view text) {
-        length_ = std::min(text.size(), Max);
+        length_ = static_cast<uint8_t>(std::min(text.size(), Max));
         std::memcpy(bytes_.data(), text.data(), length_);
     }
 
@@ -38,7 +41,7 @@ template <std::size_t Max> class BoundedString {
     unsigned char at(std::size_t i) const { return static_cast<unsigned char>(bytes_[i]); }
 
     // Keeps the stored bytes beyond the new length, as the length byte alone changes.
-    void setLength(std::size_t n) { length_ = std::min(n, Max); }
+    void setLength(std::size_t n) { length_ = static_cast<uint8_t>(std::min(n, Max)); }
     char& raw(std::size_t i) { return bytes_[i]; }
     void push_back(char c) {
         if (length_ < Max) bytes_[length_++] = c;
@@ -62,7 +65,7 @@ template <std::size_t Max> class BoundedString {
 
   private:
     std::array<char, Max> bytes_{};
-    std::size_t length_ = 0;
+    uint8_t length_ = 0;
 };
 
 // Byte-wise unsigned order (as char_traits<char> compares); on a common prefix the shorter

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/bounded_string.h"
 
@@ -19,11 +19,21 @@ struct FileEntry {
     std::string realName; // the name on disk; every file operation uses it
 };
 
-constexpr int maxFiles = 1024;
+// A subdirectory of the listed directory, or a link that leads to one.
+struct FolderEntry {
+    BoundedString<8> name;
+    BoundedString<3> ext;
+    uint32_t stamp = 0; // DOS packed, as a file's
+    bool link = false;
+    std::string realName;
+};
 
-// Entries 1 to 1024; entry 0 is never used.
+// Entries 1 to the count, as many as the directory has; entry 0 is never used. The folders
+// are listed above the files, in byte order of their real names.
 struct FileTable {
-    std::array<FileEntry, maxFiles + 1> entries;
+    std::vector<FileEntry> entries = std::vector<FileEntry>(1);
+    std::vector<FolderEntry> folders;
+    void resize(int count) { entries.resize(static_cast<std::size_t>(count) + 1); }
     FileEntry& operator[](int k) { return entries[k]; }
     const FileEntry& operator[](int k) const { return entries[k]; }
 };

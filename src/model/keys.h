@@ -18,7 +18,8 @@ namespace scan {
 constexpr uint8_t altLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 constexpr uint8_t ctrlAt = 3, shiftTab = 15, altP = altLetters['p' - 'a'],
-                  altH = altLetters['h' - 'a'], f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63,
+                  altH = altLetters['h' - 'a'], altF = altLetters['f' - 'a'],
+                  altN = altLetters['n' - 'a'], f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63,
                   f6 = 64, f7 = 65, f8 = 66, f9 = 67, f10 = 68, home = 71, up = 72, pgUp = 73,
                   left = 75, right = 77, end = 79, down = 80, pgDn = 81, ins = 82, del = 83,
                   ctrlPgDn = 118, ctrlPgUp = 132, f11 = 133, f12 = 134;
@@ -57,7 +58,8 @@ namespace key {
 constexpr KeyCode ctrlA = 1, ctrlD = 4, ctrlF = 6, ctrlG = 7, backspace = 8, tab = 9, enter = 13,
                   ctrlS = 19, ctrlY = 25, esc = 27, space = 32;
 constexpr KeyCode ctrlAt = extendedKey(scan::ctrlAt), altP = extendedKey(scan::altP),
-                  altH = extendedKey(scan::altH), f1 = extendedKey(scan::f1),
+                  altH = extendedKey(scan::altH), altF = extendedKey(scan::altF),
+                  altN = extendedKey(scan::altN), f1 = extendedKey(scan::f1),
                   f2 = extendedKey(scan::f2), f3 = extendedKey(scan::f3),
                   f4 = extendedKey(scan::f4), f5 = extendedKey(scan::f5),
                   f6 = extendedKey(scan::f6), f7 = extendedKey(scan::f7),

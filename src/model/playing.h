@@ -17,7 +17,7 @@ struct PlayerStatus {
 // What plays and what row 3 says about it.
 struct Playing {
     bool on = false;      // while on, the player follows the cursor
-    int16_t file = 0;     // the table entry asked for, 0 for none
+    int32_t file = 0;     // the list row asked for, 0 for none
     uint64_t request = 0; // the player's number for that ask
     std::string status;   // "Playing 1:23 / 4:56", "No sound: ...", or empty
 };

@@ -24,12 +24,22 @@ struct EditField {
 };
 
 struct ProgramState {
-    int16_t fileCount = 0;
-    int16_t currentIndex = 0;
+    int32_t fileCount = 0;
+    int32_t folderCount = 0;
+    // The row under the cursor: a file from 1 to fileCount, a folder from 1 - folderCount
+    // to 0 (the folders stand above the files).
+    int32_t currentIndex = 0;
     int64_t totalBytes = 0;
     KeyCode lastKey = 0;
     bool editMode = false;
+    bool executeAsked = false; // a key asked for the batch (Enter on a file)
     bool rescanning = false;
+    // The bottom bar, first to last: a prompt being typed, the message of the last key
+    // (cleared at the next key), the standing notices, the current row's real name.
+    std::string prompt;
+    std::string keyMessage;
+    bool findPrompt = false;     // Alt-F asks for a text to find
+    std::string findText;        // the text the last find looked for, for Alt-N
     std::string keptSaveFailure; // why the last save of the descriptions failed; empty if none
     // The directory the records belong to, by its path when last seen, and its device and
     // inode as taken at that path (keptIdentityPath), so that a directory moved while the

@@ -120,7 +120,10 @@ bool executeBatch(Program& p) {
     lines.insert(lines.begin(), cleared.begin(), cleared.end());
     leaveOnNormalScreen(p, lines);
 
-    if (count > 0 && markedForDeletion == count && deleted == count) requestExitScreen();
+    // Below the start directory, or beside folders, the browser goes on.
+    if (count > 0 && markedForDeletion == count && deleted == count && p.state.folderCount == 0 &&
+        p.atStart())
+        requestExitScreen();
 
     // Only the modules really deleted lose their records; the next scan matches the rest to
     // the files by name.

@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace bw {
 
@@ -31,6 +32,17 @@ constexpr std::array<char32_t, 256> makeTable() {
     return t;
 }
 
+constexpr std::array<uint8_t, 256> makeFoldTable() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = static_cast<uint8_t>(c);
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<uint8_t>(c - 'a' + 'A');
+    constexpr std::pair<int, int> capitals[] = {
+        {0x87, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F},
+        {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0xE5, 0xE4}, {0xED, 0xE8}};
+    for (auto [small, capital] : capitals) t[small] = static_cast<uint8_t>(capital);
+    return t;
+}
+
 // The byte of a glyph; a control character has none (no glyph is a control).
 std::optional<uint8_t> glyphByte(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<uint8_t>(c);
@@ -46,6 +58,7 @@ bool continuation(unsigned char b) {
 } // namespace
 
 const std::array<char32_t, 256> cp437Glyphs = makeTable();
+const std::array<uint8_t, 256> cp437FoldTable = makeFoldTable();
 
 std::size_t decodeUtf8(std::string_view s, char32_t& c) {
     auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };

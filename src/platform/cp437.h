@@ -37,4 +37,13 @@ std::string cp437FromUtf8(std::string_view utf8, char missing);
 // many bytes of `utf8` it took, so a caller can stop after as many characters as it needs.
 std::size_t cp437ByteAt(std::string_view utf8, char missing, char& byte);
 
+// A code page 437 byte with its case folded: a to z and the letters whose other case code
+// page 437 also has (ç Ç, ü Ü, é É, ä Ä, å Å, æ Æ, ö Ö, ñ Ñ, σ Σ, φ Φ) become the capital;
+// every other byte stays itself.
+extern const std::array<uint8_t, 256> cp437FoldTable;
+
+inline uint8_t cp437Folded(uint8_t byte) {
+    return cp437FoldTable[byte];
+}
+
 } // namespace bw

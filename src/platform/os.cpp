@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/program_exit.h"
 #include "platform/stop_signal.h"
@@ -130,8 +131,58 @@ void sortByName(std::vector<DirHit>& hits) {
 
 std::vector<DirHit> Os::listDirectory() {
     DirectoryListing listing;
-    (void)readDirectory("", listing); // an unreadable directory lists nothing
+    foldersListed_ = !readDirectory("", listing);
+    listedFolders_ = std::move(listing.folders);
     return std::move(listing.files);
+}
+
+OsError Os::listFolders(std::vector<DirFolder>& folders) {
+    folders.clear();
+    // The listing's own pass met them: a directory of many files is read once.
+    if (std::exchange(foldersListed_, false)) {
+        folders = std::move(listedFolders_);
+        std::sort(folders.begin(), folders.end(),
+                  [](const DirFolder& a, const DirFolder& b) { return a.realName < b.realName; });
+        return OsError();
+    }
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return OsError::ofErrno(errno);
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        OsError err = OsError::ofErrno(errno);
+        close(fd);
+        return err;
+    }
+    errno = 0;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const unsigned char type = e->d_type;
+        if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+        struct stat st;
+        // A link counts for what it leads to: a directory's link is listed as a folder.
+        if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+        bool link = type == DT_LNK;
+        if (type == DT_UNKNOWN) {
+            struct stat own;
+            link = fstatat(fd, e->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+        }
+        folders.push_back({e->d_name, st.st_mtime, link});
+    }
+    closedir(dir);
+    std::sort(folders.begin(), folders.end(),
+              [](const DirFolder& a, const DirFolder& b) { return a.realName < b.realName; });
+    return OsError();
+}
+
+OsError Os::changeDirectory(const std::string& path) {
+    foldersListed_ = false;
+    if (chdir(path.c_str()) != 0) return OsError::ofErrno(errno);
+    return OsError();
+}
+
+bool Os::currentDirectoryRemoved() {
+    struct stat st;
+    return stat(".", &st) != 0 || st.st_nlink == 0;
 }
 
 OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, FileStatus status) {
@@ -157,6 +208,9 @@ OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, Fi
                 continue;
             if (type == DT_DIR || S_ISDIR(st.st_mode)) {
                 listing.directories.emplace_back(e->d_name);
+                if (status == FileStatus::looked &&
+                    (type == DT_UNKNOWN || fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0))
+                    listing.folders.push_back({e->d_name, st.st_mtime, false});
                 continue;
             }
         }
@@ -164,7 +218,10 @@ OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, Fi
             listing.files.push_back({e->d_name, unknownSize, 0});
             continue;
         }
-        if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
+        if (S_ISDIR(st.st_mode) && status == FileStatus::looked)
+            listing.folders.push_back({e->d_name, st.st_mtime, true});
+        if (!S_ISREG(st.st_mode)) continue;
         listing.files.push_back({e->d_name, static_cast<int64_t>(st.st_size), st.st_mtime});
     }
     closedir(dir);

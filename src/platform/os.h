@@ -24,6 +24,13 @@ struct DirHit {
 
 constexpr int64_t unknownSize = -1;
 
+// One subdirectory of a directory listing, or a link that leads to one.
+struct DirFolder {
+    std::string realName;
+    std::time_t mtime = 0;
+    bool link = false;
+};
+
 // Whether a listing looks at the status of each file, or lets the entry's kind say that it is
 // a regular file where the system tells it (size and time then unknown, for the reader to take
 // from the open file). Links and entries of no told kind are looked at either way.
@@ -33,6 +40,9 @@ enum class FileStatus { looked, fromEntry };
 struct DirectoryListing {
     std::vector<DirHit> files;
     std::vector<std::string> directories; // no links to directories, no hidden names
+    // With FileStatus::looked: the subdirectories with their times, and the links that lead to
+    // directories (flagged), in the order met.
+    std::vector<DirFolder> folders;
 };
 
 struct RunResult {
@@ -88,6 +98,14 @@ class Os {
     // Regular files of the current directory (a link to one counts), no hidden names, in byte
     // order of their names. An unreadable directory lists nothing.
     virtual std::vector<DirHit> listDirectory();
+    // The subdirectories of the current directory and the links that lead to directories,
+    // no hidden names, in byte order; why not for a directory that cannot be read. Right after
+    // listDirectory(), the folders that its pass over the directory met.
+    virtual OsError listFolders(std::vector<DirFolder>& folders);
+    // Makes `path` the current directory; why not (ENOTDIR, EACCES, ENOENT, ...).
+    virtual OsError changeDirectory(const std::string& path);
+    // True when the current directory was removed (or cannot be looked at any more).
+    virtual bool currentDirectoryRemoved();
     // The same of the directory at `path` from the current one ("" for the current one),
     // and the subdirectories beside them; fails for a directory that cannot be read.
     virtual OsError readDirectory(const std::string& path, DirectoryListing& listing,
@@ -170,6 +188,9 @@ class Os {
     virtual OsError flushFile(int fd, const std::string& path); // fsync
 
   private:
+    // The folders the last listDirectory() met, until the next listing or change of directory.
+    std::vector<DirFolder> listedFolders_;
+    bool foldersListed_ = false;
     // All of `bytes` to `fd`: 0, or the errno of the failed write (ENOSPC when none went).
     static int writeAll(int fd, std::string_view bytes);
 };

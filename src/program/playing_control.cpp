@@ -10,8 +10,10 @@ namespace {
 void playCurrent(Program& p) {
     Playing& playing = p.playing;
     playing.file = p.state.currentIndex;
-    playing.request = p.playback->play(p.current().realName, p.current().member);
     playing.status.clear();
+    // A folder row has nothing to play: the sound stops until a file is current again.
+    if (!p.onFile()) return p.playback->stop();
+    playing.request = p.playback->play(p.current().realName, p.current().member);
 }
 
 // Playing off; with `wait`, once nothing plays any more. Without, the key loop goes on at

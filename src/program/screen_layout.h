@@ -48,6 +48,7 @@ constexpr int listRowWidth = fileList.right - fileList.left + 1;
 constexpr int currentListRow = 12, markerColumn = 42, highlightWidth = 42;
 // A list row: mark, name, blank, extension, size, two blanks, date.
 constexpr int markWidth = 4, nameWidth = 8, extWidth = 3, sizeWidth = 12;
+constexpr std::string_view folderSizeText = "<DIR>";
 
 // The song text panel, which the help screens share. Drawing uses one row more, so that
 // ending the fifteenth line does not scroll the panel.
@@ -71,6 +72,8 @@ constexpr int bottomBarRow = screenRows, bottomBarWidth = screenColumns - 1;
 constexpr std::string_view helpHint = " Press Alt-H for help";
 constexpr int realNameColumn = static_cast<int>(helpHint.size()) + 2;
 constexpr int realNameWidth = bottomBarWidth - realNameColumn + 1;
+// The bottom bar of a folder that lists no file.
+constexpr std::string_view noFileFound = "No file(s) found.";
 
 } // namespace layout
 
@@ -93,6 +96,7 @@ constexpr uint8_t frame = 7;         // light grey: the vertical line and row 20
 constexpr uint8_t bottomBar = 30;    // yellow on blue
 constexpr uint8_t emptyListRow = 39; // light grey on colour 2
 constexpr uint8_t listMark = 42;     // light green on colour 2, also an unknown kind's row
+constexpr uint8_t folderRow = 47;    // white on colour 2: a folder of the list
 constexpr uint8_t highlight = 31;    // white on blue
 constexpr uint8_t detailLabel = 15;  // white
 constexpr uint8_t emptyField = 79;   // white on colour 4

@@ -53,7 +53,7 @@ TEST_F(BrowseTest, MovesStayWithinTheListAndReloadTheSongText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "key " << int(c.key) << " from " << c.from);
         test::fillFiles(p, c.files);
-        p.state.currentIndex = static_cast<int16_t>(c.from);
+        p.state.currentIndex = c.from;
         p.state.songScroll = 12;
         press(c.key);
         EXPECT_EQ(p.state.currentIndex, c.to);
@@ -144,7 +144,7 @@ TEST_F(BrowseTest, MouseClicksAListRowAndTheWheelMovesOrScrolls) {
         SCOPED_TRACE(c.what);
         test::fillFiles(p, 25);
         test::fillSongText(p, 31);
-        p.state.currentIndex = static_cast<int16_t>(c.from);
+        p.state.currentIndex = c.from;
         p.state.songScroll = 12;
         input(Stroke::mouseReport({c.action, c.column, c.row}));
         EXPECT_EQ(p.state.currentIndex, c.to);

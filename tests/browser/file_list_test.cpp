@@ -34,7 +34,7 @@ TEST_F(FileListTest, ShowsFifteenFilesAroundTheCurrentOneOnRow12) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
         test::fillFiles(p, c.files);
-        p.state.currentIndex = static_cast<int16_t>(c.current);
+        p.state.currentIndex = c.current;
         drawFileList(p);
         for (int row = 5; row <= 19; ++row) {
             if (row < c.firstFileRow || row > c.lastFileRow) {

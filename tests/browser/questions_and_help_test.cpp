@@ -9,6 +9,7 @@
 #include "platform/program_exit.h"
 #include "support/browse_fixture.h"
 #include "support/program_end.h"
+#include "support/recording_terminal.h"
 
 namespace bw {
 namespace {
@@ -162,10 +163,41 @@ TEST_F(QuestionTest, BrowseHelpFillsTheSongTextPanel) {
         expectCells(t.shown, 44 + line.text.size(), 5 + i, std::string(37 - line.text.size(), ' '),
                     15);
     }
-    expectCells(t.shown, 44, 19, std::string(37, ' '), 15);
+    expectCells(t.shown, 44, 19, "PgDn      - More Keys", 7);
+    expectCells(t.shown, 65, 19, std::string(16, ' '), 15);
     EXPECT_FALSE(t.shown.cursorVisible);
     EXPECT_TRUE(p.console.screen().cursorVisible);
     EXPECT_FALSE(p.console.keyWaiting()); // F1 was taken whole
+}
+
+// The walk's keys on the second page: PgDn turns to it, PgUp back, any other key ends the help
+// (and is dropped); PgDn on the last page ends it too.
+TEST_F(QuestionTest, BrowseHelpTurnsToTheWalksKeys) {
+    const struct {
+        int attr;
+        std::string text;
+    } second[] = {
+        {7, "Alt-H     - Help"},
+        {15, "Enter on <DIR> or Pack - Open It"},
+        {15, "BkSp  - Folder Up | Leave Pack"},
+        {7, "Alt-F     - Find"},
+        {7, "Alt-N     - Find Next"},
+        {7, "\x18\x19 PgUp PgDn Home End - Move"},
+    };
+    test::RecordingTerminal r;
+    Program q(h.os, r);
+    test::fillFiles(q, 3);
+    r.keys({key::pgDn, key::pgUp, key::pgDn, key::pgDn, key::f1});
+    q.state.lastKey = key::altH;
+    handleBrowseKey(q);
+    ASSERT_EQ(r.seen.size(), 4u);
+    const Screen& page2 = r.seen[1];
+    int row = 5;
+    for (const auto& line : second) expectCells(page2, 44, row++, line.text, line.attr);
+    expectCells(page2, 44, row, "PgUp      - Back", 7);
+    EXPECT_EQ(test::rowText(r.seen[2], 5, 44, 73), "Enter - Execute   | ESC - Quit");
+    EXPECT_EQ(test::rowText(r.seen[3], 5, 44, 59), "Alt-H     - Help");
+    EXPECT_TRUE(q.console.keyWaiting()) << "F1 is left for the browser";
 }
 
 TEST_F(QuestionTest, ClosingTheHelpWithAnExtendedKeyLeavesNothingBehind) {

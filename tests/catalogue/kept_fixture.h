@@ -29,6 +29,7 @@ class KeptDescriptions : public ::testing::Test {
         for (const auto& name : names) {
             if (!fs::exists(name)) std::ofstream(name) << "module bytes";
             int k = ++p.state.fileCount;
+            p.table.resize(k);
             p.table[k] = FileEntry{};
             p.table[k].realName = name;
             SongRecord r;
@@ -40,7 +41,7 @@ class KeptDescriptions : public ::testing::Test {
     // Types the four fields of file k and stores them, as edit mode does.
     void store(int k, const Typed& t) { store(h.p(), k, t); }
     void store(Program& p, int k, const Typed& t) {
-        p.state.currentIndex = static_cast<int16_t>(k);
+        p.state.currentIndex = k;
         // As moving to the file puts the record into the fields.
         const SongRecord& r = p.current();
         p.editFields[1].loaded = r.author.view();

@@ -121,7 +121,7 @@ TEST(KeptInMovedDirectories, ASaveInAMovedDirectoryNeverTouchesTheDirectoryAtIts
     const fs::path bak = d1.string() + ".bak";
     Program a(h.os, h.terminal), b(h.os, h.terminal);
     auto describe = [](Program& p, int k, const std::string& author) {
-        p.state.currentIndex = static_cast<int16_t>(k);
+        p.state.currentIndex = k;
         for (int f = 1; f <= 4; ++f) p.editFields[f].loaded = p.editFields[f].text = " ";
         p.editFields[1].text = author;
         storeEditFields(p);
@@ -131,7 +131,8 @@ TEST(KeptInMovedDirectories, ASaveInAMovedDirectoryNeverTouchesTheDirectoryAtIts
         SongRecord r;
         r.realName = name;
         p.records.push_back(r);
-        p.table[++p.state.fileCount].realName = name;
+        p.table.resize(++p.state.fileCount);
+        p.table[p.state.fileCount].realName = name;
     };
     add(a, "song.mod");
     add(a, "tune.mod");

@@ -85,7 +85,8 @@ TEST(MatchRecords, EachFileKeepsItsOwnDescriptionWhereverItNowStands) {
             p.records.back().author = d.author;
         }
         // The later scan's table, with every short name told apart from the records' own.
-        p.state.fileCount = static_cast<int16_t>(c.table.size());
+        p.state.fileCount = static_cast<int>(c.table.size());
+        p.table.resize(p.state.fileCount);
         for (int k = 1; k <= p.state.fileCount; ++k) {
             storeHit(DirHit{c.table[k - 1], 0, 0}, shortName(c.table[k - 1]), p.table[k]);
             p.table[k].name = "N" + std::to_string(k);

@@ -12,6 +12,7 @@ TEST(BuildList, MakesABlankRecordPerEntryInTableOrder) {
     const char* names[][3] = {
         {"README", "", "README"}, {"SONG", "MOD", "song.mod"}, {"SONG", "MOD", "song.mod"}};
     p.state.fileCount = 3;
+    p.table.resize(3);
     for (int k = 1; k <= 3; ++k) {
         p.table[k].name = names[k - 1][0];
         p.table[k].ext = names[k - 1][1];

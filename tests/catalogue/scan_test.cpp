@@ -272,27 +272,23 @@ TEST(ScanDirectory, Takes1024FilesWithARecordEach) {
     EXPECT_EQ(h.p().table[1024].realName, "f11023.mod");
 }
 
-TEST(ScanDirectory, The1025thFileEndsTheProgramBeforeAnyRecordIsBuilt) {
+TEST(ScanDirectory, TakesAnyNumberOfFilesWithARecordEach) {
     const struct {
         std::string what;
-        int files;
+        int files, entries;
         std::string patterns;
-    } cases[] = {{"1025 files", 1025, "*.MOD"}, {"513 files found twice", 513, "*.MOD,F*"}};
+    } cases[] = {{"3000 files", 3000, 3000, "*.MOD"},
+                 {"1500 files found twice", 1500, 3000, "*.MOD,F*"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::Harness h;
         writeFiles(h.modules, c.files);
         usePatterns(h.p(), c.patterns);
-        h.p().console.attr = 79;
-        ProgramExit e = exitFrom([&] { scanDirectory(h.p()); });
-        EXPECT_EQ(e.code, 0);
-        ASSERT_EQ(e.lines.size(), 1u);
-        EXPECT_EQ(e.lines[0].text, "TOO MANY FILES ! ");
-        EXPECT_EQ(h.terminal.bells, 1);
-        EXPECT_TRUE(h.p().records.empty());
-        // Written on row 25, which the next line end scrolls up by one.
-        EXPECT_EQ(test::rowText(h.p().console.screen(), 24, 1, 18), "TOO MANY FILES !  ");
-        EXPECT_EQ(h.p().console.screen().at(1, 24).attr, 79);
+        scanDirectory(h.p());
+        EXPECT_EQ(h.p().state.fileCount, c.entries);
+        ASSERT_EQ(h.p().records.size(), static_cast<std::size_t>(c.entries));
+        EXPECT_EQ(h.p().table[c.entries].realName, h.p().records.back().realName);
+        EXPECT_EQ(h.terminal.bells, 0);
     }
 }
 

@@ -13,6 +13,7 @@ namespace {
 // "NAME.EXT#n": the short name, and a tag kept in realName to tell equal entries apart.
 std::unique_ptr<FileTable> tableOf(const std::vector<std::string>& entries) {
     auto table = std::make_unique<FileTable>();
+    table->resize(static_cast<int>(entries.size()) + 1);
     int k = 0;
     for (const auto& e : entries) {
         FileEntry& entry = (*table)[++k];

@@ -16,11 +16,13 @@ struct Probed {
 };
 
 // A full table of modules of every kind, whole and cut short, probed as the browser does.
+constexpr int files = 1024;
+
 std::vector<Probed> probeTable(const std::string& threads) {
     test::Harness h;
     h.os.env["BLURBWRIGHT_THREADS"] = threads;
     const std::vector<test::ModuleFixture> kinds = test::everyKind();
-    for (int i = 0; i < maxFiles; ++i) {
+    for (int i = 0; i < files; ++i) {
         const auto& f = kinds[i % kinds.size()];
         std::string bytes = f.bytes.str();
         bytes.resize(bytes.size() * (i % 7 + 1) / 7);
@@ -37,7 +39,7 @@ std::vector<Probed> probeTable(const std::string& threads) {
 
 TEST(TableProbe, ManyThreadsGiveEveryRecordWhatOneThreadGives) {
     const std::vector<Probed> one = probeTable("1");
-    ASSERT_EQ(one.size(), std::size_t{maxFiles});
+    ASSERT_EQ(one.size(), std::size_t{files});
     EXPECT_TRUE(one == probeTable("8"));
 }
 

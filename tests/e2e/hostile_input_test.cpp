@@ -228,7 +228,8 @@ TEST(HostileInput, A1024FilesOfLongNamesAlikeEachKeepTheirOwnDescription) {
         std::snprintf(name, sizeof name, "Long name %04d.mod", i);
         return std::string(name);
     };
-    for (int i = 1; i <= maxFiles; ++i) h.modules.write(nameOf(i), song);
+    constexpr int files = 1024;
+    for (int i = 1; i <= files; ++i) h.modules.write(nameOf(i), song);
 
     RecordingTerminal terminal;
     Program program(h.os, terminal);
@@ -255,7 +256,7 @@ TEST(HostileInput, A1024FilesOfLongNamesAlikeEachKeepTheirOwnDescription) {
     EXPECT_EQ(rowText(last, 11, 1, 16), "    LON~1023 MOD");
 
     Program& p = program;
-    ASSERT_EQ(p.state.fileCount, maxFiles - 2);
+    ASSERT_EQ(p.state.fileCount, files - 2);
     EXPECT_EQ(rowText(terminal.shown, 3, 1, 14), "Files :  1,022");
     // Two files fewer: the tails are given anew from ~1.
     EXPECT_EQ(rowText(terminal.shown, 12, 1, 16), "    LONG~698 MOD");

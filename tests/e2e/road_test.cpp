@@ -200,8 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Stop{"MalformedSettings", true, settingsText("zip", "-q", "*.MODULE"), 1,
                            "Error in BLURBWRT.CFG"},
                       Stop{"NoFiles", true, settingsText(), 0,
-                           "No file(s) found. Aborting program..."},
-                      Stop{"TooManyFiles", true, settingsText(), 1025, "TOO MANY FILES !"}),
+                           "No file(s) found. Aborting program..."}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // After the program, the shell's screen holds its last lines and then the prompt. Where the

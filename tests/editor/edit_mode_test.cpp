@@ -48,7 +48,7 @@ TEST_F(EditModeTest, FunctionKeysMoveToOtherFilesAndRestartOnTheAuthorField) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "key " << int(c.key) << " from " << c.from);
         reset(c.files);
-        p.state.currentIndex = static_cast<int16_t>(c.from);
+        p.state.currentIndex = c.from;
         p.state.songScroll = 12;
         // Down to the style field, the key, then "Z" into whatever field is current.
         run({tab, down, c.key, 'Z', tab});
@@ -275,7 +275,7 @@ TEST_F(EditModeTest, HelpText) {
         {15, "Ctrl+Pg\x18\x19 Pg,\x18\x19 - Scroll Song Text"},
         {7, "Alt-P     - Play/Stop Module"},
     };
-    drawEditHelp(p);
+    drawHelp(p, helpLines(editKeys()));
     const Screen& s = p.console.screen();
     for (int i = 0; i < 15; ++i) {
         expectCells(s, 44, 5 + i, lines[i].text, lines[i].attr);

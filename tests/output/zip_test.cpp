@@ -266,6 +266,7 @@ TEST_F(ZipBatch, TwoSessionsInOneDirectoryEachPackTheirOwnDescription) {
         p.settings = h.p().settings;
         p.settings.archiverProgram = "gatezip";
         p.state.fileCount = 2;
+        p.table.resize(2);
         p.table[1] = h.p().table[1];
         p.table[2] = h.p().table[2];
         p.table[1].tag = tagNone;

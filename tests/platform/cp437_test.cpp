@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
@@ -60,6 +64,33 @@ TEST(Cp437, Utf8TextBecomesGlyphBytes) {
         SCOPED_TRACE(std::string(c.utf8));
         EXPECT_EQ(cp437FromUtf8(c.utf8, '?'), c.shown);
     }
+}
+
+// Two bytes fold alike exactly when their glyphs are the two cases of one letter.
+TEST(Cp437, FoldingJoinsTheTwoCasesOfALetterAndNothingElse) {
+    const std::u32string pairs[] = {U"aA", U"zZ", U"çÇ", U"üÜ", U"éÉ", U"äÄ",
+                                    U"åÅ", U"æÆ", U"öÖ", U"ñÑ", U"σΣ", U"φΦ"};
+    int joined = 0;
+    for (int a = 0; a < 256; ++a)
+        for (int b = a + 1; b < 256; ++b) {
+            if (cp437Folded(static_cast<uint8_t>(a)) != cp437Folded(static_cast<uint8_t>(b)))
+                continue;
+            ++joined;
+            const std::u32string pair{cp437Glyph(static_cast<uint8_t>(a)),
+                                      cp437Glyph(static_cast<uint8_t>(b))};
+            const std::u32string swapped{pair[1], pair[0]};
+            const bool letter = std::ranges::any_of(
+                pairs, [&](const std::u32string& p) { return p == pair || p == swapped; });
+            const bool ascii = a < 128 && b < 128 && std::toupper(a) == std::toupper(b);
+            EXPECT_TRUE(letter || ascii) << a << " " << b;
+        }
+    EXPECT_EQ(joined, 26 + 10); // a to z, and the ten letters of code page 437 with both cases
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t folded = cp437Folded(static_cast<uint8_t>(b));
+        EXPECT_EQ(cp437Folded(folded), folded) << b;
+    }
+    EXPECT_EQ(cp437Folded('5'), '5');
+    EXPECT_EQ(cp437Folded(0xE1), 0xE1); // ß has no capital of its own
 }
 
 } // namespace

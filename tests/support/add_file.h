@@ -15,6 +15,7 @@ namespace bw::test {
 // first file added becomes current. Returns the file's number.
 inline int addFile(Program& p, const DirHit& hit, TagMark tag = tagNone) {
     const int k = ++p.state.fileCount;
+    p.table.resize(k);
     storeHit(hit, shortName(hit.realName), p.table[k]);
     p.table[k].tag = tag;
     p.records.push_back(makeRecord(p.table[k]));
