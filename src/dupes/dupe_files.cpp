@@ -32,8 +32,9 @@ FileIdentity identityOf(const struct stat& st) {
 // The members' names and sizes are all a pack's look needs; none of their bytes.
 void noMemberBytes(const KindInfo&, ByteView) {}
 
-// The module members of an archive, each with its size: from the archive's directory for a
-// lone member that it gives one for, else by reading the member.
+// The module members of an archive, each with its size: from the archive's directory (or
+// the member's header) where it gives one, else by reading the member. Only the members whose
+// size another module has are ever unpacked.
 void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
     auto fail = [&](const std::string& name, const std::string& why) {
         look.notices.emplace_back(name, why);
@@ -57,14 +58,18 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
     case ArchiveLook::readable:
         break;
     }
-    for (const std::string& member : inside.moduleMembers) {
+    for (std::size_t k = 0; k < inside.moduleMembers.size(); ++k) {
+        const std::string& member = inside.moduleMembers[k];
         DupeFile m = file;
         m.member = member;
         m.kind = memberKind(member);
         m.shownKind = memberKindExt(member);
         const std::string shown = dupeFileName(m);
-        if (inside.moduleMembers.size() == 1 && inside.memberSize >= 0) {
-            m.size = inside.memberSize;
+        const int64_t given = inside.moduleMembers.size() == 1 ? inside.memberSize
+                              : k < inside.moduleSizes.size()  ? inside.moduleSizes[k]
+                                                               : -1;
+        if (given >= 0) {
+            m.size = given;
             if (static_cast<uint64_t>(m.size) > moduleMemberLimit)
                 return fail(shown, "module over " + std::to_string(moduleMemberLimit >> 20) +
                                        " MiB; left out");
