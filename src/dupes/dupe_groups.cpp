@@ -169,8 +169,8 @@ struct First {
 // Compares a module with the group's first byte for byte; a module that cannot be read, or
 // that changed, gives its fault.
 Sameness compare(Os& os, First& first, const DupeFile& file, const std::vector<uint8_t>* known,
-                 Slot& slot, std::string& fault, BoundedString<32>& title) {
-    ModuleBytes bytes(os, file, slot.scratch, known);
+                 Recheck recheck, Slot& slot, std::string& fault, BoundedString<32>& title) {
+    ModuleBytes bytes(os, file, slot.scratch, known, recheck);
     std::optional<TextFields> fields = bytes.textFields();
     title = bytes.title();
     bool sameBytes = bytes.size() == first.bytes.size();
@@ -196,12 +196,12 @@ using Candidates = std::vector<uint32_t>;
 
 // Confirms a set of candidates against its first, byte for byte; those that do not match it
 // are tried again among themselves, so each set gives its groups in the order of their firsts.
-void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Candidates set, Slot& slot,
-             std::vector<DupeGroup>& groups,
+void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Recheck recheck,
+             Candidates set, Slot& slot, std::vector<DupeGroup>& groups,
              std::vector<std::pair<std::size_t, std::string>>& faults) {
     while (set.size() >= 2) {
         const DupeFile& firstFile = files[set.front()];
-        ModuleBytes firstBytes(os, firstFile, slot.other, keptBytes(kept, set.front()));
+        ModuleBytes firstBytes(os, firstFile, slot.other, keptBytes(kept, set.front()), recheck);
         std::optional<TextFields> firstFields = firstBytes.textFields();
         First first{firstFile, firstBytes, firstFields};
         if (!firstBytes.fault().empty()) {
@@ -216,8 +216,8 @@ void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Candidates
         for (std::size_t k = 1; k < set.size(); ++k) {
             std::string fault;
             BoundedString<32> title;
-            Sameness same =
-                compare(os, first, files[set[k]], keptBytes(kept, set[k]), slot, fault, title);
+            Sameness same = compare(os, first, files[set[k]], keptBytes(kept, set[k]), recheck,
+                                    slot, fault, title);
             if (!fault.empty())
                 faults.emplace_back(set[k], fault);
             else if (same == Sameness::none)
@@ -372,7 +372,8 @@ void groupInMemory(Os& os, const DupeFiles& files, std::span<const uint32_t> mem
         kept.emplace(members[k], std::move(shared));
     }
     for (Candidates& set : alikeSets(files, members, digests, flags))
-        confirm(os, files, kept, std::move(set), slot, found.groups, found.compareFaults);
+        confirm(os, files, kept, Recheck::no, std::move(set), slot, found.groups,
+                found.compareFaults);
 }
 
 // Hashes the modules of the classes too large to hold, on every thread, and answers their
@@ -482,7 +483,8 @@ bool groupDuplicates(Os& os, const DupeFiles& files, WorkPool& pool, const DupeN
         1, std::min(aheadPerThread * static_cast<std::size_t>(pool.threads()), candidates.size()));
     auto check = [&](std::size_t c) {
         std::unique_ptr<Slot> slot = slots.take();
-        confirm(os, files, kept, std::move(candidates[c]), *slot, found[c], setFaults[c]);
+        confirm(os, files, kept, Recheck::yes, std::move(candidates[c]), *slot, found[c],
+                setFaults[c]);
         slots.give(std::move(slot));
     };
     auto take = [&](std::size_t c) {

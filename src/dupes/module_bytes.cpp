@@ -34,10 +34,11 @@ bool archiveUnchanged(Os& os, const DupeFile& file) {
 } // namespace
 
 ModuleBytes::ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
-                         const std::vector<uint8_t>* known)
-    : os_(os), file_(file), scratch_(scratch) {
+                         const std::vector<uint8_t>* known, Recheck recheck)
+    : os_(os), file_(file), scratch_(scratch), recheck_(recheck == Recheck::yes) {
     if (known) { // read before, when it was the file the walk met
-        if (known->size() != static_cast<std::size_t>(file.size) || !archiveUnchanged(os, file))
+        if (known->size() != static_cast<std::size_t>(file.size) ||
+            (recheck_ && !archiveUnchanged(os, file)))
             fault_ = changedWhileRead;
         member_ = *known;
         size_ = member_.size();
@@ -109,6 +110,7 @@ bool ModuleBytes::read(std::size_t at, std::size_t n, std::span<const uint8_t>& 
 
 bool ModuleBytes::unchanged() {
     if (!fault_.empty()) return false;
+    if (!recheck_) return true;
     bool same = true;
     if (fd_ >= 0) {
         struct stat st;
