@@ -19,6 +19,9 @@ namespace bw {
 
 namespace {
 
+// A class of one size this small is held by one thread whatever its share of the work: it
+// takes no more than a few milliseconds.
+constexpr uint64_t smallClass = 256 << 10;
 // Modules hashed or compared ahead of the one taken in, for each thread.
 constexpr std::size_t aheadPerThread = 16;
 // Packed modules are kept from their hashing to their comparison up to this many bytes in
@@ -440,20 +443,26 @@ bool groupDuplicates(Os& os, const DupeFiles& files, WorkPool& pool, const DupeN
     Slots slots;
     const SizeClasses classes = sizeClasses(files);
 
-    // The classes that fit in memory, the largest first so that no thread is left with a
-    // large one at the end; the others' modules are hashed on every thread below.
+    // The classes that fit in memory and are no more than a thread's share of all the bytes
+    // (or small anyway), so that no one thread is left with most of the work; the largest
+    // first, so that none is left with a large one at the end. The others' modules are hashed
+    // on every thread below.
+    auto classBytes = [&](uint32_t c) {
+        return static_cast<uint64_t>(files[classes.of(c).front()].size) * classes.of(c).size();
+    };
+    uint64_t allBytes = 0;
+    for (uint32_t c = 0; c < classes.count(); ++c) allBytes += classBytes(c);
+    const uint64_t share =
+        std::max<uint64_t>(allBytes / static_cast<uint64_t>(pool.threads()), smallClass);
     std::vector<uint32_t> held, hashed;
     for (uint32_t c = 0; c < classes.count(); ++c) {
-        const std::span<const uint32_t> members = classes.of(c);
-        const auto bytes = static_cast<uint64_t>(files[members.front()].size) * members.size();
-        if (bytes <= heldPerThread)
+        if (classBytes(c) <= heldPerThread && classBytes(c) <= share) {
             held.push_back(c);
-        else
+        } else {
+            const std::span<const uint32_t> members = classes.of(c);
             hashed.insert(hashed.end(), members.begin(), members.end());
+        }
     }
-    auto classBytes = [&](uint32_t c) {
-        return files[classes.of(c).front()].size * classes.of(c).size();
-    };
     std::stable_sort(held.begin(), held.end(),
                      [&](uint32_t a, uint32_t b) { return classBytes(a) > classBytes(b); });
     std::vector<ClassFound> inMemory(held.size());
