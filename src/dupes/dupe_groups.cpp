@@ -109,6 +109,10 @@ void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, uint8_t& flags,
     ModuleBytes bytes(os, file, slot.scratch);
     std::optional<TextFields> fields = bytes.textFields();
     alignas(64) XXH3_state_t bytesState, musicState;
+    // A state on the stack holds whatever the last one there left: a seeded reset that finds
+    // the same seed in it would keep that one's secret, clobbered since or not.
+    XXH3_INITSTATE(&bytesState);
+    XXH3_INITSTATE(&musicState);
     XXH3_128bits_reset(&bytesState);
     if (fields) XXH3_128bits_reset_withSeed(&musicState, reinterpret_cast<uintptr_t>(file.kind));
     std::size_t next = 0;

@@ -17,15 +17,20 @@ struct DescribedTerminal {
         int error = 0;
         ok = setupterm(term, fd, &error) == OK;
         close(fd);
-        if (ok) codes.read(screenRows, screenColumns);
+        if (ok) {
+            codes.read(screenRows, screenColumns);
+            // Its own description, as another set up after it becomes the current one.
+            description = cur_term;
+        }
     }
     ~DescribedTerminal() {
-        if (ok) del_curterm(cur_term);
+        if (description) del_curterm(description);
     }
     DescribedTerminal(const DescribedTerminal&) = delete;
     DescribedTerminal& operator=(const DescribedTerminal&) = delete;
 
     bool ok = false;
+    TERMINAL* description = nullptr;
     TerminalCodes codes;
 };
 
