@@ -99,11 +99,19 @@ void updateBlanked(XXH3_state_t* state, std::span<const uint8_t> piece, std::siz
     }
 }
 
+// What the hash of a module leaves for comparing it in memory: its bytes, in a buffer of their
+// own (a packed module's, or a loose one larger than a piece), else as the piece the whole
+// module was read in, which holds them until the slot reads again.
+struct ReadBytes {
+    std::vector<uint8_t> own;
+    std::span<const uint8_t> view;
+};
+
 // The hash of a module's bytes and, where its kind keeps text at known places, of its music:
 // its bytes with the fields blanked, then the fields' places, under a seed of its kind. With
 // `keep`, the bytes read are left there for the comparisons.
 void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, uint8_t& flags, std::string& fault,
-            std::vector<uint8_t>* keep = nullptr) {
+            ReadBytes* keep = nullptr) {
     d = {};
     flags = 0;
     ModuleBytes bytes(os, file, slot.scratch);
@@ -117,20 +125,26 @@ void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, uint8_t& flags,
     if (fields) XXH3_128bits_reset_withSeed(&musicState, reinterpret_cast<uintptr_t>(file.kind));
     std::size_t next = 0;
     std::span<const uint8_t> piece;
-    const bool loose = file.member.empty();
-    if (keep && loose) keep->reserve(bytes.size());
+    const bool loose = file.member.empty(), inPieces = loose && bytes.size() > dupeReadPiece;
+    if (keep && inPieces) keep->own.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size(); at += piece.size()) {
         if (!bytes.read(at, std::min(dupeReadPiece, bytes.size() - at), piece)) break;
         XXH3_128bits_update(&bytesState, piece.data(), piece.size());
         if (fields) updateBlanked(&musicState, piece, at, *fields, next);
-        if (keep && loose) keep->insert(keep->end(), piece.begin(), piece.end());
+        if (keep && inPieces) keep->own.insert(keep->own.end(), piece.begin(), piece.end());
     }
     if (!bytes.unchanged()) {
         fault = bytes.fault();
         return;
     }
-    // A packed module was unpacked into a buffer of its own: kept as it is.
-    if (keep && !loose) *keep = std::move(slot.scratch.member);
+    if (keep) {
+        // A packed module was unpacked into a buffer of its own: kept as it is.
+        if (!loose) keep->own = std::move(slot.scratch.member);
+        if (!loose || inPieces)
+            keep->view = keep->own;
+        else if (!bytes.read(0, bytes.size(), keep->view)) // the piece it was read in
+            return void(fault = bytes.fault());
+    }
     flags |= digestRead;
     d.bytes = XXH3_128bits_digest(&bytesState);
     if (fields) {
@@ -188,7 +202,9 @@ Sameness compare(Os& os, First& first, const DupeFile& file, const std::vector<u
     for (std::size_t at = 0; at < bytes.size() && (sameBytes || sameMusic); at += mine.size()) {
         const std::size_t n = std::min(dupeReadPiece, bytes.size() - at);
         if (!bytes.read(at, n, mine) || !first.bytes.read(at, n, theirs)) break;
-        sameBytes = sameBytes && std::memcmp(mine.data(), theirs.data(), n) == 0;
+        // Copies held in memory share their bytes with the first: equal without a look.
+        sameBytes = sameBytes && (mine.data() == theirs.data() ||
+                                  std::memcmp(mine.data(), theirs.data(), n) == 0);
         sameMusic = sameMusic && (sameBytes || equalOutsideFields(mine, theirs, at, *fields, next));
     }
     if (!bytes.unchanged()) {
@@ -358,7 +374,7 @@ void groupInMemory(Os& os, const DupeFiles& files, std::span<const uint32_t> mem
     std::unordered_multimap<uint64_t, std::size_t> heldByHash;
     for (std::size_t k = 0; k < members.size(); ++k) {
         std::string fault;
-        std::vector<uint8_t> bytes;
+        ReadBytes bytes;
         const DupeFile& file = files[members[k]];
         digest(os, file, slot, digests[k], flags[k], fault, &bytes);
         if (!fault.empty()) {
@@ -370,10 +386,15 @@ void groupInMemory(Os& os, const DupeFiles& files, std::span<const uint32_t> mem
         for (auto it = from; it != to && !shared; ++it) {
             const std::size_t j = it->second;
             const KeptBytes& other = kept.at(members[j]);
-            if (files[members[j]].kind == file.kind && *other == bytes) shared = other;
+            if (files[members[j]].kind == file.kind &&
+                std::equal(other->begin(), other->end(), bytes.view.begin(), bytes.view.end()))
+                shared = other;
         }
         if (!shared) {
-            shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+            shared = bytes.own.empty()
+                         ? std::make_shared<const std::vector<uint8_t>>(bytes.view.begin(),
+                                                                        bytes.view.end())
+                         : std::make_shared<const std::vector<uint8_t>>(std::move(bytes.own));
             heldByHash.emplace(digests[k].bytes.low64, k);
         }
         kept.emplace(members[k], std::move(shared));
