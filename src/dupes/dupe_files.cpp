@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <sys/stat.h>
 
 #include "archives/archive_members.h"
+#include "libraries/archive_library.h"
+#include "libraries/openmpt_library.h"
 
 namespace bw {
 
@@ -152,8 +155,24 @@ bool gatherDupeFiles(Os& os, const Settings& settings, TreeScope scope, WorkPool
     std::vector<ListedFile> listed;
     const std::size_t window = lookAheadPerThread * static_cast<std::size_t>(pool.threads());
     std::vector<Look> looks(window);
+    // A file of none of the nine kinds is asked of libopenmpt and looked into through
+    // libarchive: the first one met starts loading both while the walk goes on, rather than
+    // every thread waiting for the loads once the looks begin.
+    std::future<void> libraries;
+    auto loadLibrariesFor = [&](const std::vector<ListedFile>& found) {
+        if (libraries.valid()) return;
+        for (const ListedFile& f : found)
+            if (!findKind(f.entry.ext.view())) {
+                libraries = std::async(std::launch::async, [] {
+                    (void)openmptLibrary();
+                    (void)archiveLibrary();
+                });
+                return;
+            }
+    };
     // The files met so far, looked at on the pool and taken in in the walk's order.
     auto lookAtListed = [&] {
+        if (libraries.valid()) libraries.wait();
         auto look = [&](std::size_t i) { lookAt(os, listed[i], looks[i % window]); };
         auto take = [&](std::size_t i) {
             Look& l = looks[i % window];
@@ -167,6 +186,7 @@ bool gatherDupeFiles(Os& os, const Settings& settings, TreeScope scope, WorkPool
     };
     walkTree(os, settings, scope,
              {[&](const std::string&, std::vector<ListedFile>& found) {
+                  loadLibrariesFor(found);
                   std::move(found.begin(), found.end(), std::back_inserter(listed));
                   if (listed.size() >= batchFiles) lookAtListed();
               },
