@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::array<uint8_t, 6> signature = {'7', 'z', 0xbc, 0xaf, 0x27, 0x1c};
 constexpr std::size_t startSize = 32;
+constexpr uint64_t headerCap = 64u << 20;
 
 // Property ids of a 7z header.
 enum : uint8_t {
@@ -121,7 +122,9 @@ class HeaderWalk {
     // which have one.
     bool digests(uint64_t count, std::vector<bool>* defined = nullptr) {
         uint8_t all = 0;
-        if (!byte(all) || !fits(count, 0, 1)) return false;
+        // Each item takes a bit of the header, or a digest of four bytes.
+        if (!byte(all)) return false;
+        if (count > left() * uint64_t{8}) return tooCostly();
         std::vector<bool> has(static_cast<std::size_t>(count), all != 0);
         uint64_t n = count;
         if (all == 0) {
@@ -336,6 +339,8 @@ SevenZipHeader screenSevenZipFile(int fd, std::size_t budget) {
     const auto fileSize = static_cast<uint64_t>(st.st_size);
     SevenZipHeader verdict = screenSevenZip(start, fileSize, {}, budget);
     if (!start.signature || start.size == 0 || verdict != SevenZipHeader::fine) return verdict;
+    // Only a read without a budget gets here with a header this large: libarchive reads it.
+    if (start.size > headerCap) return SevenZipHeader::fine;
     std::vector<uint8_t> header(static_cast<std::size_t>(start.size));
     const ssize_t got =
         pread(fd, header.data(), header.size(), static_cast<off_t>(startSize + start.offset));
