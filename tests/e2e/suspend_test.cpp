@@ -62,8 +62,9 @@ TEST_F(Suspend, StoppedAndContinuedBySignalsTheTerminalIsGivenBackAndTheFrameCom
     expectWholeAgain(s);
 }
 
-// The program started from a shell with job control.
-std::unique_ptr<TmuxSession> fromShell(const ProgramInTerminal& program) {
+// The program started from a shell with job control, the rest of the command line after it.
+std::unique_ptr<TmuxSession> fromShell(const ProgramInTerminal& program,
+                                       const std::string& after = "") {
     TmuxOptions options;
     options.directory = program.modules();
     auto s = std::make_unique<TmuxSession>(
@@ -71,7 +72,7 @@ std::unique_ptr<TmuxSession> fromShell(const ProgramInTerminal& program) {
     EXPECT_TRUE(s->waitForText("bash")) << s->screenText();
     s->type("PATH='" + program.programDir().string() + "':$PATH XDG_CONFIG_HOME='" +
             (program.programDir() / "xdg").string() + "' XDG_STATE_HOME='" +
-            (program.programDir() / "state").string() + "' blurbwright");
+            (program.programDir() / "state").string() + "' blurbwright" + after);
     s->sendKey("Enter");
     return s;
 }
@@ -79,6 +80,20 @@ std::unique_ptr<TmuxSession> fromShell(const ProgramInTerminal& program) {
 // Ctrl-Z in a shell with job control, then fg.
 TEST_F(Suspend, CtrlZStopsTheProgramAndFgBringsItBackWhole) {
     auto shell = fromShell(program);
+    TmuxSession& s = *shell;
+    halfType(s);
+    s.sendKey("C-z");
+    ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
+    EXPECT_TRUE(shellShown(s));
+    s.type("fg");
+    s.sendKey("Enter");
+    expectWholeAgain(s);
+}
+
+// A job of more than one process (its screen lines piped on) stops whole, as the terminal's own
+// Ctrl-Z would stop it, so that the shell gets the terminal back.
+TEST_F(Suspend, CtrlZStopsAPipelineWholeAndFgBringsItBack) {
+    auto shell = fromShell(program, " | cat");
     TmuxSession& s = *shell;
     halfType(s);
     s.sendKey("C-z");
@@ -109,6 +124,30 @@ TEST_F(Suspend, CtrlZWhileTheArchiverRunsStopsBothAndFgGoesOn) {
     s.sendKey("Enter");
     ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return programShown(s); })) << s.screenText();
     EXPECT_TRUE(s.waitForText("Files :      1")) << s.screenText();
+    EXPECT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
+}
+
+// Ctrl-Z at the key wait below a failed archiver: after fg the wait takes one key as before,
+// without echo or Enter.
+TEST_F(Suspend, CtrlZAtTheKeyWaitAfterAFailedArchiverAndFgTakesTheNextKey) {
+    const fs::path script = program.programDir() / "failarc";
+    std::ofstream(script) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(script, fs::perms::owner_all);
+    program.writeSettings(settingsText("failarc", ""));
+    auto shell = fromShell(program);
+    TmuxSession& s = *shell;
+    ASSERT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
+    s.sendKeys({"F1", "Enter"});
+    ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();
+    s.type("y");
+    ASSERT_TRUE(s.waitForText("Press any key to go on.")) << s.screenText();
+    s.sendKey("C-z");
+    ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
+    s.type("fg");
+    s.sendKey("Enter");
+    ASSERT_TRUE(s.waitForText("blurbwright")) << s.screenText();
+    s.type("x");
+    ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return programShown(s); })) << s.screenText();
     EXPECT_TRUE(s.waitForText("SONG     MOD")) << s.screenText();
 }
 

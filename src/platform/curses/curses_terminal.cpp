@@ -170,16 +170,47 @@ void CursesTerminal::releaseSignals() {
     sigaction(SIGCONT, &savedCont_, nullptr);
 }
 
+namespace {
+
+// The job the terminal stops on a Ctrl-Z: every process of the foreground group, so that a
+// pipeline the program is part of stops whole and the shell takes the terminal back. Our own
+// handler is set aside meanwhile, so that the stop is the signal's own.
+void stopJob() {
+    struct sigaction plain {
+    }, saved{};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(SIGTSTP, &plain, &saved);
+    kill(0, SIGTSTP);
+    sigaction(SIGTSTP, &saved, nullptr);
+}
+
+} // namespace
+
 // Stops as a curses program does: the terminal given back as at the end, the stop itself,
 // and on continuing the terminal taken again and the whole frame drawn at once, since nothing
 // else would draw it before the next key.
-void CursesTerminal::stopHere() {
+void CursesTerminal::stopHere(bool wholeJob) {
     const bool ours = !suspended_;
-    if (ours) suspend();
-    // Not caught, so it stops whoever sent SIGTSTP; SIGCONT ends it.
-    raise(SIGSTOP);
+    // On the shell's screen (a key wait below the archiver's output) the modes of the moment
+    // are the wait's own: the shell gets its own meanwhile, and the wait its own back after.
+    const int in = fileno(options_.input);
+    termios waiting{};
+    const bool keepWaiting = !ours && tcgetattr(in, &waiting) == 0;
+    if (ours)
+        suspend();
+    else if (keepWaiting && haveShellModes_)
+        tcsetattr(in, TCSADRAIN, &shellModes_);
+    // SIGSTOP is not caught, so it stops whoever sent SIGTSTP; SIGCONT ends it.
+    if (wholeJob)
+        stopJob();
+    else
+        raise(SIGSTOP);
     pendingContinue = 0;
-    if (!ours) return;
+    if (!ours) {
+        if (keepWaiting) tcsetattr(in, TCSADRAIN, &waiting);
+        return;
+    }
     resume();
     if (havePresented_ && !tooSmall()) draw(last_, true);
 }
@@ -195,7 +226,7 @@ void CursesTerminal::comeBack() {
 }
 
 void CursesTerminal::followJobControl(std::deque<Stroke>& strokes) {
-    if (takeSuspendRequest()) stopHere();
+    if (takeSuspendRequest()) stopHere(false);
     if (pendingContinue) comeBack();
     // Ctrl-Z is no key of the program's: it stops it, where a shell can bring it back.
     auto isCtrlZ = [](const Stroke& s) {
@@ -205,7 +236,7 @@ void CursesTerminal::followJobControl(std::deque<Stroke>& strokes) {
     if (typed == strokes.end()) return;
     strokes.erase(typed, strokes.end());
     if (underJobControl())
-        stopHere();
+        stopHere(true);
     else
         bell();
 }

@@ -66,7 +66,7 @@ class CursesTerminal : public Terminal {
     void honourSignal();
     // SIGTSTP, SIGCONT and Ctrl-Z among the strokes.
     void followJobControl(std::deque<Stroke>& strokes);
-    void stopHere();
+    void stopHere(bool wholeJob);
     void comeBack();
     void chooseColourMode();
     bool tooSmall() const;
