@@ -322,8 +322,12 @@ bool readEntry(ArchiveReading& r, std::size_t limit, std::vector<uint8_t>& out, 
                bool& complete) {
     out.clear();
     complete = false;
+    // Room for the whole entry where its header gives its size, so the bytes are not moved
+    // as they come.
+    if (r.size() >= 0) out.reserve(std::min(static_cast<std::size_t>(r.size()) + 1, limit));
     while (out.size() < limit) {
-        const std::size_t at = out.size(), want = std::min(step, limit - at);
+        const std::size_t at = out.size(), room = out.capacity() > at ? out.capacity() - at : step,
+                          want = std::min({step, limit - at, room});
         out.resize(at + want);
         const std::size_t n = r.read(out.data() + at, want, kept);
         out.resize(at + n);

@@ -18,6 +18,9 @@ constexpr std::size_t outputPiece = 64 * 1024;
 // Allocations up to this size come from the heap, which keeps this much free before it
 // gives memory back.
 constexpr int heapBuffersUpTo = 64 << 20, keptFreeHeap = 256 << 20;
+// Each thread's heap grows by at least this much at a time: every growth changes the
+// process's mappings, which stalls the page faults of every other thread.
+constexpr int heapGrowth = 16 << 20;
 
 void appendTsvGroup(std::string& out, int number, const DupeGroup& group, const DupeFiles& files,
                     bool onTerminal) {
@@ -67,6 +70,7 @@ int listDuplicates(Program& p, ListForm form, std::FILE* out, ListScope scope) {
     // they cost no page faults and no unmapping, which stalls every thread of the process.
     mallopt(M_MMAP_THRESHOLD, heapBuffersUpTo);
     mallopt(M_TRIM_THRESHOLD, keptFreeHeap);
+    mallopt(M_TOP_PAD, heapGrowth);
     WorkPool pool(poolThreads(p.os));
     auto notice = [](const std::string& name, const std::string& why) {
         std::fprintf(stderr, "blurbwright: %s: %s\n", shownName(name).c_str(), why.c_str());

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <sys/stat.h>
 
 #include "archives/archive_members.h"
+#include "libraries/archive_library.h"
+#include "libraries/openmpt_library.h"
 
 namespace bw {
 
@@ -32,8 +35,9 @@ FileIdentity identityOf(const struct stat& st) {
 // The members' names and sizes are all a pack's look needs; none of their bytes.
 void noMemberBytes(const KindInfo&, ByteView) {}
 
-// The module members of an archive, each with its size: from the archive's directory for a
-// lone member that it gives one for, else by reading the member.
+// The module members of an archive, each with its size: from the archive's directory (or
+// the member's header) where it gives one, else by reading the member. Only the members whose
+// size another module has are ever unpacked.
 void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
     auto fail = [&](const std::string& name, const std::string& why) {
         look.notices.emplace_back(name, why);
@@ -57,14 +61,18 @@ void lookIntoPack(Os& os, const DupeFile& file, Look& look) {
     case ArchiveLook::readable:
         break;
     }
-    for (const std::string& member : inside.moduleMembers) {
+    for (std::size_t k = 0; k < inside.moduleMembers.size(); ++k) {
+        const std::string& member = inside.moduleMembers[k];
         DupeFile m = file;
         m.member = member;
         m.kind = memberKind(member);
         m.shownKind = memberKindExt(member);
         const std::string shown = dupeFileName(m);
-        if (inside.moduleMembers.size() == 1 && inside.memberSize >= 0) {
-            m.size = inside.memberSize;
+        const int64_t given = inside.moduleMembers.size() == 1 ? inside.memberSize
+                              : k < inside.moduleSizes.size()  ? inside.moduleSizes[k]
+                                                               : -1;
+        if (given >= 0) {
+            m.size = given;
             if (static_cast<uint64_t>(m.size) > moduleMemberLimit)
                 return fail(shown, "module over " + std::to_string(moduleMemberLimit >> 20) +
                                        " MiB; left out");
@@ -147,8 +155,24 @@ bool gatherDupeFiles(Os& os, const Settings& settings, TreeScope scope, WorkPool
     std::vector<ListedFile> listed;
     const std::size_t window = lookAheadPerThread * static_cast<std::size_t>(pool.threads());
     std::vector<Look> looks(window);
+    // A file of none of the nine kinds is asked of libopenmpt and looked into through
+    // libarchive: the first one met starts loading both while the walk goes on, rather than
+    // every thread waiting for the loads once the looks begin.
+    std::future<void> libraries;
+    auto loadLibrariesFor = [&](const std::vector<ListedFile>& found) {
+        if (libraries.valid()) return;
+        for (const ListedFile& f : found)
+            if (!findKind(f.entry.ext.view())) {
+                libraries = std::async(std::launch::async, [] {
+                    (void)openmptLibrary();
+                    (void)archiveLibrary();
+                });
+                return;
+            }
+    };
     // The files met so far, looked at on the pool and taken in in the walk's order.
     auto lookAtListed = [&] {
+        if (libraries.valid()) libraries.wait();
         auto look = [&](std::size_t i) { lookAt(os, listed[i], looks[i % window]); };
         auto take = [&](std::size_t i) {
             Look& l = looks[i % window];
@@ -162,6 +186,7 @@ bool gatherDupeFiles(Os& os, const Settings& settings, TreeScope scope, WorkPool
     };
     walkTree(os, settings, scope,
              {[&](const std::string&, std::vector<ListedFile>& found) {
+                  loadLibrariesFor(found);
                   std::move(found.begin(), found.end(), std::back_inserter(listed));
                   if (listed.size() >= batchFiles) lookAtListed();
               },

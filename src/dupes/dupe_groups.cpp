@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -18,18 +19,23 @@ namespace bw {
 
 namespace {
 
+// A class of one size this small is held by one thread whatever its share of the work: it
+// takes no more than a few milliseconds.
+constexpr uint64_t smallClass = 256 << 10;
 // Modules hashed or compared ahead of the one taken in, for each thread.
 constexpr std::size_t aheadPerThread = 16;
 // Packed modules are kept from their hashing to their comparison up to this many bytes in
 // all, so that most are unpacked once; the others are unpacked again.
 constexpr std::size_t keptPackedBytes = 64u << 20;
 
-// The bytes of packed modules kept since their hashing, by their place among the files.
-using KeptMembers = std::unordered_map<std::size_t, std::vector<uint8_t>>;
+// The bytes of modules kept since their hashing, by their place among the files; modules of
+// the same bytes may share them.
+using KeptBytes = std::shared_ptr<const std::vector<uint8_t>>;
+using KeptMembers = std::unordered_map<std::size_t, KeptBytes>;
 
 const std::vector<uint8_t>* keptBytes(const KeptMembers& kept, std::size_t file) {
     auto it = kept.find(file);
-    return it == kept.end() ? nullptr : &it->second;
+    return it == kept.end() ? nullptr : it->second.get();
 }
 
 // What the hash of one module gave.
@@ -93,10 +99,19 @@ void updateBlanked(XXH3_state_t* state, std::span<const uint8_t> piece, std::siz
     }
 }
 
+// What the hash of a module leaves for comparing it in memory: its bytes, in a buffer of their
+// own (a packed module's, or a loose one larger than a piece), else as the piece the whole
+// module was read in, which holds them until the slot reads again.
+struct ReadBytes {
+    std::vector<uint8_t> own;
+    std::span<const uint8_t> view;
+};
+
 // The hash of a module's bytes and, where its kind keeps text at known places, of its music:
-// its bytes with the fields blanked, then the fields' places, under a seed of its kind.
-void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, uint8_t& flags,
-            std::string& fault) {
+// its bytes with the fields blanked, then the fields' places, under a seed of its kind. With
+// `keep`, the bytes read are left there for the comparisons.
+void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, uint8_t& flags, std::string& fault,
+            ReadBytes* keep = nullptr) {
     d = {};
     flags = 0;
     ModuleBytes bytes(os, file, slot.scratch);
@@ -110,14 +125,25 @@ void digest(Os& os, const DupeFile& file, Slot& slot, Digest& d, uint8_t& flags,
     if (fields) XXH3_128bits_reset_withSeed(&musicState, reinterpret_cast<uintptr_t>(file.kind));
     std::size_t next = 0;
     std::span<const uint8_t> piece;
+    const bool loose = file.member.empty(), inPieces = loose && bytes.size() > dupeReadPiece;
+    if (keep && inPieces) keep->own.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size(); at += piece.size()) {
         if (!bytes.read(at, std::min(dupeReadPiece, bytes.size() - at), piece)) break;
         XXH3_128bits_update(&bytesState, piece.data(), piece.size());
         if (fields) updateBlanked(&musicState, piece, at, *fields, next);
+        if (keep && inPieces) keep->own.insert(keep->own.end(), piece.begin(), piece.end());
     }
     if (!bytes.unchanged()) {
         fault = bytes.fault();
         return;
+    }
+    if (keep) {
+        // A packed module was unpacked into a buffer of its own: kept as it is.
+        if (!loose) keep->own = std::move(slot.scratch.member);
+        if (!loose || inPieces)
+            keep->view = keep->own;
+        else if (!bytes.read(0, bytes.size(), keep->view)) // the piece it was read in
+            return void(fault = bytes.fault());
     }
     flags |= digestRead;
     d.bytes = XXH3_128bits_digest(&bytesState);
@@ -164,8 +190,8 @@ struct First {
 // Compares a module with the group's first byte for byte; a module that cannot be read, or
 // that changed, gives its fault.
 Sameness compare(Os& os, First& first, const DupeFile& file, const std::vector<uint8_t>* known,
-                 Slot& slot, std::string& fault, BoundedString<32>& title) {
-    ModuleBytes bytes(os, file, slot.scratch, known);
+                 Recheck recheck, Slot& slot, std::string& fault, BoundedString<32>& title) {
+    ModuleBytes bytes(os, file, slot.scratch, known, recheck);
     std::optional<TextFields> fields = bytes.textFields();
     title = bytes.title();
     bool sameBytes = bytes.size() == first.bytes.size();
@@ -176,7 +202,9 @@ Sameness compare(Os& os, First& first, const DupeFile& file, const std::vector<u
     for (std::size_t at = 0; at < bytes.size() && (sameBytes || sameMusic); at += mine.size()) {
         const std::size_t n = std::min(dupeReadPiece, bytes.size() - at);
         if (!bytes.read(at, n, mine) || !first.bytes.read(at, n, theirs)) break;
-        sameBytes = sameBytes && std::memcmp(mine.data(), theirs.data(), n) == 0;
+        // Copies held in memory share their bytes with the first: equal without a look.
+        sameBytes = sameBytes && (mine.data() == theirs.data() ||
+                                  std::memcmp(mine.data(), theirs.data(), n) == 0);
         sameMusic = sameMusic && (sameBytes || equalOutsideFields(mine, theirs, at, *fields, next));
     }
     if (!bytes.unchanged()) {
@@ -191,12 +219,12 @@ using Candidates = std::vector<uint32_t>;
 
 // Confirms a set of candidates against its first, byte for byte; those that do not match it
 // are tried again among themselves, so each set gives its groups in the order of their firsts.
-void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Candidates set, Slot& slot,
-             std::vector<DupeGroup>& groups,
+void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Recheck recheck,
+             Candidates set, Slot& slot, std::vector<DupeGroup>& groups,
              std::vector<std::pair<std::size_t, std::string>>& faults) {
     while (set.size() >= 2) {
         const DupeFile& firstFile = files[set.front()];
-        ModuleBytes firstBytes(os, firstFile, slot.other, keptBytes(kept, set.front()));
+        ModuleBytes firstBytes(os, firstFile, slot.other, keptBytes(kept, set.front()), recheck);
         std::optional<TextFields> firstFields = firstBytes.textFields();
         First first{firstFile, firstBytes, firstFields};
         if (!firstBytes.fault().empty()) {
@@ -211,8 +239,8 @@ void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Candidates
         for (std::size_t k = 1; k < set.size(); ++k) {
             std::string fault;
             BoundedString<32> title;
-            Sameness same =
-                compare(os, first, files[set[k]], keptBytes(kept, set[k]), slot, fault, title);
+            Sameness same = compare(os, first, files[set[k]], keptBytes(kept, set[k]), recheck,
+                                    slot, fault, title);
             if (!fault.empty())
                 faults.emplace_back(set[k], fault);
             else if (same == Sameness::none)
@@ -246,63 +274,46 @@ struct Sets {
     }
 };
 
-// Hashes the modules of a size that another module has, and answers the sets of those that
-// hash alike as bytes, or as the music of one kind, in the order of their firsts; each packed
-// module of a set is kept in `kept` while the bound allows. Everything else it needed is let
-// go on return, before the comparisons.
-std::vector<Candidates> hashedSets(Os& os, const DupeFiles& files, WorkPool& pool,
-                                   const DupeNotice& notice, Slots& slots, KeptMembers& kept,
-                                   bool& whole) {
-    std::vector<uint32_t> hashed(files.size());
-    std::iota(hashed.begin(), hashed.end(), 0);
-    std::stable_sort(hashed.begin(), hashed.end(),
-                     [&](uint32_t a, uint32_t b) { return files[a].size < files[b].size; });
-    {
-        std::size_t held = 0;
-        for (std::size_t k = 0; k < hashed.size(); ++k) {
-            const int64_t size = files[hashed[k]].size;
-            if ((k > 0 && files[hashed[k - 1]].size == size) ||
-                (k + 1 < hashed.size() && files[hashed[k + 1]].size == size))
-                hashed[held++] = hashed[k];
-        }
-        hashed.resize(held);
-        hashed.shrink_to_fit();
-        std::sort(hashed.begin(), hashed.end()); // the walk's order
+// The modules whose size another module has, in classes of one size, each class in the walk's
+// order: `order` holds them class after class, and class c is [starts[c], starts[c + 1]).
+struct SizeClasses {
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> starts;
+    std::size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
+    std::span<const uint32_t> of(std::size_t c) const {
+        return std::span(order).subspan(starts[c], starts[c + 1] - starts[c]);
     }
+};
 
-    const std::size_t window = std::max<std::size_t>(
-        1, std::min(aheadPerThread * static_cast<std::size_t>(pool.threads()), hashed.size()));
-    std::vector<Digest> digests(hashed.size());
-    std::vector<uint8_t> flags(hashed.size());
-    std::vector<std::string> faults(window);
-    std::size_t keptBytesInAll = 0;
-    std::mutex keeping;
-    auto hash = [&](std::size_t i) {
-        std::unique_ptr<Slot> slot = slots.take();
-        const DupeFile& file = files[hashed[i]];
-        std::string& fault = faults[i % window];
-        fault.clear();
-        digest(os, file, *slot, digests[i], flags[i], fault);
-        if (fault.empty() && !file.member.empty()) {
-            // A copy of its own size, as the read's buffer grows in large steps and stays
-            // with the slot for the next one.
-            const std::vector<uint8_t>& read = slot->scratch.member;
-            std::vector<uint8_t> copy(read.begin(), read.end());
-            std::lock_guard lock(keeping);
-            if (keptBytesInAll + copy.size() <= keptPackedBytes) {
-                keptBytesInAll += copy.size();
-                kept.emplace(hashed[i], std::move(copy));
-            }
+SizeClasses sizeClasses(const DupeFiles& files) {
+    SizeClasses classes;
+    classes.order.resize(files.size());
+    std::iota(classes.order.begin(), classes.order.end(), 0);
+    std::stable_sort(classes.order.begin(), classes.order.end(),
+                     [&](uint32_t a, uint32_t b) { return files[a].size < files[b].size; });
+    std::size_t held = 0;
+    for (std::size_t k = 0; k < classes.order.size();) {
+        std::size_t end = k + 1;
+        while (end < classes.order.size() &&
+               files[classes.order[end]].size == files[classes.order[k]].size)
+            ++end;
+        if (end - k >= 2) {
+            classes.starts.push_back(static_cast<uint32_t>(held));
+            for (; k < end; ++k) classes.order[held++] = classes.order[k];
         }
-        slots.give(std::move(slot));
-    };
-    auto tell = [&](std::size_t i) {
-        if (faults[i % window].empty()) return;
-        notice(dupeFileName(files[hashed[i]]), faults[i % window]);
-        whole = false;
-    };
-    if (!hashed.empty()) pool.run(hashed.size(), window, hash, tell);
+        k = end;
+    }
+    classes.starts.push_back(static_cast<uint32_t>(held));
+    classes.order.resize(held);
+    classes.order.shrink_to_fit();
+    return classes;
+}
 
+// The sets of the hashed modules that hash alike as bytes, or as the music of one kind, each
+// in the order of `hashed` (the walk's), the sets in the order of their firsts.
+std::vector<Candidates> alikeSets(const DupeFiles& files, std::span<const uint32_t> hashed,
+                                  const std::vector<Digest>& digests,
+                                  const std::vector<uint8_t>& flags) {
     Sets sets(hashed.size());
     std::vector<uint32_t> read;
     for (uint32_t i = 0; i < hashed.size(); ++i)
@@ -339,6 +350,99 @@ std::vector<Candidates> hashedSets(Os& os, const DupeFiles& files, WorkPool& poo
         candidates[setOf[r]].push_back(hashed[i]);
     }
     std::erase_if(candidates, [](const Candidates& c) { return c.size() < 2; });
+    return candidates;
+}
+
+// Faults by the module they are about: its place among the files, and why.
+using Faults = std::vector<std::pair<std::size_t, std::string>>;
+
+// What one class of a size gave, read and compared in memory.
+struct ClassFound {
+    std::vector<DupeGroup> groups;
+    Faults readFaults, compareFaults;
+};
+
+// A class whose modules all fit in memory at once, on one thread: each module read once,
+// hashed, and compared from its bytes held since, so nothing is read twice.
+void groupInMemory(Os& os, const DupeFiles& files, std::span<const uint32_t> members, Slot& slot,
+                   ClassFound& found) {
+    std::vector<Digest> digests(members.size());
+    std::vector<uint8_t> flags(members.size());
+    KeptMembers kept;
+    // The modules held so far by their hash: one that has the bytes and the kind of one of
+    // them shares its bytes, so that copies cost no memory.
+    std::unordered_multimap<uint64_t, std::size_t> heldByHash;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        std::string fault;
+        ReadBytes bytes;
+        const DupeFile& file = files[members[k]];
+        digest(os, file, slot, digests[k], flags[k], fault, &bytes);
+        if (!fault.empty()) {
+            found.readFaults.emplace_back(members[k], std::move(fault));
+            continue;
+        }
+        KeptBytes shared;
+        auto [from, to] = heldByHash.equal_range(digests[k].bytes.low64);
+        for (auto it = from; it != to && !shared; ++it) {
+            const std::size_t j = it->second;
+            const KeptBytes& other = kept.at(members[j]);
+            if (files[members[j]].kind == file.kind &&
+                std::equal(other->begin(), other->end(), bytes.view.begin(), bytes.view.end()))
+                shared = other;
+        }
+        if (!shared) {
+            shared = bytes.own.empty()
+                         ? std::make_shared<const std::vector<uint8_t>>(bytes.view.begin(),
+                                                                        bytes.view.end())
+                         : std::make_shared<const std::vector<uint8_t>>(std::move(bytes.own));
+            heldByHash.emplace(digests[k].bytes.low64, k);
+        }
+        kept.emplace(members[k], std::move(shared));
+    }
+    for (Candidates& set : alikeSets(files, members, digests, flags))
+        confirm(os, files, kept, Recheck::no, std::move(set), slot, found.groups,
+                found.compareFaults);
+}
+
+// Hashes the modules of the classes too large to hold, on every thread, and answers their
+// sets; each packed module of a set is kept in `kept` while the bound allows. Everything
+// else it needed is let go on return, before the comparisons.
+std::vector<Candidates> hashedSets(Os& os, const DupeFiles& files, std::vector<uint32_t> hashed,
+                                   WorkPool& pool, Slots& slots, KeptMembers& kept,
+                                   Faults& readFaults) {
+    std::sort(hashed.begin(), hashed.end()); // the walk's order
+    const std::size_t window = std::max<std::size_t>(
+        1, std::min(aheadPerThread * static_cast<std::size_t>(pool.threads()), hashed.size()));
+    std::vector<Digest> digests(hashed.size());
+    std::vector<uint8_t> flags(hashed.size());
+    std::vector<std::string> faults(window);
+    std::size_t keptBytesInAll = 0;
+    std::mutex keeping;
+    auto hash = [&](std::size_t i) {
+        std::unique_ptr<Slot> slot = slots.take();
+        const DupeFile& file = files[hashed[i]];
+        std::string& fault = faults[i % window];
+        fault.clear();
+        digest(os, file, *slot, digests[i], flags[i], fault);
+        if (fault.empty() && !file.member.empty()) {
+            // Each read unpacks into a buffer of its own: kept as it is, not copied.
+            std::vector<uint8_t>& read = slot->scratch.member;
+            std::lock_guard lock(keeping);
+            if (keptBytesInAll + read.size() <= keptPackedBytes) {
+                keptBytesInAll += read.size();
+                kept.emplace(hashed[i],
+                             std::make_shared<const std::vector<uint8_t>>(std::move(read)));
+                read = {};
+            }
+        }
+        slots.give(std::move(slot));
+    };
+    auto tell = [&](std::size_t i) {
+        if (!faults[i % window].empty()) readFaults.emplace_back(hashed[i], faults[i % window]);
+    };
+    if (!hashed.empty()) pool.run(hashed.size(), window, hash, tell);
+
+    std::vector<Candidates> candidates = alikeSets(files, hashed, digests, flags);
     // The packed modules that no set holds are let go before the comparisons.
     std::vector<bool> inSet(files.size());
     for (const Candidates& c : candidates)
@@ -350,32 +454,81 @@ std::vector<Candidates> hashedSets(Os& os, const DupeFiles& files, WorkPool& poo
 } // namespace
 
 bool groupDuplicates(Os& os, const DupeFiles& files, WorkPool& pool, const DupeNotice& notice,
-                     std::vector<DupeGroup>& groups) {
+                     std::vector<DupeGroup>& groups, std::size_t heldPerThread) {
     bool whole = true;
+    auto tellAll = [&](Faults& faults) {
+        std::stable_sort(faults.begin(), faults.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [file, why] : faults) {
+            notice(dupeFileName(files[file]), why);
+            whole = false;
+        }
+        faults = {};
+    };
     Slots slots;
-    KeptMembers kept;
-    std::vector<Candidates> candidates = hashedSets(os, files, pool, notice, slots, kept, whole);
+    const SizeClasses classes = sizeClasses(files);
 
-    // Each set confirmed on the pool, in the order of its first.
+    // The classes that fit in memory and are no more than a thread's share of all the bytes
+    // (or small anyway), so that no one thread is left with most of the work; the largest
+    // first, so that none is left with a large one at the end. The others' modules are hashed
+    // on every thread below.
+    auto classBytes = [&](uint32_t c) {
+        return static_cast<uint64_t>(files[classes.of(c).front()].size) * classes.of(c).size();
+    };
+    uint64_t allBytes = 0;
+    for (uint32_t c = 0; c < classes.count(); ++c) allBytes += classBytes(c);
+    const uint64_t share =
+        std::max<uint64_t>(allBytes / static_cast<uint64_t>(pool.threads()), smallClass);
+    std::vector<uint32_t> held, hashed;
+    for (uint32_t c = 0; c < classes.count(); ++c) {
+        if (classBytes(c) <= heldPerThread && classBytes(c) <= share) {
+            held.push_back(c);
+        } else {
+            const std::span<const uint32_t> members = classes.of(c);
+            hashed.insert(hashed.end(), members.begin(), members.end());
+        }
+    }
+    std::stable_sort(held.begin(), held.end(),
+                     [&](uint32_t a, uint32_t b) { return classBytes(a) > classBytes(b); });
+    std::vector<ClassFound> inMemory(held.size());
+    if (!held.empty())
+        pool.run(held.size(), [&](std::size_t k) {
+            std::unique_ptr<Slot> slot = slots.take();
+            groupInMemory(os, files, classes.of(held[k]), *slot, inMemory[k]);
+            slots.give(std::move(slot));
+        });
+
+    KeptMembers kept;
+    Faults readFaults, compareFaults;
+    std::vector<Candidates> candidates =
+        hashedSets(os, files, std::move(hashed), pool, slots, kept, readFaults);
+    for (ClassFound& f : inMemory) {
+        readFaults.insert(readFaults.end(), f.readFaults.begin(), f.readFaults.end());
+        compareFaults.insert(compareFaults.end(), f.compareFaults.begin(), f.compareFaults.end());
+        for (DupeGroup& g : f.groups) groups.push_back(std::move(g));
+    }
+    inMemory = {};
+    tellAll(readFaults);
+
+    // Each set of the large classes confirmed on the pool, in the order of its first.
     std::vector<std::vector<DupeGroup>> found(candidates.size());
-    std::vector<std::vector<std::pair<std::size_t, std::string>>> setFaults(candidates.size());
+    std::vector<Faults> setFaults(candidates.size());
     const std::size_t window = std::max<std::size_t>(
         1, std::min(aheadPerThread * static_cast<std::size_t>(pool.threads()), candidates.size()));
     auto check = [&](std::size_t c) {
         std::unique_ptr<Slot> slot = slots.take();
-        confirm(os, files, kept, std::move(candidates[c]), *slot, found[c], setFaults[c]);
+        confirm(os, files, kept, Recheck::yes, std::move(candidates[c]), *slot, found[c],
+                setFaults[c]);
         slots.give(std::move(slot));
     };
     auto take = [&](std::size_t c) {
-        for (const auto& [file, why] : setFaults[c]) {
-            notice(dupeFileName(files[file]), why);
-            whole = false;
-        }
+        compareFaults.insert(compareFaults.end(), setFaults[c].begin(), setFaults[c].end());
         setFaults[c] = {};
         for (DupeGroup& g : found[c]) groups.push_back(std::move(g));
         found[c] = {};
     };
     if (!candidates.empty()) pool.run(candidates.size(), window, check, take);
+    tellAll(compareFaults);
     std::stable_sort(groups.begin(), groups.end(), [](const DupeGroup& a, const DupeGroup& b) {
         return a.members.front().file < b.members.front().file;
     });

@@ -34,25 +34,30 @@ bool archiveUnchanged(Os& os, const DupeFile& file) {
 } // namespace
 
 ModuleBytes::ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
-                         const std::vector<uint8_t>* known)
-    : os_(os), file_(file), scratch_(scratch) {
+                         const std::vector<uint8_t>* known, Recheck recheck)
+    : os_(os), file_(file), scratch_(scratch), recheck_(recheck == Recheck::yes) {
+    if (known) { // read before, when it was the file the walk met
+        if (known->size() != static_cast<std::size_t>(file.size) ||
+            (recheck_ && !archiveUnchanged(os, file)))
+            fault_ = changedWhileRead;
+        member_ = *known;
+        size_ = member_.size();
+        return;
+    }
     if (!file.member.empty()) {
         if (!archiveUnchanged(os, file)) {
             fault_ = changedWhileRead;
             return;
         }
-        if (!known) {
-            auto bytes = readMember(os, file.name, file.member, moduleMemberLimit);
-            if (bytes)
-                scratch.member = std::move(*bytes);
-            else
-                fault_ = bytes.fault().text();
-            known = &scratch.member;
-        }
-        if (fault_.empty() &&
-            (known->size() != static_cast<std::size_t>(file.size) || !archiveUnchanged(os, file)))
+        auto bytes = readMember(os, file.name, file.member, moduleMemberLimit);
+        if (bytes)
+            scratch.member = std::move(*bytes);
+        else
+            fault_ = bytes.fault().text();
+        if (fault_.empty() && (scratch.member.size() != static_cast<std::size_t>(file.size) ||
+                               !archiveUnchanged(os, file)))
             fault_ = changedWhileRead;
-        member_ = *known;
+        member_ = scratch.member;
         size_ = member_.size();
         return;
     }
@@ -105,6 +110,7 @@ bool ModuleBytes::read(std::size_t at, std::size_t n, std::span<const uint8_t>& 
 
 bool ModuleBytes::unchanged() {
     if (!fault_.empty()) return false;
+    if (!recheck_) return true;
     bool same = true;
     if (fd_ >= 0) {
         struct stat st;

@@ -36,14 +36,18 @@ struct DupeScratch {
     std::size_t pieceRoom_ = 0;
 };
 
+// Whether bytes of a module read before are checked against its file again when they are used.
+enum class Recheck { yes, no };
+
 // A module's bytes as they are compared: a loose file through its own descriptor, a packed
 // module in memory. Each read checks that the file is still the one the walk met.
 class ModuleBytes {
   public:
-    // A packed module whose bytes were read before comes from `known`, once its archive is
-    // found unchanged.
+    // A module whose bytes were read before comes from `known`, once its file (or archive) is
+    // found unchanged; with `recheck` no, not even that: they were read and checked whole
+    // just before.
     ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
-                const std::vector<uint8_t>* known = nullptr);
+                const std::vector<uint8_t>* known = nullptr, Recheck recheck = Recheck::yes);
     ModuleBytes(const ModuleBytes&) = delete;
     ModuleBytes& operator=(const ModuleBytes&) = delete;
     ~ModuleBytes();
@@ -73,6 +77,7 @@ class ModuleBytes {
     std::size_t size_ = 0;
     std::size_t pieceAt_ = SIZE_MAX, pieceLength_ = 0; // what the scratch piece holds
     std::string fault_;
+    bool recheck_ = true;
 };
 
 // The words a notice uses for a module that changed while it was read.
