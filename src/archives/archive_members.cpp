@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <memory>
 
+#include "archives/seven_zip_header.h"
 #include "file_id_diz/diz_name.h"
 #include "formats/module_kind.h"
 #include "libraries/archive_library.h"
@@ -461,6 +462,20 @@ ArchiveLook lookAtEntries(ArchiveReading& r, const std::string& realName,
     return result;
 }
 
+// A 7z whose header would make libarchive allocate past the budget, or that points outside
+// the file, is not handed to libarchive at all.
+std::optional<ArchiveLook::State> screenedState(SevenZipHeader header) {
+    switch (header) {
+    case SevenZipHeader::fine:
+        return std::nullopt;
+    case SevenZipHeader::damaged:
+        return ArchiveLook::damaged;
+    case SevenZipHeader::tooCostly:
+        return ArchiveLook::tooCostly;
+    }
+    return std::nullopt;
+}
+
 ArchiveLook look(ArchiveReading& r, const std::string& realName, const MemberReach& reach) {
     ArchiveLook result = lookAtEntries(r, realName, reach);
     result.spent = r.spent();
@@ -527,6 +542,10 @@ ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::st
     }
     // Without libarchive, as an archive that cannot be opened: a file of no known kind.
     if (!lib) return result;
+    if (const auto state = screenedState(screenSevenZipFile(file.get(), budget))) {
+        result.state = *state;
+        return result;
+    }
     Utf8Names utf8;
     ArchiveReading r(*lib, Readers::look, Policy::lenient, budget, cancel);
     if (!r.open(std::move(file))) {
@@ -540,6 +559,11 @@ ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::stri
                                  const MemberReach& reach) {
     const ArchiveLibrary* lib = archiveLibrary();
     if (!lib) return {};
+    if (const auto state = screenedState(screenSevenZipBytes(bytes, lookBudget))) {
+        ArchiveLook result;
+        result.state = *state;
+        return result;
+    }
     Utf8Names utf8;
     const Cancel never;
     ArchiveReading r(*lib, Readers::look, Policy::lenient, lookBudget, never);
@@ -575,6 +599,9 @@ Outcome<std::vector<uint8_t>> readMember(Os& os, const std::string& realName,
     FileHandle file;
     if (OsError err = os.openRegularFile(realName, file)) return Fault("cannot open", err.text());
     if (!lib) return Fault("libarchive not found");
+    if (const auto state = screenedState(screenSevenZipFile(file.get(), budget)))
+        return *state == ArchiveLook::tooCostly ? Fault("too costly to read")
+                                                : Fault("damaged archive");
     Utf8Names utf8;
     ArchiveReading r(*lib, Readers::look, Policy::lenient, budget, cancel);
     if (!r.open(std::move(file))) return Fault("damaged archive");

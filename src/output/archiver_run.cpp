@@ -18,10 +18,6 @@ namespace bw {
 
 namespace {
 
-bool stopAsked() {
-    return pendingStopSignal() != 0;
-}
-
 RunResult startArchiver(Program& p, const std::string& program,
                         const std::vector<std::string>& args) {
     FoundProgram found = findProgram(p.os, program);
@@ -44,8 +40,8 @@ ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const Song
     // An exit status of 0 proves nothing: the module goes only once its archive is seen to
     // hold it whole.
     const std::string archive = packedArchive(program, record.realName);
-    // A stop signal ends the check at once, and the module stays.
-    if (Fault fault = archiveHoldsFile(p.os, archive, record.realName, stopAsked)) {
+    // A stop signal or a key ends the check at once, and the module stays.
+    if (Fault fault = archiveHoldsFile(p.os, archive, record.realName, checkAbandoned(p))) {
         reportFailure(p, record.realName + " kept: " + archive + " " + fault.text());
         return ArchiverRun::packed;
     }

@@ -1,5 +1,9 @@
 #include "output/normal_screen.h"
 
+#include <chrono>
+
+#include "platform/stop_signal.h"
+
 namespace bw {
 
 void waitOnNormalScreen(Program& p, const std::string& line) {
@@ -19,6 +23,17 @@ void leaveOnNormalScreen(Program& p, const std::vector<std::string>& lines) {
     p.console.suspendTerminal();
     for (const auto& line : lines) p.console.suspendedMessage(line);
     p.console.resumeTerminal();
+}
+
+std::function<bool()> checkAbandoned(Program& p) {
+    using Clock = std::chrono::steady_clock;
+    return [&p, asked = Clock::time_point{}]() mutable {
+        if (pendingStopSignal() != 0) return true;
+        const Clock::time_point now = Clock::now();
+        if (now - asked < std::chrono::milliseconds(20)) return false;
+        asked = now;
+        return p.console.suspendedKeyTyped();
+    };
 }
 
 } // namespace bw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ void waitOnNormalScreen(Program& p, const std::string& line);
 
 // The same from the program's own screen: the terminal is handed back for it and taken again.
 void noticeOnNormalScreen(Program& p, const std::string& line);
+
+// For a check that reads an archive while the terminal is handed back: a stop signal ends it,
+// and so does a key typed meanwhile (the terminal is asked at most every 20 ms).
+std::function<bool()> checkAbandoned(Program& p);
 
 // Lines left on the normal screen without a wait, where the user finds them with the
 // archivers' output.

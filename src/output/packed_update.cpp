@@ -50,14 +50,14 @@ const MemberSum* find(const std::vector<MemberSum>& sums, const std::string& nam
     return nullptr;
 }
 
-// A stop signal ends the reading at once, and the archive stays.
+// A stop signal ends the reading of the archive at once, and the archive stays.
 bool stopAsked() {
     return pendingStopSignal() != 0;
 }
 
 // The update reads what it must of the archive and its copy, whatever that costs.
-ArchiveLook lookWhole(Program& p, const std::string& archive) {
-    return lookIntoArchive(p.os, archive, {}, stopAsked, unbounded);
+ArchiveLook lookWhole(Program& p, const std::string& archive, const Cancel& cancel) {
+    return lookIntoArchive(p.os, archive, {}, cancel, unbounded);
 }
 
 // Why the copy may not replace the archive. It must read back as its format's own tools read
@@ -67,7 +67,7 @@ ArchiveLook lookWhole(Program& p, const std::string& archive) {
 Fault copyFault(Program& p, const std::string& copy, const SongRecord& record,
                 const std::vector<uint8_t>& module, const std::vector<MemberSum>& before,
                 const std::string& diz) {
-    auto after = archiveMemberSums(p.os, copy, true, stopAsked);
+    auto after = archiveMemberSums(p.os, copy, true, checkAbandoned(p));
     if (!after) {
         const std::string& why = after.fault().why();
         return Fault(why == "cannot be read by its directory"
@@ -76,11 +76,14 @@ Fault copyFault(Program& p, const std::string& copy, const SongRecord& record,
                          ? "the new archive was not checked: stopped"
                          : "the new archive cannot be read");
     }
-    ArchiveLook look = lookWhole(p, copy);
+    ArchiveLook look = lookWhole(p, copy, checkAbandoned(p));
+    if (look.state == ArchiveLook::cancelled)
+        return Fault("the new archive was not checked: stopped");
     if (look.state != ArchiveLook::readable) return Fault("the new archive cannot be read");
     if (!look.packed() || look.member() != record.member)
         return Fault("the new archive does not hold the module alone");
-    auto bytes = readMember(p.os, copy, record.member, moduleMemberLimit, unbounded, stopAsked);
+    auto bytes =
+        readMember(p.os, copy, record.member, moduleMemberLimit, unbounded, checkAbandoned(p));
     if (!bytes || *bytes != module) return Fault("the module in the new archive differs");
     if (!look.dizPlain() || look.diz != diz)
         return Fault("the new archive does not hold the new FILE_ID.DIZ");
@@ -120,7 +123,7 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
     }
 
     const std::optional<FileIdentity> before = p.os.fileIdentity(target);
-    const ArchiveLook now = lookWhole(p, target);
+    const ArchiveLook now = lookWhole(p, target, stopAsked);
     if (Fault fault = namesFault(now)) return untouched(fault.why());
     auto module = readMember(p.os, target, record.member, moduleMemberLimit, unbounded);
     if (!module) return untouched("its module cannot be read: " + module.fault().why());

@@ -61,6 +61,7 @@ class Console {
     // While suspended: a line below what the child printed, and a wait for one key stroke.
     void suspendedMessage(std::string_view line) { terminal_.suspendedMessage(line); }
     void waitSuspendedKey() { terminal_.waitSuspendedKey(); }
+    bool suspendedKeyTyped() { return terminal_.suspendedKeyTyped(); }
 
   private:
     void scrollUp();

@@ -34,6 +34,8 @@ class Terminal {
     // colour, and a wait for one whole key stroke there.
     virtual void suspendedMessage(std::string_view line) = 0;
     virtual void waitSuspendedKey() = 0;
+    // While suspended: whether a whole key stroke has been typed (it is taken); never waits.
+    virtual bool suspendedKeyTyped() { return false; }
     // Gives the terminal back to the shell for good.
     virtual void shutdown() {}
 };

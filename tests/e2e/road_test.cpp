@@ -171,6 +171,37 @@ TEST_F(RealTerminal, AnArchiverThatFailsKeepsTheModuleAndTheBatchGoesOn) {
     EXPECT_EQ(s.exitCode(), 0);
 }
 
+// A key typed while the batch is on the normal screen, before the archive is checked, ends
+// the check: the module stays beside its archive, and the line says it was not checked.
+TEST_F(RealTerminal, AKeyBeforeTheCheckOfAnArchiveKeepsTheModule) {
+    // zip, and a second before the check.
+    const auto script = program.programDir() / "zip";
+    std::ofstream(script) << "#!/bin/sh\n/usr/bin/zip \"$@\" && echo packed && sleep 1\n";
+    fs::permissions(script, fs::perms::owner_all);
+    program.writeSettings(settingsText("zip", "-q"));
+    program.writeModule("keep.mod", modModule("Keep Me", {"a"}));
+    TmuxOptions options;
+    options.env.emplace_back("PATH", program.programDir().string() + ":/usr/bin:/bin");
+    auto& s = program.start(options);
+    ASSERT_TRUE(rowHas(12, "KEEP")) << s.screenText();
+    s.sendKey("F2");
+    s.sendKey("Enter");
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)"));
+    s.type("y");
+    ASSERT_TRUE(s.waitForText("packed")) << s.screenText();
+    s.type("x");
+    ASSERT_TRUE(s.waitForText("keep.mod kept: keep.zip was not checked: stopped"))
+        << s.screenText();
+    EXPECT_TRUE(program.moduleExists("keep.mod"));
+    EXPECT_TRUE(program.moduleExists("keep.zip"));
+    s.sendKey("Space");
+    ASSERT_TRUE(rowHas(12, "    KEEP     MOD")) << s.screenText();
+    s.sendKey("Escape");
+    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)"));
+    s.type("y");
+    EXPECT_EQ(s.exitCode(), 0);
+}
+
 struct Stop {
     const char* what;
     bool settings;

@@ -488,6 +488,22 @@ TEST_F(BatchTest, AModuleIsDeletedOnlyWhenItsArchiveHoldsItByteForByte) {
     EXPECT_EQ(recordFiles(), (Words{"song2.mod"}));
 }
 
+// A key typed while the archive is checked ends the check: the module and the archive stay,
+// and the line says the archive was not checked.
+TEST_F(BatchTest, AKeyDuringTheCheckBeforeADeleteKeepsTheModule) {
+    useArchiver("zip", "zip -q \"$2\" \"$3\" FILE_ID.DIZ", "-q");
+    addModules({tagCompressDelete, tagNone});
+    h.terminal.keysWhileChecking = 1;
+    h.terminal.key('x');
+    EXPECT_FALSE(batch()) << "the module is kept: no exit screen";
+    EXPECT_EQ(h.terminal.messages, (Words{"song1.mod kept: song1.zip was not checked: stopped",
+                                          "Press any key to go on."}));
+    EXPECT_EQ(h.terminal.keysWhileChecking, 0);
+    EXPECT_EQ(h.modules.read("song1.mod"), "module bytes of song1.mod");
+    EXPECT_TRUE(exists("song1.zip"));
+    EXPECT_EQ(recordFiles(), (Words{"song1.mod", "song2.mod"}));
+}
+
 TEST_F(BatchTest, AnArchiverThatMayNotBeRunIsDoserror5) {
     writeArchiver("noexec", "");
     std::filesystem::permissions(bin / "noexec", std::filesystem::perms::owner_read);

@@ -162,6 +162,25 @@ TEST_F(PackedBatch, AnArchiverThatFailsOrSpoilsTheCopyLeavesTheArchiveAlone) {
     EXPECT_EQ(runs().front(), (Words{"-q", ".~song.zip", "FILE_ID.DIZ"}));
 }
 
+// A key typed while the copy is checked ends the check: the archive stays as it was, and the
+// copy goes.
+TEST_F(PackedBatch, AKeyDuringTheCheckOfTheCopyLeavesTheArchiveAlone) {
+    const std::string original = zipWithOldDiz();
+    h.os.env["PATH"] = bin.string() + ":/usr/bin:/bin";
+    useArchiver("fakearc", "zip -q \"$2\" FILE_ID.DIZ", "-q");
+    SongRecord& r = addPacked("song.zip", original, tagCompress);
+    r.author = "Purple Motion";
+    h.terminal.keysWhileChecking = 1;
+    h.terminal.key(' ');
+    EXPECT_FALSE(batch());
+    EXPECT_EQ(h.terminal.keysWhileChecking, 0);
+    EXPECT_EQ(h.modules.read("song.zip"), original);
+    EXPECT_EQ(directory(), Words{"song.zip"});
+    ASSERT_FALSE(h.terminal.messages.empty());
+    EXPECT_EQ(h.terminal.messages[0],
+              "song.zip not changed: the new archive was not checked: stopped");
+}
+
 // The line says why the module cannot be read.
 TEST_F(PackedBatch, AnArchiveWhoseModuleCannotBeReadIsNotTouched) {
     const std::string zip = archiveBytes({{"velvet.xm", module.bytes.str()}});

@@ -42,6 +42,13 @@ class ScriptedTerminal : public Terminal {
     void shutdown() override { shutDown = true; }
     void suspendedMessage(std::string_view line) override { messages.emplace_back(line); }
     void waitSuspendedKey() override { readStroke(); }
+    // Keys typed while an archive is checked on the normal screen, apart from the script.
+    bool suspendedKeyTyped() override {
+        if (suspends <= resumes || keysWhileChecking == 0) return false;
+        --keysWhileChecking;
+        return true;
+    }
+    int keysWhileChecking = 0;
 
     // One stroke for a KeyCode: extended keys arrive as 0 and their scan code, typed letters
     // as their code page 437 byte.

@@ -611,6 +611,21 @@ void CursesTerminal::waitSuspendedKey() {
     });
 }
 
+bool CursesTerminal::suspendedKeyTyped() {
+    if (!suspended_) return false;
+    // The shell's mode keeps typed keys in the line until Enter; without it they can be read.
+    RawTty raw(fileno(options_.input));
+    std::deque<Stroke> strokes;
+    bool typed = false;
+    pump(strokes, false, [&] {
+        for (const Stroke& stroke : strokes)
+            if (stroke.kind == Stroke::Kind::key) typed = true;
+        strokes.clear();
+        return typed;
+    });
+    return typed;
+}
+
 // On a terminal that has no screen of its own to leave, the frame is cleared, so that what
 // comes next (a child's output, the exit lines, the shell's prompt) starts at the top.
 void CursesTerminal::clearWithoutAlternateScreen() {

@@ -51,6 +51,7 @@ class CursesTerminal : public Terminal {
     void resume() override;
     void suspendedMessage(std::string_view line) override;
     void waitSuspendedKey() override;
+    bool suspendedKeyTyped() override;
     void shutdown() override;
     // The terminal read nothing after a stop signal: the exit lines go to standard error.
     bool outputStalled() const { return stalled_; }
