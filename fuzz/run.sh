@@ -35,8 +35,8 @@ for t in $targets; do
     # and touches little of it; what is really used stays bound by the RSS limit.
     malloc_limit=2048
     timeout=10
-    # Such a 7z takes 9 s under AddressSanitizer, which zeroes the 7 GB calloc: too near 10 s
-    # on a busy machine.
+    # Counts inside a 7z's packed header still reach libarchive's allocations, which the
+    # sanitizer zeroes: such an input may take seconds, too near 10 on a busy machine.
     [ "$t" = fuzz_archive ] && malloc_limit=16384 && timeout=30
     if "$build/fuzz/$t" -max_total_time="$seconds" -max_len=65536 -timeout="$timeout" \
         -rss_limit_mb=2048 -malloc_limit_mb="$malloc_limit" -print_final_stats=1 -artifact_prefix="$work/artifacts/$t-" \
