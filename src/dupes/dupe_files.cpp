@@ -26,12 +26,6 @@ struct Look {
     bool failed = false;
 };
 
-FileIdentity identityOf(const struct stat& st) {
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-            static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-            static_cast<int64_t>(st.st_mtim.tv_nsec)};
-}
-
 // The members' names and sizes are all a pack's look needs; none of their bytes.
 void noMemberBytes(const KindInfo&, ByteView) {}
 

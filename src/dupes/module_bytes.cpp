@@ -8,23 +8,14 @@
 #include "archives/archive_members.h"
 #include "formats/probe.h"
 #include "model/song_record.h"
+#include "platform/module_file.h"
 
 namespace bw {
 
 namespace {
 
-int openForReading(const std::string& name) {
-    // O_NONBLOCK: a pipe put in place of a module after the walk must not hang the program.
-    constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    int fd = ::open(name.c_str(), flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM) fd = ::open(name.c_str(), flags); // not the owner
-    return fd;
-}
-
 bool sameFile(const struct stat& st, const FileIdentity& id) {
-    return S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == id.device &&
-           static_cast<uint64_t>(st.st_ino) == id.inode && st.st_size == id.size &&
-           st.st_mtim.tv_sec == id.mtimeSeconds && st.st_mtim.tv_nsec == id.mtimeNanoseconds;
+    return S_ISREG(st.st_mode) && identityOf(st) == id;
 }
 
 bool archiveUnchanged(Os& os, const DupeFile& file) {
@@ -61,7 +52,7 @@ ModuleBytes::ModuleBytes(Os& os, const DupeFile& file, DupeScratch& scratch,
         size_ = member_.size();
         return;
     }
-    fd_ = openForReading(file.name);
+    fd_ = openModuleForReading(file.name);
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0) {
         fault_ = OsError::ofErrno(errno).text();

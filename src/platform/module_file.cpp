@@ -30,7 +30,9 @@ constexpr std::size_t largestStrideRead = 32 * 1024;
 // A stretch announced ahead (an IT module's patterns) comes in one read up to this size.
 constexpr std::size_t largestHint = 1024 * 1024;
 
-int openForReading(const std::string& name) {
+} // namespace
+
+int openModuleForReading(const std::string& name) {
     // O_NONBLOCK: a pipe put in place of a module after the scan must not hang the program.
     constexpr int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(name.c_str(), flags | O_NOATIME);
@@ -39,12 +41,10 @@ int openForReading(const std::string& name) {
     return fd;
 }
 
-} // namespace
-
 std::unique_ptr<ModuleFile> ModuleFile::open(const std::string& realName, std::size_t limit) {
     // Default-initialised: the head's bytes are not zeroed before a read fills them.
     std::unique_ptr<ModuleFile> file(new ModuleFile);
-    file->fd_ = openForReading(realName);
+    file->fd_ = openModuleForReading(realName);
     if (file->fd_ < 0) {
         file->error_ = OsError::ofErrno(errno);
         return file;

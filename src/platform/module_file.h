@@ -12,6 +12,10 @@
 
 namespace bw {
 
+// A module opened for reading as every reader opens one: never blocking on a pipe, and
+// leaving the access time alone where the user may. -1 with errno set when it cannot be.
+int openModuleForReading(const std::string& name);
+
 // A module opened by its real name and read with pread as its readers ask: its head into a
 // small buffer of its own, every other stretch into a piece that lasts while the file is
 // open (or until a forward walk lets the bytes before it go). Nothing is mapped, so a file

@@ -320,12 +320,16 @@ OsError Os::regularFileSize(const std::string& name, int64_t& size) {
     return {};
 }
 
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+            static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
 std::optional<FileIdentity> Os::fileIdentity(const std::string& name) {
     struct stat st;
     if (stat(name.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                        static_cast<int64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
-                        static_cast<int64_t>(st.st_mtim.tv_nsec)};
+    return identityOf(st);
 }
 
 FileLock::~FileLock() {

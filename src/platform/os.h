@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/file_handle.h"
@@ -63,6 +64,8 @@ struct FileIdentity {
     int64_t size = 0, mtimeSeconds = 0, mtimeNanoseconds = 0;
     bool operator==(const FileIdentity&) const = default;
 };
+// The identity of a file by its status.
+FileIdentity identityOf(const struct stat& st);
 
 // An exclusive flock on an open file (the current directory, a lock file), given up when this
 // goes.
