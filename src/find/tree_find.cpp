@@ -113,9 +113,15 @@ bool fileHolds(Search& s, const Place& place, SongTextBuffer& buf) {
     record.title = std::string(titleWidth, ' ');
     if (const KindInfo* kind = kindOf(entry)) {
         auto module = s.run.os.openModule(path);
-        if (module->ok()) kind->probe(module->view(), *kind, record);
-        if (holdsText(s.text, record, place.kept)) return true;
-        readModuleSongText(kind, *module, buf);
+        if (kind->probeWithText) {
+            // A kind read through libopenmpt: one load gives the title and the names.
+            readModule(*kind, *module, record, buf);
+            if (holdsText(s.text, record, place.kept)) return true;
+        } else {
+            if (module->ok()) kind->probe(module->view(), *kind, record);
+            if (holdsText(s.text, record, place.kept)) return true;
+            readModuleSongText(kind, *module, buf);
+        }
     } else {
         const ArchiveLook look = lookForText(s.run.os, path);
         takePackedLook(look, record);

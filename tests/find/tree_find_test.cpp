@@ -164,6 +164,16 @@ TEST(TreeFind, FindsANameTitleTypedFieldOrSongTextWhateverTheCase) {
     }
 }
 
+// A module read through libopenmpt gives its names from the same load as its title.
+TEST(TreeFind, FindsASampleNameOfAModuleLibopenmptReads) {
+    Collection c;
+    c.settings.patternCount = 3;
+    c.settings.patterns[3] = "*.OKT";
+    put(c.top / "pop/deep/track.okt", test::oktModule({"warm lead vox", "sub bass"}).str());
+    const std::string found = c.found({"rock", 2, "", ""}, "LEAD VOX");
+    EXPECT_EQ(found.substr(0, found.find(" #")), "pop/deep/track.okt");
+}
+
 TEST(TreeFind, AStopWantedEndsTheFindWithoutAHit) {
     Collection c;
     int asked = 0;
