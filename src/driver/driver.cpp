@@ -1,8 +1,6 @@
 #include "driver/driver.h"
 #include "reading/file_reading.h"
 
-#include <algorithm>
-
 #include "browser/browse_keys.h"
 #include "browser/key_wait.h"
 #include "browser/main_screen.h"
@@ -20,7 +18,6 @@
 #include "output/batch.h"
 #include "platform/console_layer.h"
 #include "platform/program_exit.h"
-#include "platform/work_pool.h"
 #include "program/playing_control.h"
 #include "program/screen_layout.h"
 #include "settings/settings_reader.h"
@@ -34,13 +31,6 @@ void startCycle(Program& p) {
     setPaletteColour(p.console, fieldBackground, fieldTint.r, fieldTint.g, fieldTint.b);
     p.table = FileTable{};
     p.songText = SongTextBuffer{};
-}
-
-void probeAllRecords(Program& p) {
-    // No more threads than records: a directory of three modules starts none of its own.
-    const int threads = poolThreads(p.os), records = static_cast<int>(p.records.size());
-    WorkPool pool(std::max(1, std::min(threads, records)));
-    pool.run(p.records.size(), [&p](std::size_t i) { probeModuleHeader(p.os, p.records[i]); });
 }
 
 void browseLoop(Program& p) {

@@ -8,7 +8,6 @@ namespace bw {
 [[noreturn]] void runCycles(Program& p);
 
 void startCycle(Program& p);
-void probeAllRecords(Program& p);
 void browseLoop(Program& p); // returns on a confirmed Enter
 
 } // namespace bw

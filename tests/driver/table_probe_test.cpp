@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "browser/probe_run.h"
 #include "catalogue/catalogue_fixtures.h"
 #include "catalogue/scan.h"
-#include "driver/driver.h"
 #include "formats/module_fixtures.h"
 #include "support/harness.h"
 
@@ -30,7 +30,12 @@ std::vector<Probed> probeTable(const std::string& threads) {
     }
     test::usePatterns(h.p(), "*.*");
     scanDirectory(h.p());
-    probeAllRecords(h.p());
+    // The rows on screen first, the rest on the threads behind the frame, each row claimed
+    // by the browser as it would be when it comes on screen.
+    startProbing(h.p());
+    probeBehindFrame(h.p());
+    for (int k = 1; k <= h.p().state.fileCount; ++k) ensureProbed(h.p(), k);
+    stopProbing(h.p());
     std::vector<Probed> probed;
     for (const SongRecord& r : h.p().records)
         probed.push_back({r.realName, r.title.str(), r.channels});
