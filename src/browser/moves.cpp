@@ -1,8 +1,8 @@
 #include "browser/moves.h"
-#include "browser/probe_run.h"
-#include "reading/file_reading.h"
 
+#include "browser/probe_run.h"
 #include "formats/loader.h"
+#include "reading/file_reading.h"
 
 namespace bw {
 

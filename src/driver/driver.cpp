@@ -1,5 +1,4 @@
 #include "driver/driver.h"
-#include "reading/file_reading.h"
 
 #include "browser/browse_keys.h"
 #include "browser/key_wait.h"
@@ -20,6 +19,7 @@
 #include "platform/program_exit.h"
 #include "program/playing_control.h"
 #include "program/screen_layout.h"
+#include "reading/file_reading.h"
 #include "settings/settings_reader.h"
 
 namespace bw {

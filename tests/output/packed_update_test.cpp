@@ -1,5 +1,4 @@
 #include "batch_fixture.h"
-#include "reading/file_reading.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include "file_id_diz/diz_writing.h"
 #include "formats/module_fixtures.h"
 #include "formats/probe.h"
+#include "reading/file_reading.h"
 #include "support/archive_builder.h"
 #include "support/run_command.h"
 
