@@ -11,6 +11,7 @@
 #include "catalogue/sort_table.h"
 #include "formats/module_kind.h"
 #include "platform/dos_time.h"
+#include "platform/joined_path.h"
 #include "program/playing_control.h"
 #include "program/screen_layout.h"
 #include "reading/file_reading.h"
@@ -25,10 +26,6 @@ std::string parentOf(const std::string& path) {
 
 std::string lastPart(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
-}
-
-std::string joined(const std::string& directory, const std::string& name) {
-    return directory.ends_with('/') ? directory + name : directory + "/" + name;
 }
 
 // "." and ".." parts and doubled slashes taken out, as a walk would have gone.
@@ -195,7 +192,7 @@ void openCurrentDirectory(Program& p, const std::string& cursorOn) {
 
 bool enterFolder(Program& p, const FolderEntry& folder) {
     const std::string name = folder.realName;
-    return moveTo(p, name, joined(p.walk.shown, name), name, {});
+    return moveTo(p, name, joinedPath(p.walk.shown, name), name, {});
 }
 
 bool enterPack(Program& p, int file) {
@@ -241,7 +238,7 @@ void leaveRemovedDirectory(Program& p) {
 
 bool showFile(Program& p, const std::string& directory, const std::string& realName) {
     const std::string target =
-        normalised(directory.starts_with('/') ? directory : joined(p.walk.start, directory));
+        normalised(directory.starts_with('/') ? directory : joinedPath(p.walk.start, directory));
     if (target == p.walk.shown && !p.walk.pack.empty())
         leavePack(p); // out of the pack to a file beside it
     else if (target != p.walk.shown && !moveTo(p, target, target, target, realName))

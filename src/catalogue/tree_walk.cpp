@@ -1,5 +1,7 @@
 #include "catalogue/tree_walk.h"
 
+#include "platform/joined_path.h"
+
 namespace bw {
 
 namespace {
@@ -16,10 +18,7 @@ void walkDirectory(const Walk& w, const std::string& path) {
     Os& os = w.os;
     const TreeVisit& visit = w.visit;
     DirectoryListing listing;
-    const std::string place = w.top.empty()          ? path
-                              : path.empty()         ? w.top
-                              : w.top.ends_with('/') ? w.top + path
-                                                     : w.top + "/" + path;
+    const std::string place = joinedPath(w.top, path);
     if (OsError err = os.readDirectory(place, listing, FileStatus::fromEntry)) {
         if (visit.unreadable) visit.unreadable(path, err);
         return;
@@ -34,8 +33,7 @@ void walkDirectory(const Walk& w, const std::string& path) {
         }
     }
     if (w.scope != TreeScope::tree) return;
-    for (const std::string& name : listing.directories)
-        walkDirectory(w, path.empty() ? name : path + "/" + name);
+    for (const std::string& name : listing.directories) walkDirectory(w, joinedPath(path, name));
 }
 
 } // namespace

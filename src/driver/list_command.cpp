@@ -15,6 +15,7 @@
 #include "formats/loader.h"
 #include "formats/module_kind.h"
 #include "formats/probe.h"
+#include "platform/joined_path.h"
 #include "platform/program_exit.h"
 #include "platform/work_pool.h"
 #include "settings/settings_reader.h"
@@ -206,8 +207,7 @@ void printBatch(ListRun& run) {
 // The real path of the directory at `path` from the top; of them the root alone ends in a
 // slash.
 std::string realPath(const ListRun& run, const std::string& path) {
-    if (path.empty()) return run.top;
-    return run.top.ends_with('/') ? run.top + path : run.top + "/" + path;
+    return joinedPath(run.top, path);
 }
 
 // The admitted files of the directory at `path` from the top ("" for the top itself).

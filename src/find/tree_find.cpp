@@ -13,6 +13,7 @@
 #include "formats/loader.h"
 #include "formats/module_kind.h"
 #include "platform/cp437.h"
+#include "platform/joined_path.h"
 
 namespace bw {
 
@@ -26,12 +27,6 @@ constexpr std::size_t readAheadPerThread = 8;
 // that the stop question is asked often and a huge directory costs no more memory than its
 // listing.
 constexpr std::size_t batchFiles = 1024;
-
-std::string joined(const std::string& path, const std::string& name) {
-    if (path.empty()) return name;
-    if (name.empty()) return path;
-    return path.ends_with('/') ? path + name : path + "/" + name;
-}
 
 // The directories on the way from the top to `path` ("" for none): "a/b" gives "a", "b".
 std::vector<std::string> components(const std::string& path) {
@@ -106,7 +101,7 @@ bool songTextHolds(const FoldedText& text, const SongTextBuffer& buf) {
 bool fileHolds(Search& s, const Place& place, SongTextBuffer& buf) {
     const FileEntry& entry = place.directory->files[place.index].entry;
     if (s.text.foundIn(cp437FromUtf8(place.directory->name(place.index), 0))) return true;
-    const std::string path = joined(s.top, entry.realName);
+    const std::string path = joinedPath(s.top, entry.realName);
     SongRecord record;
     record.name = entry.name;
     record.ext = entry.ext;
@@ -188,7 +183,7 @@ void searchFiles(Search& s, const std::string& path, std::vector<ListedFile>&& f
     d.files = std::move(files);
     d.nameAt = path.empty() ? 0 : path.size() + 1;
     std::string notice; // a kept file in trouble is the browser's to report, not a find's
-    for (auto& kept : readKeptDescriptions(s.run.os, joined(s.topReal, path), notice))
+    for (auto& kept : readKeptDescriptions(s.run.os, joinedPath(s.topReal, path), notice))
         d.kept[kept.realName][kept.occurrence] = std::move(kept);
     // The occurrences of a name count from the top of the list.
     std::map<std::string, int> seen;
@@ -203,7 +198,7 @@ void searchFiles(Search& s, const std::string& path, std::vector<ListedFile>&& f
 // The directory's listing, or none when it cannot be read.
 DirectoryListing readListing(Search& s, const std::string& path) {
     DirectoryListing listing;
-    if (s.run.os.readDirectory(joined(s.top, path), listing, FileStatus::fromEntry)) return {};
+    if (s.run.os.readDirectory(joinedPath(s.top, path), listing, FileStatus::fromEntry)) return {};
     return listing;
 }
 
@@ -235,7 +230,7 @@ void searchFolders(Search& s, const std::string& path, const std::vector<std::st
     for (const std::string& name : folders) {
         if (from && name < *from) continue;
         if (before && name >= *before) break;
-        searchTree(s, joined(path, name));
+        searchTree(s, joinedPath(path, name));
     }
 }
 
@@ -251,7 +246,7 @@ void searchAfter(Search& s, const FindPlace& from, const std::vector<std::string
     // Up the way to the top: each directory's folders after the one the way went through.
     for (std::size_t depth = way.size(); depth-- > 0;) {
         std::string path;
-        for (std::size_t i = 0; i < depth; ++i) path = joined(path, way[i]);
+        for (std::size_t i = 0; i < depth; ++i) path = joinedPath(path, way[i]);
         const std::string after = way[depth] + '\0'; // the least name beyond it
         searchFolders(s, path, readListing(s, path).directories, &after, nullptr);
     }
@@ -264,7 +259,7 @@ void searchBefore(Search& s, const FindPlace& from, const std::vector<std::strin
         DirectoryListing listing = readListing(s, path);
         searchFiles(s, path, takeFiles(s, path, listing), 0, toTheEnd);
         searchFolders(s, path, listing.directories, nullptr, &next);
-        path = joined(path, next);
+        path = joinedPath(path, next);
     }
     DirectoryListing listing = readListing(s, from.directory);
     if (from.folder.empty()) {
@@ -283,7 +278,7 @@ FindPlace walkedPlace(Search& s, const FindPlace& from) {
     for (const std::string& part : components(from.directory)) {
         const std::vector<std::string> folders = readListing(s, path).directories;
         if (!std::binary_search(folders.begin(), folders.end(), part)) return {path, 0, part, {}};
-        path = joined(path, part);
+        path = joinedPath(path, part);
     }
     FindPlace place{path, from.file, from.folder, {}};
     if (from.file == 0 && from.folder.empty() && !from.fileName.empty()) {
