@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <memory>
 
+#include "archives/crc32.h"
 #include "archives/seven_zip_header.h"
 #include "file_id_diz/diz_name.h"
 #include "formats/module_kind.h"
@@ -542,37 +543,42 @@ ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::st
     }
     // Without libarchive, as an archive that cannot be opened: a file of no known kind.
     if (!lib) return result;
-    if (const auto state = screenedState(screenSevenZipFile(file.get(), budget))) {
+    const SevenZipScreen screen = screenSevenZipFile(file.get(), budget, cancel);
+    if (const auto state = screenedState(screen.verdict)) {
         result.state = *state;
         return result;
     }
     Utf8Names utf8;
-    ArchiveReading r(*lib, Readers::look, Policy::lenient, budget, cancel);
+    ArchiveReading r(*lib, Readers::look, Policy::lenient, budget - screen.unpacked, cancel);
     if (!r.open(std::move(file))) {
         result.state = stateOf(r.stop());
         return result;
     }
-    return look(r, realName, reach);
+    result = look(r, realName, reach);
+    result.spent += screen.unpacked;
+    return result;
 }
 
 ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::string& realName,
                                  const MemberReach& reach) {
     const ArchiveLibrary* lib = archiveLibrary();
     if (!lib) return {};
-    if (const auto state = screenedState(screenSevenZipBytes(bytes, lookBudget))) {
-        ArchiveLook result;
+    ArchiveLook result;
+    const SevenZipScreen screen = screenSevenZipBytes(bytes, lookBudget);
+    if (const auto state = screenedState(screen.verdict)) {
         result.state = *state;
         return result;
     }
     Utf8Names utf8;
     const Cancel never;
-    ArchiveReading r(*lib, Readers::look, Policy::lenient, lookBudget, never);
+    ArchiveReading r(*lib, Readers::look, Policy::lenient, lookBudget - screen.unpacked, never);
     if (!r.open(bytes)) {
-        ArchiveLook result;
         result.state = stateOf(r.stop());
         return result;
     }
-    return look(r, realName, reach);
+    result = look(r, realName, reach);
+    result.spent += screen.unpacked;
+    return result;
 }
 
 namespace {
@@ -599,11 +605,12 @@ Outcome<std::vector<uint8_t>> readMember(Os& os, const std::string& realName,
     FileHandle file;
     if (OsError err = os.openRegularFile(realName, file)) return Fault("cannot open", err.text());
     if (!lib) return Fault("libarchive not found");
-    if (const auto state = screenedState(screenSevenZipFile(file.get(), budget)))
+    const SevenZipScreen screen = screenSevenZipFile(file.get(), budget, cancel);
+    if (const auto state = screenedState(screen.verdict))
         return *state == ArchiveLook::tooCostly ? Fault("too costly to read")
                                                 : Fault("damaged archive");
     Utf8Names utf8;
-    ArchiveReading r(*lib, Readers::look, Policy::lenient, budget, cancel);
+    ArchiveReading r(*lib, Readers::look, Policy::lenient, budget - screen.unpacked, cancel);
     if (!r.open(std::move(file))) return Fault("damaged archive");
     while (r.next()) {
         if (entryName(r, realName) != member || !r.regular()) {
@@ -623,22 +630,6 @@ Outcome<std::vector<uint8_t>> readMember(Os& os, const std::string& realName,
 }
 
 namespace {
-
-// CRC-32 as zip and gzip use it.
-uint32_t crc32(uint32_t crc, std::span<const uint8_t> bytes) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 // Whether a member's name is the file's as an archiver stores it: as given, after "./", or with
 // each backslash read as a slash, as libarchive reads a zip's names.

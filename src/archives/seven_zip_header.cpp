@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
+
+#include "archives/crc32.h"
+#include "archives/seven_zip_folder.h"
 
 namespace bw {
 
@@ -34,6 +38,13 @@ enum : uint8_t {
     kEncodedHeader = 0x17,
 };
 
+// A packed header: the coders of the folder it is packed in, where its packed stream lies (from
+// the end of the start header) and how large it is, and what it unpacks to.
+struct PackedHeader {
+    std::vector<SevenZipCoder> coders;
+    uint64_t pos = 0, packedSize = 0, size = 0;
+};
+
 // What libarchive allocates for one counted item, at most (a folder and a file entry are
 // records of about a hundred bytes).
 constexpr uint64_t recordCost = 128;
@@ -43,18 +54,27 @@ constexpr uint64_t numberCost = 16;
 // it. Anything else unexpected ends the walk with no verdict: libarchive judges it.
 class HeaderWalk {
   public:
-    HeaderWalk(std::span<const uint8_t> bytes, std::size_t budget)
-        : bytes_(bytes), budget_(budget) {}
+    // `unpacked` for a header that was packed, which cannot be packed again.
+    HeaderWalk(std::span<const uint8_t> bytes, std::size_t budget, bool unpacked = false)
+        : bytes_(bytes), budget_(budget), unpacked_(unpacked) {}
 
     SevenZipHeader verdict() const { return verdict_; }
+    // Where a packed header's bytes are, once the header was walked as one.
+    const std::optional<PackedHeader>& packed() const { return packed_; }
 
     void header() {
         uint8_t t = 0;
         if (!byte(t)) return;
-        if (t == kEncodedHeader) {
-            // The header is packed: what it unpacks to is read whole before it is parsed.
-            if (!streams() || folderSizes_.empty()) return;
-            if (folderSizes_.front() > budget_) verdict_ = SevenZipHeader::tooCostly;
+        if (t == kEncodedHeader && !unpacked_) {
+            // The header is packed in the first folder, which unpacks it whole before the
+            // header inside is read.
+            if (!streams() || folderSizes_.empty() || packSizes_.empty()) return;
+            if (folderSizes_.front() > budget_) {
+                verdict_ = SevenZipHeader::tooCostly;
+                return;
+            }
+            packed_ = PackedHeader{firstCoders_, packPos_, packSizes_.front(),
+                                   folderSizes_.front()};
             return;
         }
         if (t != kHeader || !byte(t)) return;
@@ -144,9 +164,14 @@ class HeaderWalk {
         uint64_t pos = 0, count = 0;
         uint8_t t = 0;
         if (!number(pos) || !number(count) || !fits(count, 1, numberCost) || !byte(t)) return false;
+        packPos_ = pos;
+        packSizes_.clear();
         if (t == kSize) {
-            for (uint64_t i = 0; i < count; ++i)
-                if (!number(pos)) return false;
+            for (uint64_t i = 0; i < count; ++i) {
+                uint64_t size = 0;
+                if (!number(size)) return false;
+                if (i == 0) packSizes_.push_back(size);
+            }
             if (!byte(t)) return false;
         }
         if (t == kCrc) {
@@ -155,14 +180,21 @@ class HeaderWalk {
         return t == kEnd;
     }
 
-    // One folder's coders; its out streams' count, and which of them feed another coder.
-    bool folder(uint64_t& outs, std::vector<uint64_t>& bound) {
+    // One folder's coders (into `kept`, when given); its out streams' count, and which of
+    // them feed another coder.
+    bool folder(uint64_t& outs, std::vector<uint64_t>& bound,
+                std::vector<SevenZipCoder>* kept = nullptr) {
         uint64_t coders = 0, ins = 0;
         if (!number(coders) || coders == 0 || coders > 4) return false;
         outs = 0;
         for (uint64_t c = 0; c < coders; ++c) {
-            uint8_t flags = 0;
-            if (!byte(flags) || (flags & 0x80) || !skip(flags & 0x0f)) return false;
+            uint8_t flags = 0, idByte = 0;
+            SevenZipCoder coder;
+            if (!byte(flags) || (flags & 0x80) || (flags & 0x0f) > 8) return false;
+            for (int i = 0; i < (flags & 0x0f); ++i) {
+                if (!byte(idByte)) return false;
+                coder.id = coder.id << 8 | idByte;
+            }
             uint64_t in = 1, out = 1;
             if (flags & 0x10) {
                 // Each stream takes a byte of the header later: a size, or an index.
@@ -171,8 +203,12 @@ class HeaderWalk {
             }
             if (flags & 0x20) {
                 uint64_t props = 0;
-                if (!number(props) || !skip(props)) return false;
+                if (!number(props) || props > left()) return false;
+                coder.props.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                                   bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + props));
+                at_ += static_cast<std::size_t>(props);
             }
+            if (kept) kept->push_back(std::move(coder));
             ins += in;
             outs += out;
         }
@@ -201,8 +237,9 @@ class HeaderWalk {
         if (!fits(folders, 2, recordCost) || !byte(external) || external != 0) return false;
         std::vector<uint64_t> outs(static_cast<std::size_t>(folders));
         std::vector<std::vector<uint64_t>> bound(outs.size());
+        firstCoders_.clear();
         for (std::size_t f = 0; f < outs.size(); ++f)
-            if (!folder(outs[f], bound[f])) return false;
+            if (!folder(outs[f], bound[f], f == 0 ? &firstCoders_ : nullptr)) return false;
         if (!byte(t) || t != kCodersUnpackSize) return false;
         folderSizes_.clear();
         folderDigests_.assign(outs.size(), false);
@@ -286,8 +323,13 @@ class HeaderWalk {
     std::span<const uint8_t> bytes_;
     std::size_t budget_;
     std::size_t at_ = 0;
+    bool unpacked_;
     std::vector<uint64_t> folderSizes_;
     std::vector<bool> folderDigests_;
+    std::vector<SevenZipCoder> firstCoders_;
+    uint64_t packPos_ = 0;
+    std::vector<uint64_t> packSizes_;
+    std::optional<PackedHeader> packed_;
     SevenZipHeader verdict_ = SevenZipHeader::fine;
 };
 
@@ -297,56 +339,100 @@ uint64_t le64(const uint8_t* p) {
     return v;
 }
 
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(le64(p) & 0xffffffffu);
+}
+
+// A self-extracting 7z: libarchive looks for the signature behind the program from here, to
+// 0x60000 and through what it has read ahead by then.
+constexpr uint64_t programEnd = 0x27000;
+constexpr uint64_t programScanEnd = 0x60000 + 0x20000;
+
+bool startsProgram(std::span<const uint8_t> head) {
+    return (head.size() >= 2 && head[0] == 'M' && head[1] == 'Z') ||
+           (head.size() >= 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' &&
+            head[3] == 'F');
+}
+
+// Where libarchive takes a 7z's start header to be: at the file's start, or behind a program
+// (MZ or ELF) the first signature whose start header's CRC holds.
+std::optional<uint64_t> startAt(const ReadAt& read, uint64_t fileSize, uint64_t scanEnd) {
+    std::array<uint8_t, startSize> head{};
+    const std::size_t got = read(0, head);
+    if (got == startSize && std::equal(signature.begin(), signature.end(), head.begin())) return 0;
+    if (!startsProgram(std::span(head).first(got)) || fileSize <= programEnd) return std::nullopt;
+    std::vector<uint8_t> area(
+        static_cast<std::size_t>(std::min(fileSize, scanEnd) - programEnd));
+    area.resize(read(programEnd, area));
+    for (auto at = area.begin(); area.end() - at > std::ptrdiff_t{startSize};) {
+        at = std::search(at, area.end() - startSize, signature.begin(), signature.end());
+        if (area.end() - at <= std::ptrdiff_t{startSize}) break;
+        if (crc32(0, std::span(at + 12, 20)) == le32(&*at + 8))
+            return programEnd + static_cast<uint64_t>(at - area.begin());
+        ++at;
+    }
+    return std::nullopt;
+}
+
+SevenZipScreen screen(const ReadAt& read, uint64_t fileSize, std::size_t budget,
+                      uint64_t scanEnd, const std::function<bool()>& stop) {
+    const std::optional<uint64_t> start = startAt(read, fileSize, scanEnd);
+    std::array<uint8_t, startSize> head{};
+    if (!start || read(*start, head) != startSize) return {};
+    const uint64_t offset = le64(head.data() + 12), size = le64(head.data() + 20);
+    const uint64_t after = *start + startSize; // where the start header's offsets count from
+    if (size == 0) return {};
+    if (offset > fileSize - after || size > fileSize - after - offset)
+        return {SevenZipHeader::damaged};
+    if (size > budget) return {SevenZipHeader::tooCostly};
+    // Only a read without a budget gets here with a header this large: libarchive reads it.
+    if (size > headerCap) return {};
+    std::vector<uint8_t> header(static_cast<std::size_t>(size));
+    header.resize(read(after + offset, header));
+    HeaderWalk walk(header, budget);
+    walk.header();
+    if (walk.verdict() != SevenZipHeader::fine || !walk.packed()) return {walk.verdict()};
+    // A packed header is unpacked and walked as a plain one: libarchive allocates by its
+    // counts as it reads them. libarchive takes its stream only from before the header.
+    const PackedHeader& packed = *walk.packed();
+    if (packed.packedSize == 0 || packed.pos > offset || packed.packedSize > offset - packed.pos)
+        return {};
+    const auto bytes = unpackSevenZipFolder(packed.coders, read,
+                                            {after + packed.pos, packed.packedSize},
+                                            static_cast<std::size_t>(packed.size), stop);
+    if (!bytes) return {};
+    HeaderWalk unpacked(*bytes, budget, true);
+    unpacked.header();
+    return {unpacked.verdict(), bytes->size()};
+}
+
 } // namespace
 
-SevenZipStart sevenZipStart(std::span<const uint8_t> head) {
-    SevenZipStart start;
-    if (head.size() < startSize || !std::equal(signature.begin(), signature.end(), head.begin()))
-        return start;
-    start.signature = true;
-    start.offset = le64(head.data() + 12);
-    start.size = le64(head.data() + 20);
-    return start;
+SevenZipScreen screenSevenZipBytes(std::span<const uint8_t> bytes, std::size_t budget) {
+    const ReadAt read = [bytes](uint64_t offset, std::span<uint8_t> into) -> std::size_t {
+        if (offset >= bytes.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(into.size(), bytes.size() - offset);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, into.begin());
+        return n;
+    };
+    // In memory libarchive sees the whole file at once, and looks through all of it.
+    return screen(read, bytes.size(), budget, bytes.size(), {});
 }
 
-SevenZipHeader screenSevenZip(const SevenZipStart& start, uint64_t fileSize,
-                              std::span<const uint8_t> header, std::size_t budget) {
-    if (!start.signature || start.size == 0) return SevenZipHeader::fine;
-    if (fileSize < startSize || start.offset > fileSize - startSize ||
-        start.size > fileSize - startSize - start.offset)
-        return SevenZipHeader::damaged;
-    if (start.size > budget) return SevenZipHeader::tooCostly;
-    HeaderWalk walk(header.first(std::min<std::size_t>(header.size(), start.size)), budget);
-    walk.header();
-    return walk.verdict();
-}
-
-SevenZipHeader screenSevenZipBytes(std::span<const uint8_t> bytes, std::size_t budget) {
-    const SevenZipStart start = sevenZipStart(bytes.first(std::min(bytes.size(), startSize)));
-    if (!start.signature) return SevenZipHeader::fine;
-    std::span<const uint8_t> header;
-    if (start.offset <= bytes.size() - startSize)
-        header = bytes.subspan(startSize + static_cast<std::size_t>(start.offset));
-    return screenSevenZip(start, bytes.size(), header, budget);
-}
-
-SevenZipHeader screenSevenZipFile(int fd, std::size_t budget) {
+SevenZipScreen screenSevenZipFile(int fd, std::size_t budget, const std::function<bool()>& stop) {
     struct stat st {};
-    std::array<uint8_t, startSize> head{};
-    if (fstat(fd, &st) != 0 || pread(fd, head.data(), head.size(), 0) != ssize_t{startSize})
-        return SevenZipHeader::fine;
-    const SevenZipStart start = sevenZipStart(head);
-    const auto fileSize = static_cast<uint64_t>(st.st_size);
-    SevenZipHeader verdict = screenSevenZip(start, fileSize, {}, budget);
-    if (!start.signature || start.size == 0 || verdict != SevenZipHeader::fine) return verdict;
-    // Only a read without a budget gets here with a header this large: libarchive reads it.
-    if (start.size > headerCap) return SevenZipHeader::fine;
-    std::vector<uint8_t> header(static_cast<std::size_t>(start.size));
-    const ssize_t got =
-        pread(fd, header.data(), header.size(), static_cast<off_t>(startSize + start.offset));
-    if (got < 0) return SevenZipHeader::fine;
-    header.resize(static_cast<std::size_t>(got));
-    return screenSevenZip(start, fileSize, header, budget);
+    if (fstat(fd, &st) != 0) return {};
+    const ReadAt read = [fd](uint64_t offset, std::span<uint8_t> into) -> std::size_t {
+        std::size_t got = 0;
+        while (got < into.size()) {
+            const ssize_t n = pread(fd, into.data() + got, into.size() - got,
+                                    static_cast<off_t>(offset + got));
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    };
+    return screen(read, static_cast<uint64_t>(st.st_size), budget, programScanEnd, stop);
 }
 
 } // namespace bw

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace bw {
@@ -15,19 +16,18 @@ enum class SevenZipHeader {
     tooCostly, // a count no header of its size can hold, or more than a look's budget
 };
 
-// `head` is the file's first 32 bytes (or fewer), `header` the bytes its start header points
-// at (as many as the file holds, up to the budget).
-struct SevenZipStart {
-    bool signature = false;
-    uint64_t offset = 0; // of the next header, from the file's start
-    uint64_t size = 0;   // of the next header
+// The verdict, and how many bytes a packed header unpacked to on the way: they count toward
+// the look's budget.
+struct SevenZipScreen {
+    SevenZipHeader verdict = SevenZipHeader::fine;
+    std::size_t unpacked = 0;
 };
-SevenZipStart sevenZipStart(std::span<const uint8_t> head);
-SevenZipHeader screenSevenZip(const SevenZipStart& start, uint64_t fileSize,
-                              std::span<const uint8_t> header, std::size_t budget);
 
-// The same for a whole archive in memory, and for an open file (read with pread).
-SevenZipHeader screenSevenZipBytes(std::span<const uint8_t> bytes, std::size_t budget);
-SevenZipHeader screenSevenZipFile(int fd, std::size_t budget);
+// A 7z at the start of the file or behind a self-extracting program, its header (unpacked
+// first, where it is packed) walked as libarchive will read it: an archive in memory, and an
+// open file (read with pread). `stop` is asked between the pieces of an unpacking.
+SevenZipScreen screenSevenZipBytes(std::span<const uint8_t> bytes, std::size_t budget);
+SevenZipScreen screenSevenZipFile(int fd, std::size_t budget,
+                                  const std::function<bool()>& stop = {});
 
 } // namespace bw

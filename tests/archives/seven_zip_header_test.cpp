@@ -114,8 +114,8 @@ TEST(SevenZipHeader, APackedHeaderLargerThanTheBudgetIsTooCostly) {
                                            29);
     const std::string bytes = sevenZip(header, 5);
     const auto span = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    EXPECT_EQ(screenSevenZipBytes(span, lookBudget), SevenZipHeader::tooCostly);
-    EXPECT_EQ(screenSevenZipBytes(span, 256u << 20), SevenZipHeader::fine);
+    EXPECT_EQ(screenSevenZipBytes(span, lookBudget).verdict, SevenZipHeader::tooCostly);
+    EXPECT_EQ(screenSevenZipBytes(span, 256u << 20).verdict, SevenZipHeader::fine);
 }
 
 // Real 7z archives read as before: 7-Zip's own, with packed and with plain headers, with many
