@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -24,13 +24,28 @@ struct SevenZipPacked {
     uint64_t size = 0;
 };
 
-// What a folder unpacks to, at most `size` bytes: fewer where its stream ends or breaks off
-// first. Its coders are taken as libarchive takes them: the first unpacks (stored, LZMA or
-// LZMA2), a second is a filter after it. Nothing for coders not unpacked here, without
-// liblzma, or when `stop` says so between pieces.
-std::optional<std::vector<uint8_t>> unpackSevenZipFolder(const std::vector<SevenZipCoder>& coders,
-                                                         const ReadAt& read, SevenZipPacked packed,
-                                                         std::size_t size,
-                                                         const std::function<bool()>& stop);
+// Who unpacks a folder of these coders: this program and libarchive both, libarchive alone
+// (BZip2, Deflate, PPMd, BCJ2, or the x86 filter on stored bytes: no archiver packs a header
+// so), or neither (encrypted, unknown or too many coders, which libarchive refuses at once).
+enum class SevenZipUnpacker { here, libarchiveOnly, none };
+SevenZipUnpacker sevenZipUnpacker(const std::vector<SevenZipCoder>& coders);
+
+// A folder's bytes as it unpacks them, piece by piece, at most `size` in all. Its coders are
+// taken as libarchive takes them: the first unpacks (stored, LZMA or LZMA2), a second is a
+// filter after it.
+class SevenZipUnpacking {
+  public:
+    // Nothing for coders not unpacked here, or without liblzma.
+    static std::unique_ptr<SevenZipUnpacking> open(const std::vector<SevenZipCoder>& coders,
+                                                   const ReadAt& read, SevenZipPacked packed,
+                                                   std::size_t size);
+    virtual ~SevenZipUnpacking() = default;
+
+    // Up to `into.size()` further bytes; fewer only where the folder's bytes end, its stream
+    // breaks off, or `stop` says so.
+    virtual std::size_t read(std::span<uint8_t> into, const std::function<bool()>& stop) = 0;
+    // How many bytes it has unpacked so far.
+    virtual std::size_t unpacked() const = 0;
+};
 
 } // namespace bw

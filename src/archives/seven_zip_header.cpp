@@ -50,12 +50,74 @@ struct PackedHeader {
 constexpr uint64_t recordCost = 128;
 constexpr uint64_t numberCost = 16;
 
+// The bytes of a header, as the file holds them or as its folder unpacks them.
+class HeaderBytes {
+  public:
+    virtual ~HeaderBytes() = default;
+    // What is left of the header, as its size says.
+    virtual uint64_t left() const = 0;
+    // The next `into.size()` bytes (none kept when `into` is null); false where they are not
+    // all there.
+    virtual bool take(uint8_t* into, std::size_t n) = 0;
+};
+
+class PlainBytes : public HeaderBytes {
+  public:
+    explicit PlainBytes(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    uint64_t left() const override { return bytes_.size() - at_; }
+    bool take(uint8_t* into, std::size_t n) override {
+        if (n > left()) return false;
+        if (into) std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, into);
+        at_ += n;
+        return true;
+    }
+
+  private:
+    std::span<const uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+// Unpacked a piece at a time, as far as the walk reads: libarchive reads a packed header so.
+class UnpackedBytes : public HeaderBytes {
+  public:
+    UnpackedBytes(SevenZipUnpacking& unpacking, uint64_t size, const std::function<bool()>& stop)
+        : unpacking_(unpacking), size_(size), stop_(stop) {}
+    uint64_t left() const override { return size_ - taken_; }
+    bool take(uint8_t* into, std::size_t n) override {
+        if (n > left()) return false;
+        while (n > 0) {
+            if (at_ == piece_.size()) {
+                piece_.resize(static_cast<std::size_t>(std::min<uint64_t>(pieceSize, left())));
+                piece_.resize(unpacking_.read(piece_, stop_));
+                at_ = 0;
+                if (piece_.empty()) return false;
+            }
+            const std::size_t k = std::min(n, piece_.size() - at_);
+            if (into)
+                into = std::copy_n(piece_.begin() + static_cast<std::ptrdiff_t>(at_), k, into);
+            at_ += k;
+            taken_ += k;
+            n -= k;
+        }
+        return true;
+    }
+
+  private:
+    static constexpr std::size_t pieceSize = 64 * 1024;
+    SevenZipUnpacking& unpacking_;
+    uint64_t size_;
+    const std::function<bool()>& stop_;
+    std::vector<uint8_t> piece_;
+    std::size_t at_ = 0;
+    uint64_t taken_ = 0;
+};
+
 // Walks a header as libarchive will, checking each count before libarchive would allocate by
 // it. Anything else unexpected ends the walk with no verdict: libarchive judges it.
 class HeaderWalk {
   public:
     // `unpacked` for a header that was packed, which cannot be packed again.
-    HeaderWalk(std::span<const uint8_t> bytes, std::size_t budget, bool unpacked = false)
+    HeaderWalk(HeaderBytes& bytes, std::size_t budget, bool unpacked = false)
         : bytes_(bytes), budget_(budget), unpacked_(unpacked) {}
 
     SevenZipHeader verdict() const { return verdict_; }
@@ -73,8 +135,8 @@ class HeaderWalk {
                 verdict_ = SevenZipHeader::tooCostly;
                 return;
             }
-            packed_ = PackedHeader{firstCoders_, packPos_, packSizes_.front(),
-                                   folderSizes_.front()};
+            packed_ =
+                PackedHeader{firstCoders_, packPos_, packSizes_.front(), folderSizes_.front()};
             return;
         }
         if (t != kHeader || !byte(t)) return;
@@ -98,16 +160,10 @@ class HeaderWalk {
     }
 
   private:
-    std::size_t left() const { return bytes_.size() - at_; }
-    bool byte(uint8_t& b) {
-        if (at_ >= bytes_.size()) return false;
-        b = bytes_[at_++];
-        return true;
-    }
+    uint64_t left() const { return bytes_.left(); }
+    bool byte(uint8_t& b) { return bytes_.take(&b, 1); }
     bool skip(uint64_t n) {
-        if (n > left()) return false;
-        at_ += static_cast<std::size_t>(n);
-        return true;
+        return n <= left() && bytes_.take(nullptr, static_cast<std::size_t>(n));
     }
     // 7z's numbers: the first byte's high bits say how many bytes follow.
     bool number(uint64_t& value) {
@@ -148,13 +204,13 @@ class HeaderWalk {
         std::vector<bool> has(static_cast<std::size_t>(count), all != 0);
         uint64_t n = count;
         if (all == 0) {
-            if ((count + 7) / 8 > left()) return false;
+            std::vector<uint8_t> bits(static_cast<std::size_t>((count + 7) / 8));
+            if (!bytes_.take(bits.data(), bits.size())) return false;
             n = 0;
             for (std::size_t i = 0; i < has.size(); ++i) {
-                has[i] = (bytes_[at_ + i / 8] & (0x80 >> (i % 8))) != 0;
+                has[i] = (bits[i / 8] & (0x80 >> (i % 8))) != 0;
                 if (has[i]) ++n;
             }
-            at_ += static_cast<std::size_t>((count + 7) / 8);
         }
         if (defined) *defined = std::move(has);
         return fits(n, 4, numberCost) && skip(n * 4);
@@ -204,9 +260,8 @@ class HeaderWalk {
             if (flags & 0x20) {
                 uint64_t props = 0;
                 if (!number(props) || props > left()) return false;
-                coder.props.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                                   bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + props));
-                at_ += static_cast<std::size_t>(props);
+                coder.props.resize(static_cast<std::size_t>(props));
+                if (!bytes_.take(coder.props.data(), coder.props.size())) return false;
             }
             if (kept) kept->push_back(std::move(coder));
             ins += in;
@@ -320,9 +375,8 @@ class HeaderWalk {
         return t == kEnd;
     }
 
-    std::span<const uint8_t> bytes_;
+    HeaderBytes& bytes_;
     std::size_t budget_;
-    std::size_t at_ = 0;
     bool unpacked_;
     std::vector<uint64_t> folderSizes_;
     std::vector<bool> folderDigests_;
@@ -361,8 +415,7 @@ std::optional<uint64_t> startAt(const ReadAt& read, uint64_t fileSize, uint64_t 
     const std::size_t got = read(0, head);
     if (got == startSize && std::equal(signature.begin(), signature.end(), head.begin())) return 0;
     if (!startsProgram(std::span(head).first(got)) || fileSize <= programEnd) return std::nullopt;
-    std::vector<uint8_t> area(
-        static_cast<std::size_t>(std::min(fileSize, scanEnd) - programEnd));
+    std::vector<uint8_t> area(static_cast<std::size_t>(std::min(fileSize, scanEnd) - programEnd));
     area.resize(read(programEnd, area));
     for (auto at = area.begin(); area.end() - at > std::ptrdiff_t{startSize};) {
         at = std::search(at, area.end() - startSize, signature.begin(), signature.end());
@@ -374,8 +427,8 @@ std::optional<uint64_t> startAt(const ReadAt& read, uint64_t fileSize, uint64_t 
     return std::nullopt;
 }
 
-SevenZipScreen screen(const ReadAt& read, uint64_t fileSize, std::size_t budget,
-                      uint64_t scanEnd, const std::function<bool()>& stop) {
+SevenZipScreen screen(const ReadAt& read, uint64_t fileSize, std::size_t budget, uint64_t scanEnd,
+                      const std::function<bool()>& stop) {
     const std::optional<uint64_t> start = startAt(read, fileSize, scanEnd);
     std::array<uint8_t, startSize> head{};
     if (!start || read(*start, head) != startSize) return {};
@@ -389,7 +442,8 @@ SevenZipScreen screen(const ReadAt& read, uint64_t fileSize, std::size_t budget,
     if (size > headerCap) return {};
     std::vector<uint8_t> header(static_cast<std::size_t>(size));
     header.resize(read(after + offset, header));
-    HeaderWalk walk(header, budget);
+    PlainBytes plain(header);
+    HeaderWalk walk(plain, budget);
     walk.header();
     if (walk.verdict() != SevenZipHeader::fine || !walk.packed()) return {walk.verdict()};
     // A packed header is unpacked and walked as a plain one: libarchive allocates by its
@@ -397,13 +451,17 @@ SevenZipScreen screen(const ReadAt& read, uint64_t fileSize, std::size_t budget,
     const PackedHeader& packed = *walk.packed();
     if (packed.packedSize == 0 || packed.pos > offset || packed.packedSize > offset - packed.pos)
         return {};
-    const auto bytes = unpackSevenZipFolder(packed.coders, read,
-                                            {after + packed.pos, packed.packedSize},
-                                            static_cast<std::size_t>(packed.size), stop);
-    if (!bytes) return {};
-    HeaderWalk unpacked(*bytes, budget, true);
-    unpacked.header();
-    return {unpacked.verdict(), bytes->size()};
+    // A header packed in a way only libarchive unpacks cannot be walked before it allocates.
+    if (sevenZipUnpacker(packed.coders) == SevenZipUnpacker::libarchiveOnly)
+        return {SevenZipHeader::tooCostly};
+    const auto unpacking =
+        SevenZipUnpacking::open(packed.coders, read, {after + packed.pos, packed.packedSize},
+                                static_cast<std::size_t>(packed.size));
+    if (!unpacking) return {};
+    UnpackedBytes bytes(*unpacking, packed.size, stop);
+    HeaderWalk inside(bytes, budget, true);
+    inside.header();
+    return {inside.verdict(), unpacking->unpacked()};
 }
 
 } // namespace
@@ -425,8 +483,8 @@ SevenZipScreen screenSevenZipFile(int fd, std::size_t budget, const std::functio
     const ReadAt read = [fd](uint64_t offset, std::span<uint8_t> into) -> std::size_t {
         std::size_t got = 0;
         while (got < into.size()) {
-            const ssize_t n = pread(fd, into.data() + got, into.size() - got,
-                                    static_cast<off_t>(offset + got));
+            const ssize_t n =
+                pread(fd, into.data() + got, into.size() - got, static_cast<off_t>(offset + got));
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
         }
