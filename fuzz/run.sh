@@ -35,9 +35,6 @@ for t in $targets; do
     # and touches little of it; what is really used stays bound by the RSS limit.
     malloc_limit=2048
     timeout=10
-    # Counts inside a 7z's packed header still reach libarchive's allocations, which the
-    # sanitizer zeroes: such an input may take seconds, too near 10 on a busy machine.
-    [ "$t" = fuzz_archive ] && malloc_limit=16384 && timeout=30
     if "$build/fuzz/$t" -max_total_time="$seconds" -max_len=65536 -timeout="$timeout" \
         -rss_limit_mb=2048 -malloc_limit_mb="$malloc_limit" -print_final_stats=1 -artifact_prefix="$work/artifacts/$t-" \
         "$@" >"$log" 2>&1; then

@@ -95,6 +95,17 @@ std::string packedSevenZip(const std::string& plain, Packing packing, const std:
     return sevenZip(header, body + packed);
 }
 
+// A 7z whose header is `plain` stored behind the x86 filter.
+std::string storedBehindX86(const std::string& plain) {
+    const std::string size = number(plain.size());
+    const std::string header = std::string("\x17\x06\x00\x01\x09", 5) + size +
+                               std::string("\x00\x07\x0b\x01\x00\x02\x01\x00\x04\x03\x03\x01\x03"
+                                           "\x01\x00\x0c",
+                                           16) +
+                               size + size + std::string(2, '\0');
+    return sevenZip(header, plain);
+}
+
 // The program a self-extracting archive starts with, as far as libarchive looks past it.
 std::string program(const char* magic) {
     std::string stub(0x27000, '\0');
@@ -176,6 +187,10 @@ TEST(SevenZipHeader, CountsPastTheHeaderAreTooCostlyBeforeLibarchiveReads) {
          "(cannot open: too costly to read)"},
         {"packed-files.7z", packedSevenZip(manyFiles, {false, LZMA_FILTER_X86}),
          ArchiveLook::tooCostly, "(cannot open: too costly to read)"},
+        // Stored behind the x86 filter: no archiver packs a header so, and only libarchive
+        // unpacks it.
+        {"stored-x86.7z", storedBehindX86(manyFoldersInside), ArchiveLook::tooCostly,
+         "(cannot open: too costly to read)"},
         // Self-extracting: the 7z behind a program.
         {"sfx.7z", program("MZ") + sevenZip(manyFolders, std::string(5, '\0')),
          ArchiveLook::tooCostly, "(cannot open: too costly to read)"},
