@@ -38,6 +38,8 @@ enum : uint8_t {
     kEncodedHeader = 0x17,
 };
 
+constexpr uint64_t bcj2Method = 0x0303011b;
+
 // A packed header: the coders of the folder it is packed in, where its packed stream lies (from
 // the end of the start header) and how large it is, and what it unpacks to.
 struct PackedHeader {
@@ -238,7 +240,7 @@ class HeaderWalk {
 
     // One folder's coders (into `kept`, when given); its out streams' count, and which of
     // them feed another coder.
-    bool folder(uint64_t& outs, std::vector<uint64_t>& bound,
+    bool folder(uint64_t& outs, std::vector<uint64_t>& bound, bool& bcj2,
                 std::vector<SevenZipCoder>* kept = nullptr) {
         uint64_t coders = 0, ins = 0;
         if (!number(coders) || coders == 0 || coders > 4) return false;
@@ -263,6 +265,9 @@ class HeaderWalk {
                 coder.props.resize(static_cast<std::size_t>(props));
                 if (!bytes_.take(coder.props.data(), coder.props.size())) return false;
             }
+            // libarchive unpacks the two streams a BCJ2 in fourth place takes from other
+            // coders whole, within one call, before it hands over a byte.
+            bcj2 = coders == 4 && c == 3 && coder.id == bcj2Method;
             if (kept) kept->push_back(std::move(coder));
             ins += in;
             outs += out;
@@ -292,9 +297,13 @@ class HeaderWalk {
         if (!fits(folders, 2, recordCost) || !byte(external) || external != 0) return false;
         std::vector<uint64_t> outs(static_cast<std::size_t>(folders));
         std::vector<std::vector<uint64_t>> bound(outs.size());
+        std::vector<bool> bcj2(outs.size());
         firstCoders_.clear();
-        for (std::size_t f = 0; f < outs.size(); ++f)
-            if (!folder(outs[f], bound[f], f == 0 ? &firstCoders_ : nullptr)) return false;
+        for (std::size_t f = 0; f < outs.size(); ++f) {
+            bool whole = false;
+            if (!folder(outs[f], bound[f], whole, f == 0 ? &firstCoders_ : nullptr)) return false;
+            bcj2[f] = whole;
+        }
         if (!byte(t) || t != kCodersUnpackSize) return false;
         folderSizes_.clear();
         folderDigests_.assign(outs.size(), false);
@@ -308,6 +317,9 @@ class HeaderWalk {
                 if (!number(s)) return false;
                 sizes.push_back(s);
             }
+            if (bcj2[f] && sizes.size() >= 2 &&
+                (sizes[0] > budget_ || sizes[1] > budget_ - sizes[0]))
+                return tooCostly();
             for (std::size_t o = sizes.size(); o-- > 0 && !found;) {
                 if (std::find(bound[f].begin(), bound[f].end(), o) == bound[f].end()) {
                     size = sizes[o];

@@ -106,6 +106,22 @@ std::string storedBehindX86(const std::string& plain) {
     return sevenZip(header, plain);
 }
 
+// A 7z of one file in a folder of four coders, as 7zr writes BCJ2: three LZMA streams, the
+// first two unpacking to `size` bytes each, into BCJ2.
+std::string bcj2SevenZip(uint64_t size) {
+    const std::string lzma = std::string("\x23\x03\x01\x01\x05\x5d\x00\x00\x10\x00", 10);
+    const std::string folder = number(4) + lzma + lzma + lzma + "\x14\x03\x03\x01\x1b" + number(4) +
+                               number(1) + std::string("\x05\x00\x04\x01\x03\x02", 6) + "\x02\x01" +
+                               std::string(1, '\0') + "\x06";
+    const std::string name("x\0.\0m\0o\0d\0\0\0", 12);
+    const std::string header =
+        std::string("\x01\x04\x06\x00\x04\x09\x05\x05\x05\x05\x00", 11) + "\x07\x0b\x01" +
+        std::string(1, '\0') + folder + "\x0c" + number(size) + number(size) + number(16) +
+        number(16) + std::string("\x00\x08\x00\x00\x05\x01\x11", 7) + number(name.size() + 1) +
+        std::string(1, '\0') + name + std::string(2, '\0');
+    return sevenZip(header, std::string(20, '\0'));
+}
+
 // The program a self-extracting archive starts with, as far as libarchive looks past it.
 std::string program(const char* magic) {
     std::string stub(0x27000, '\0');
@@ -190,6 +206,9 @@ TEST(SevenZipHeader, CountsPastTheHeaderAreTooCostlyBeforeLibarchiveReads) {
         // Stored behind the x86 filter: no archiver packs a header so, and only libarchive
         // unpacks it.
         {"stored-x86.7z", storedBehindX86(manyFoldersInside), ArchiveLook::tooCostly,
+         "(cannot open: too costly to read)"},
+        // The two streams libarchive unpacks whole for BCJ2 before it hands over a byte.
+        {"bcj2.7z", bcj2SevenZip(uint64_t{1} << 30), ArchiveLook::tooCostly,
          "(cannot open: too costly to read)"},
         // Self-extracting: the 7z behind a program.
         {"sfx.7z", program("MZ") + sevenZip(manyFolders, std::string(5, '\0')),
