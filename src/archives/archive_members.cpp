@@ -5,6 +5,8 @@
 #include <clocale>
 #include <locale.h>
 #include <memory>
+#include <string_view>
+#include <unistd.h>
 
 #include "archives/crc32.h"
 #include "archives/seven_zip_header.h"
@@ -21,8 +23,9 @@ using ArchivePtr = std::unique_ptr<archive, decltype(&::archive_read_free)>;
 
 // Which formats a reader takes.
 enum class Readers {
-    look, // every format this program reads, a zip by its local headers where it must
-    check // as the formats' own tools read them: a zip only through its central directory
+    look,  // every format this program reads, a zip by its local headers where it must
+    check, // as the formats' own tools read them: a zip only through its central directory
+    stream // what a compressed stream unpacks to, whatever it is
 };
 
 // How the loop takes libarchive's answers about headers: a look goes on past a warning (a
@@ -42,6 +45,10 @@ ArchivePtr newReader(const ArchiveLibrary& lib, Readers readers) {
     lib.archive_read_support_filter_lzip(r);
     lib.archive_read_support_filter_zstd(r);
     lib.archive_read_support_filter_compress(r);
+    if (readers == Readers::stream) {
+        lib.archive_read_support_format_raw(r);
+        return a;
+    }
     if (readers == Readers::look)
         lib.archive_read_support_format_zip(r); // by its directory, else by its local headers
     else
@@ -131,6 +138,8 @@ class ArchiveReading {
         file_ = std::move(file);
         return opened(lib_.archive_read_open_fd(get(), file_.get(), 64 * 1024));
     }
+    // A file the caller keeps open, read from where it stands.
+    bool openBorrowed(int fd) { return opened(lib_.archive_read_open_fd(get(), fd, 64 * 1024)); }
     bool open(std::span<const uint8_t> bytes) {
         return opened(lib_.archive_read_open_memory(get(), bytes.data(), bytes.size()));
     }
@@ -240,7 +249,7 @@ class ArchiveReading {
     // no format at all.
     bool opened(int r) {
         if (r == ARCHIVE_OK) return true;
-        return halt(readers_ == Readers::look ? Stop::damaged : Stop::notArchive);
+        return halt(readers_ == Readers::check ? Stop::notArchive : Stop::damaged);
     }
     bool halt(Stop why) {
         if (stop_ == Stop::none) stop_ = why;
@@ -477,6 +486,63 @@ std::optional<ArchiveLook::State> screenedState(SevenZipHeader header) {
     return std::nullopt;
 }
 
+// Whether a file's first bytes are those of an archive libarchive reads without a filter,
+// which no compressed stream begins with.
+bool plainArchive(std::span<const uint8_t> head) {
+    auto starts = [&](std::string_view magic) {
+        return head.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head.begin());
+    };
+    return starts("PK") || starts("7z\xbc\xaf") || starts("Rar!") || starts("MSCF");
+}
+
+// A 7z inside a compressed stream, as the stream unpacks it: libarchive reads a 7z so too, as
+// far as it needs no seek. `r` is open on the stream.
+SevenZipScreen screenStream(ArchiveReading& r, std::size_t budget) {
+    if (!r.compressed() || !r.next()) return {};
+    const ReadNext next = [&r](std::span<uint8_t> into) {
+        std::size_t got = 0;
+        while (got < into.size()) {
+            const std::size_t n = r.read(into.data() + got, into.size() - got);
+            if (n == 0) break;
+            got += n;
+        }
+        return got;
+    };
+    SevenZipScreen screen = screenSevenZipStream(next, budget);
+    screen.unpacked = std::min(r.spent(), budget);
+    return screen;
+}
+
+// A 7z's header, at the file's start or behind a program, or in a compressed stream. What the
+// screen unpacked counts toward the budget. The file is left at its start.
+SevenZipScreen screenSevenZip(const ArchiveLibrary& lib, int fd, std::size_t budget,
+                              const Cancel& cancel) {
+    const SevenZipScreen screen = screenSevenZipFile(fd, budget, cancel);
+    std::array<uint8_t, 4> head{};
+    const ssize_t got = pread(fd, head.data(), head.size(), 0);
+    if (screen.verdict != SevenZipHeader::fine || screen.unpacked > 0 || got <= 0 ||
+        plainArchive(std::span(head).first(static_cast<std::size_t>(got))))
+        return screen;
+    SevenZipScreen streamed;
+    {
+        ArchiveReading r(lib, Readers::stream, Policy::lenient, budget, cancel);
+        if (r.openBorrowed(fd)) streamed = screenStream(r, budget);
+    }
+    lseek(fd, 0, SEEK_SET);
+    return streamed;
+}
+
+SevenZipScreen screenSevenZip(const ArchiveLibrary& lib, std::span<const uint8_t> bytes,
+                              std::size_t budget) {
+    const SevenZipScreen screen = screenSevenZipBytes(bytes, budget);
+    if (screen.verdict != SevenZipHeader::fine || screen.unpacked > 0 ||
+        plainArchive(bytes.first(std::min<std::size_t>(bytes.size(), 4))))
+        return screen;
+    const Cancel never;
+    ArchiveReading r(lib, Readers::stream, Policy::lenient, budget, never);
+    return r.open(bytes) ? screenStream(r, budget) : SevenZipScreen{};
+}
+
 ArchiveLook look(ArchiveReading& r, const std::string& realName, const MemberReach& reach) {
     ArchiveLook result = lookAtEntries(r, realName, reach);
     result.spent = r.spent();
@@ -543,7 +609,7 @@ ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::st
     }
     // Without libarchive, as an archive that cannot be opened: a file of no known kind.
     if (!lib) return result;
-    const SevenZipScreen screen = screenSevenZipFile(file.get(), budget, cancel);
+    const SevenZipScreen screen = screenSevenZip(*lib, file.get(), budget, cancel);
     if (const auto state = screenedState(screen.verdict)) {
         result.state = *state;
         return result;
@@ -564,7 +630,7 @@ ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::stri
     const ArchiveLibrary* lib = archiveLibrary();
     if (!lib) return {};
     ArchiveLook result;
-    const SevenZipScreen screen = screenSevenZipBytes(bytes, lookBudget);
+    const SevenZipScreen screen = screenSevenZip(*lib, bytes, lookBudget);
     if (const auto state = screenedState(screen.verdict)) {
         result.state = *state;
         return result;
@@ -605,7 +671,7 @@ Outcome<std::vector<uint8_t>> readMember(Os& os, const std::string& realName,
     FileHandle file;
     if (OsError err = os.openRegularFile(realName, file)) return Fault("cannot open", err.text());
     if (!lib) return Fault("libarchive not found");
-    const SevenZipScreen screen = screenSevenZipFile(file.get(), budget, cancel);
+    const SevenZipScreen screen = screenSevenZip(*lib, file.get(), budget, cancel);
     if (const auto state = screenedState(screen.verdict))
         return *state == ArchiveLook::tooCostly ? Fault("too costly to read")
                                                 : Fault("damaged archive");

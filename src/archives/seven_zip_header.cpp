@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -413,6 +414,9 @@ uint32_t le32(const uint8_t* p) {
 // 0x60000 and through what it has read ahead by then.
 constexpr uint64_t programEnd = 0x27000;
 constexpr uint64_t programScanEnd = 0x60000 + 0x20000;
+// In a stream, which libarchive cannot seek, it reaches a header only within what it has read
+// ahead: the program's span and a block or two after it.
+constexpr uint64_t streamReach = programScanEnd + 0x40000;
 
 bool startsProgram(std::span<const uint8_t> head) {
     return (head.size() >= 2 && head[0] == 'M' && head[1] == 'Z') ||
@@ -439,8 +443,9 @@ std::optional<uint64_t> startAt(const ReadAt& read, uint64_t fileSize, uint64_t 
     return std::nullopt;
 }
 
+// `seekable` false for a stream, where libarchive cannot go back to a packed header's bytes.
 SevenZipScreen screen(const ReadAt& read, uint64_t fileSize, std::size_t budget, uint64_t scanEnd,
-                      const std::function<bool()>& stop) {
+                      const std::function<bool()>& stop, bool seekable = true) {
     const std::optional<uint64_t> start = startAt(read, fileSize, scanEnd);
     std::array<uint8_t, startSize> head{};
     if (!start || read(*start, head) != startSize) return {};
@@ -461,7 +466,8 @@ SevenZipScreen screen(const ReadAt& read, uint64_t fileSize, std::size_t budget,
     // A packed header is unpacked and walked as a plain one: libarchive allocates by its
     // counts as it reads them. libarchive takes its stream only from before the header.
     const PackedHeader& packed = *walk.packed();
-    if (packed.packedSize == 0 || packed.pos > offset || packed.packedSize > offset - packed.pos)
+    if (!seekable || packed.packedSize == 0 || packed.pos > offset ||
+        packed.packedSize > offset - packed.pos)
         return {};
     // A header packed in a way only libarchive unpacks cannot be walked before it allocates.
     if (sevenZipUnpacker(packed.coders) == SevenZipUnpacker::libarchiveOnly)
@@ -487,6 +493,29 @@ SevenZipScreen screenSevenZipBytes(std::span<const uint8_t> bytes, std::size_t b
     };
     // In memory libarchive sees the whole file at once, and looks through all of it.
     return screen(read, bytes.size(), budget, bytes.size(), {});
+}
+
+SevenZipScreen screenSevenZipStream(const ReadNext& next, std::size_t budget) {
+    // What the stream gave so far, kept for the walk: the program of a self-extracting 7z,
+    // its start header and what lies before its header, then the header itself.
+    std::vector<uint8_t> given;
+    bool ended = false;
+    const ReadAt read = [&](uint64_t offset, std::span<uint8_t> into) -> std::size_t {
+        const uint64_t want = offset + into.size();
+        if (want > streamReach + budget) return 0;
+        while (!ended && given.size() < want) {
+            const std::size_t had = given.size();
+            given.resize(static_cast<std::size_t>(want));
+            given.resize(had + next(std::span(given).subspan(had)));
+            ended = given.size() < want;
+        }
+        if (offset >= given.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(into.size(), given.size() - offset);
+        std::copy_n(given.begin() + static_cast<std::ptrdiff_t>(offset), n, into.begin());
+        return n;
+    };
+    // The stream's length is not known: a header past its end is libarchive's to find.
+    return screen(read, std::numeric_limits<uint64_t>::max(), budget, programScanEnd, {}, false);
 }
 
 SevenZipScreen screenSevenZipFile(int fd, std::size_t budget, const std::function<bool()>& stop) {

@@ -30,4 +30,9 @@ SevenZipScreen screenSevenZipBytes(std::span<const uint8_t> bytes, std::size_t b
 SevenZipScreen screenSevenZipFile(int fd, std::size_t budget,
                                   const std::function<bool()>& stop = {});
 
+// The same for a 7z that a compressed stream unpacks to, read from its start by `next` (which
+// fills what it is given, or less at the stream's end): libarchive reads one so.
+using ReadNext = std::function<std::size_t(std::span<uint8_t> into)>;
+SevenZipScreen screenSevenZipStream(const ReadNext& next, std::size_t budget);
+
 } // namespace bw

@@ -122,6 +122,11 @@ std::string bcj2SevenZip(uint64_t size) {
     return sevenZip(header, std::string(20, '\0'));
 }
 
+// `bytes` as a stream compressed by `filter` ("gzip", "xz").
+std::string compressed(const std::string& bytes, const std::string& filter) {
+    return archiveBytes({{"data", bytes}}, "raw", {filter});
+}
+
 // The program a self-extracting archive starts with, as far as libarchive looks past it.
 std::string program(const char* magic) {
     std::string stub(0x27000, '\0');
@@ -158,13 +163,23 @@ const std::string manyStreams = std::string("\x01\x04\x06\x00\x01\x09\x05\x00\x0
                                             "\x00\x00\x00",
                                             27);
 
-// A look's libarchive that counts how often it was asked to open a file.
+// A look's libarchive that counts how often it was asked to open a file as a 7z.
 int opened = 0;
 ArchiveLibrary countingLibrary() {
     ArchiveLibrary lib = *archiveLibrary();
     static decltype(lib.archive_read_open_fd) real = lib.archive_read_open_fd;
+    static decltype(lib.archive_read_support_format_7zip) real7z =
+        lib.archive_read_support_format_7zip;
+    static bool as7z = false;
+    // An open counts when the reader takes 7z among its formats (unpacking a compressed stream
+    // to look for a 7z in it does not).
+    lib.archive_read_support_format_7zip = [](archive* a) {
+        as7z = true;
+        return real7z(a);
+    };
     lib.archive_read_open_fd = [](archive* a, int fd, size_t block) {
-        ++opened;
+        if (as7z) ++opened;
+        as7z = false;
         return real(a, fd, block);
     };
     return lib;
@@ -217,6 +232,12 @@ TEST(SevenZipHeader, CountsPastTheHeaderAreTooCostlyBeforeLibarchiveReads) {
          program("\x7f"
                  "ELF") +
              packedSevenZip(manyFoldersInside, {true, LZMA_FILTER_DELTA}),
+         ArchiveLook::tooCostly, "(cannot open: too costly to read)"},
+        // Inside a compressed stream, which libarchive unpacks before it reads the 7z.
+        {"gzip.7z", compressed(sevenZip(manyFoldersInside, std::string(5, '\0')), "gzip"),
+         ArchiveLook::tooCostly, "(cannot open: too costly to read)"},
+        {"sfx.7z.xz",
+         compressed(program("MZ") + sevenZip(manyFoldersInside, std::string(5, '\0')), "xz"),
          ArchiveLook::tooCostly, "(cannot open: too costly to read)"},
         {"past.7z", sevenZip(manyFiles, "", 1u << 30), ArchiveLook::damaged,
          "(cannot open: damaged archive)"},
