@@ -139,7 +139,7 @@ class ArchiveReading {
         return opened(lib_.archive_read_open_fd(get(), file_.get(), 64 * 1024));
     }
     // A file the caller keeps open, read from where it stands.
-    bool openBorrowed(int fd) { return opened(lib_.archive_read_open_fd(get(), fd, 64 * 1024)); }
+    bool openBorrowed(int fd) { return opened(lib_.archive_read_open_fd(get(), fd, 4096)); }
     bool open(std::span<const uint8_t> bytes) {
         return opened(lib_.archive_read_open_memory(get(), bytes.data(), bytes.size()));
     }
