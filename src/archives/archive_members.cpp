@@ -486,13 +486,26 @@ std::optional<ArchiveLook::State> screenedState(SevenZipHeader header) {
     return std::nullopt;
 }
 
-// Whether a file's first bytes are those of an archive libarchive reads without a filter,
-// which no compressed stream begins with.
-bool plainArchive(std::span<const uint8_t> head) {
+// Whether a file's first bytes may begin a stream one of the look's filters unpacks, as
+// their bids in libarchive take them (an .lzma file has no magic: its properties byte and a
+// dictionary size one of its writers uses).
+bool compressedStream(std::span<const uint8_t> head) {
     auto starts = [&](std::string_view magic) {
-        return head.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head.begin());
+        return head.size() >= magic.size() &&
+               std::equal(magic.begin(), magic.end(), head.begin(),
+                          [](char m, uint8_t b) { return static_cast<uint8_t>(m) == b; });
     };
-    return starts("PK") || starts("7z\xbc\xaf") || starts("Rar!") || starts("MSCF");
+    if (starts("\x1f\x8b") || starts("\x1f\x9d") || starts("BZh") || starts("LZIP") ||
+        starts(std::string_view("\xfd"
+                                "7zXZ\0",
+                                6)) ||
+        starts("\x28\xb5\x2f\xfd"))
+        return true;
+    if (head.size() < 14 || head[0] > 224) return false;
+    const uint32_t dict = uint32_t{head[1]} | uint32_t{head[2]} << 8 | uint32_t{head[3]} << 16 |
+                          uint32_t{head[4]} << 24;
+    const bool power = dict >= 0x1000 && dict <= 0x8000000 && (dict & (dict - 1)) == 0;
+    return power || (dict >= 0x300000 && dict <= 0x3f00000 && (dict & 0xfffff) == 0);
 }
 
 // A 7z inside a compressed stream, as the stream unpacks it: libarchive reads a 7z so too, as
@@ -518,10 +531,10 @@ SevenZipScreen screenStream(ArchiveReading& r, std::size_t budget) {
 SevenZipScreen screenSevenZip(const ArchiveLibrary& lib, int fd, std::size_t budget,
                               const Cancel& cancel) {
     const SevenZipScreen screen = screenSevenZipFile(fd, budget, cancel);
-    std::array<uint8_t, 4> head{};
+    std::array<uint8_t, 14> head{};
     const ssize_t got = pread(fd, head.data(), head.size(), 0);
     if (screen.verdict != SevenZipHeader::fine || screen.unpacked > 0 || got <= 0 ||
-        plainArchive(std::span(head).first(static_cast<std::size_t>(got))))
+        !compressedStream(std::span(head).first(static_cast<std::size_t>(got))))
         return screen;
     SevenZipScreen streamed;
     {
@@ -536,7 +549,7 @@ SevenZipScreen screenSevenZip(const ArchiveLibrary& lib, std::span<const uint8_t
                               std::size_t budget) {
     const SevenZipScreen screen = screenSevenZipBytes(bytes, budget);
     if (screen.verdict != SevenZipHeader::fine || screen.unpacked > 0 ||
-        plainArchive(bytes.first(std::min<std::size_t>(bytes.size(), 4))))
+        !compressedStream(bytes.first(std::min<std::size_t>(bytes.size(), 14))))
         return screen;
     const Cancel never;
     ArchiveReading r(lib, Readers::stream, Policy::lenient, budget, never);
