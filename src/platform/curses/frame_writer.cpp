@@ -255,9 +255,50 @@ void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, const Ro
         for (size_t p = 0; p < order.size() && p < 255; ++p)
             if (p + 1 != lastPass) passes.push_back(p);
         if (lastPass) passes.push_back(lastPass - 1);
-        for (size_t p : passes)
+        // Each pen's rows top down or bottom up, whichever is shorter: a column of digits is
+        // cheaper to go up where the terminal has a short code for one row up.
+        std::string down, up;
+        std::vector<int> rowsOfPen;
+        std::vector<ShownRow> kept;
+        for (size_t p : passes) {
+            rowsOfPen.clear();
             for (int r = 0; r < rows; ++r)
-                if (rowsOf[p][r]) drawRow(r, want[r], &pens[r], static_cast<uint8_t>(p + 1), out);
+                if (rowsOf[p][r]) rowsOfPen.push_back(r);
+            const auto pen = static_cast<uint8_t>(p + 1);
+            auto draw = [&](bool bottomUp, std::string& to) {
+                for (size_t k = 0; k < rowsOfPen.size(); ++k) {
+                    const int r = rowsOfPen[bottomUp ? rowsOfPen.size() - 1 - k : k];
+                    drawRow(r, want[r], &pens[r], pen, to);
+                }
+            };
+            if (rowsOfPen.size() < 2) {
+                draw(false, out);
+                continue;
+            }
+            kept.clear();
+            for (int r : rowsOfPen) kept.push_back(shown_.cells[r]);
+            const Look pen0 = shown_.pen;
+            const int row0 = shown_.row, column0 = shown_.column;
+            down.clear();
+            draw(false, down);
+            const Look penDown = shown_.pen;
+            const int rowDown = shown_.row, columnDown = shown_.column;
+            for (size_t k = 0; k < rowsOfPen.size(); ++k) shown_.cells[rowsOfPen[k]] = kept[k];
+            shown_.pen = pen0;
+            shown_.row = row0;
+            shown_.column = column0;
+            up.clear();
+            draw(true, up);
+            if (up.size() < down.size()) {
+                out += up;
+            } else {
+                // Both draw the same cells; only where the pass ends differs.
+                out += down;
+                shown_.pen = penDown;
+                shown_.row = rowDown;
+                shown_.column = columnDown;
+            }
+        }
     }
     if (now.cursorVisible) moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
 }

@@ -57,6 +57,8 @@ void TerminalCodes::read(int rows, int cols) {
     cub_ = capability("cub");
     cuf1_ = capability("cuf1");
     cub1_ = capability("cub1");
+    cuu1_ = capability("cuu1");
+    cud1_ = capability("cud1");
     cr_ = capability("cr");
     cud_ = capability("cud");
     cuu_ = capability("cuu");
@@ -83,7 +85,7 @@ void TerminalCodes::read(int rows, int cols) {
     autoMargins = flag("am");
     const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(cols);
     cupCache_.assign(cells, {});
-    for (auto* cache : {&hpaCache_, &cufCache_, &cubCache_})
+    for (auto* cache : {&hpaCache_, &cufCache_, &cubCache_, &backCache_})
         cache->assign(static_cast<size_t>(cols) + 1, {});
     vpaCache_.assign(static_cast<size_t>(rows), {});
     for (auto* cache : {&cudCache_, &cuuCache_}) cache->assign(static_cast<size_t>(rows) + 1, {});
@@ -109,8 +111,14 @@ const std::string& TerminalCodes::sameRowMove(int fromColumn, int column) {
         consider(cached(cufCache_, static_cast<size_t>(n), cuf_, n));
     } else if (fromColumn >= 0 && column < fromColumn) {
         int n = fromColumn - column;
-        if (n == 1) consider(cub1_);
         consider(cached(cubCache_, static_cast<size_t>(n), cub_, n));
+        // A few steps back one at a time: two backspaces are shorter than "\E[2D".
+        if (!cub1_.empty() && static_cast<size_t>(n) * cub1_.size() < best->size()) {
+            std::string& back = backCache_[static_cast<size_t>(n)];
+            if (back.empty())
+                for (int i = 0; i < n; ++i) back += cub1_;
+            best = &back;
+        }
     }
     return *best;
 }
@@ -124,20 +132,29 @@ const std::string& TerminalCodes::move(int fromRow, int fromColumn, int row, int
         consider(sameRowMove(fromColumn, column));
     } else if (fromRow >= 0) {
         // Up or down first, the column kept; then along the row where the column differs.
+        // One row up may take the one-row code: it is never asked of the top row, where a
+        // reverse index would scroll.
         const int n = row > fromRow ? row - fromRow : fromRow - row;
-        const std::string& vertical =
-            shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
-                    cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
-                           row > fromRow ? cud_ : cuu_, n));
-        if (fromColumn == column) {
-            consider(vertical);
-        } else if (!vertical.empty()) {
-            const std::string& along = sameRowMove(fromColumn, column);
-            if (!along.empty() && vertical.size() + along.size() < best->size()) {
-                combined_ = vertical + along;
-                best = &combined_;
-            }
-        }
+        const std::string* vertical =
+            &shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
+                     cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
+                            row > fromRow ? cud_ : cuu_, n));
+        if (n == 1 && row < fromRow) vertical = &shorter(*vertical, cuu1_);
+        auto considerTwoSteps = [&](const std::string& first, const std::string& along) {
+            if (first.empty() || along.empty() || first.size() + along.size() >= best->size())
+                return;
+            combined_ = first + along;
+            best = &combined_;
+        };
+        if (fromColumn == column)
+            consider(*vertical);
+        else
+            considerTwoSteps(*vertical, sameRowMove(fromColumn, column));
+        // One row down by the one-row code, which may be a line feed: whether the terminal
+        // also returns to the first column is the tty's choice, so a move to a column of the
+        // row follows that sets it (a carriage return, say). Never asked of the last row,
+        // where a line feed would scroll.
+        if (n == 1 && row > fromRow) considerTwoSteps(cud1_, sameRowMove(-1, column));
     }
     return *best;
 }

@@ -50,10 +50,11 @@ class TerminalCodes {
                               int a, int b = 0);
 
     int rows_ = 0, columns_ = 0;
-    std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cr_, cud_, cuu_, setaf_, setab_, initc_;
+    std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cuu1_, cud1_, cr_, cud_, cuu_, setaf_,
+        setab_, initc_;
     std::string csr_, ind_, indn_, ri_, rin_, il1_, il_, dl1_, dl_;
-    std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, cudCache_,
-        cuuCache_, fgCache_, bgCache_;
+    std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, backCache_,
+        cudCache_, cuuCache_, fgCache_, bgCache_;
     std::string none_, combined_;
 };
 
