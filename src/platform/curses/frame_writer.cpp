@@ -17,6 +17,9 @@ const std::array<std::string, 256>& glyphTable() {
     return table;
 }
 
+// The foreground of a blank, which shows none.
+constexpr int16_t blankForeground = -2;
+
 // A cell a scroll brought in: the terminal erased it, and no cell of a frame looks like that.
 constexpr ShownCell unknownCell{' ', {-3, -3, false}};
 
@@ -94,7 +97,7 @@ bool isBlankGlyph(uint8_t ch) {
 
 ShownCell shownCell(Cell cell, const Looks& looks) {
     Look look = looks[cell.attr];
-    if (isBlankGlyph(cell.ch)) return {cell.ch, {-2, look.bg, false}};
+    if (isBlankGlyph(cell.ch)) return {cell.ch, {blankForeground, look.bg, false}};
     return {cell.ch, look};
 }
 
@@ -145,7 +148,7 @@ void FrameWriter::clearAll(std::string& out) {
     out += codes_.resetAttributes;
     shown_.pen = Look{};
     out += codes_.clearScreen;
-    for (auto& row : shown_.cells) row.fill({' ', {-2, -1, false}});
+    for (auto& row : shown_.cells) row.fill({' ', {blankForeground, -1, false}});
     shown_.row = shown_.column = 0;
 }
 
@@ -220,6 +223,79 @@ void FrameWriter::drawRow(int row, const ShownRow& want,
     }
 }
 
+// The bytes of the colour codes that take the pen `from` to draw `look`.
+size_t FrameWriter::penCost(Look from, Look look) {
+    const Look kept = shown_.pen;
+    shown_.pen = from;
+    penCode_.clear();
+    setPen(look, look.fg == blankForeground, penCode_);
+    shown_.pen = kept;
+    return penCode_.size();
+}
+
+// The pens `which` (numbers into `looks`) in the order that costs the fewest colour bytes from
+// `start` through all of them to `end`: every order where they are few, else nearest first.
+std::vector<size_t> FrameWriter::shortestPenOrder(Look start, const std::vector<Look>& looks,
+                                                  const std::vector<size_t>& which, Look end) {
+    const size_t n = which.size();
+    if (n < 2) return which;
+    constexpr size_t most = 8;
+    std::vector<size_t> from(n), to(n), between(n * n);
+    for (size_t i = 0; i < n; ++i) {
+        from[i] = penCost(start, looks[which[i]]);
+        to[i] = penCost(looks[which[i]], end);
+        for (size_t j = 0; j < n; ++j)
+            between[i * n + j] = penCost(looks[which[i]], looks[which[j]]);
+    }
+    std::vector<size_t> result;
+    if (n > most) {
+        std::vector<bool> done(n);
+        size_t at = SIZE_MAX;
+        for (size_t k = 0; k < n; ++k) {
+            size_t next = SIZE_MAX, least = SIZE_MAX;
+            for (size_t j = 0; j < n; ++j) {
+                if (done[j]) continue;
+                const size_t cost = at == SIZE_MAX ? from[j] : between[at * n + j];
+                if (cost < least) least = cost, next = j;
+            }
+            done[next] = true;
+            result.push_back(which[next]);
+            at = next;
+        }
+        return result;
+    }
+    // Over every set of pens drawn and the last of them: the least cost, and the pen before.
+    const size_t sets = size_t{1} << n;
+    std::vector<size_t> least(sets * n, SIZE_MAX), before(sets * n, SIZE_MAX);
+    for (size_t i = 0; i < n; ++i) least[(size_t{1} << i) * n + i] = from[i];
+    for (size_t set = 1; set < sets; ++set)
+        for (size_t i = 0; i < n; ++i) {
+            const size_t cost = least[set * n + i];
+            if (cost == SIZE_MAX) continue;
+            for (size_t j = 0; j < n; ++j) {
+                if (set & (size_t{1} << j)) continue;
+                const size_t next = set | (size_t{1} << j);
+                const size_t c = cost + between[i * n + j];
+                if (c < least[next * n + j]) {
+                    least[next * n + j] = c;
+                    before[next * n + j] = i;
+                }
+            }
+        }
+    size_t set = sets - 1, last = 0, best = SIZE_MAX;
+    for (size_t i = 0; i < n; ++i)
+        if (least[set * n + i] != SIZE_MAX && least[set * n + i] + to[i] < best)
+            best = least[set * n + i] + to[i], last = i;
+    while (last != SIZE_MAX) {
+        result.push_back(which[last]);
+        const size_t prior = before[set * n + last];
+        set &= ~(size_t{1} << last);
+        last = prior;
+    }
+    std::reverse(result.begin(), result.end());
+    return result;
+}
+
 void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, const RowPens* byLook,
                               std::string& out) {
     const int rows = std::min(screenRows, codes_.rowCount());
@@ -252,8 +328,13 @@ void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, const Ro
         size_t lastPass = 0;
         for (int r = rows - 1; r >= 0 && !lastPass; --r)
             for (int c = screenColumns - 1; c >= 0 && !lastPass; --c) lastPass = pens[r][c];
+        // The others in the order whose colour codes are shortest in all, the last pen's
+        // included, so that pens that share a colour half follow each other.
+        std::vector<size_t> others;
         for (size_t p = 0; p < order.size() && p < 255; ++p)
-            if (p + 1 != lastPass) passes.push_back(p);
+            if (p + 1 != lastPass) others.push_back(p);
+        const Look end = lastPass ? order[lastPass - 1] : shown_.pen;
+        for (size_t p : shortestPenOrder(shown_.pen, order, others, end)) passes.push_back(p);
         if (lastPass) passes.push_back(lastPass - 1);
         // Each pen's rows top down or bottom up, whichever is shorter: a column of digits is
         // cheaper to go up where the terminal has a short code for one row up.
@@ -323,9 +404,10 @@ void FrameWriter::scrollBand(RowShift band, std::string& out) {
     // Lines deleted above the band's end and as many inserted: the rows below come back.
     const int deleteAt = band.shift > 0 ? band.top : band.bottom - n + 1;
     const int insertAt = band.shift > 0 ? band.bottom - n + 1 : band.top;
+    // Lines are deleted and inserted whatever the column, so the column is left as it is.
     if (codes_.hasLineInsertion()) {
-        byLines = codes_.move(shown_.row, shown_.column, deleteAt, 0) + codes_.deleteLines(n);
-        byLines += codes_.move(deleteAt, -1, insertAt, 0) + codes_.insertLines(n);
+        byLines = codes_.toRow(shown_.row, shown_.column, deleteAt) + codes_.deleteLines(n);
+        byLines += codes_.toRow(deleteAt, -1, insertAt) + codes_.insertLines(n);
     }
     const bool lines = !byLines.empty() && (byRegion.empty() || byLines.size() < byRegion.size());
     out += lines ? byLines : byRegion;

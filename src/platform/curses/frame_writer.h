@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/curses/terminal_codes.h"
 #include "platform/screen.h"
@@ -87,6 +88,9 @@ class FrameWriter {
     int lastColumn(int row) const;
     void scrollBand(RowShift band, std::string& out);
     void setPen(Look look, bool blank, std::string& out);
+    size_t penCost(Look from, Look look);
+    std::vector<size_t> shortestPenOrder(Look start, const std::vector<Look>& looks,
+                                         const std::vector<size_t>& which, Look end);
     void moveTo(int row, int column, std::string& out);
     bool writesAsIs(const ShownCell& cell) const;
 
@@ -95,6 +99,7 @@ class FrameWriter {
     Shown shown_;
     Shown before_, drawn_; // the rows a frame's ways change, kept aside while it tries them
     RowPens rowPens_;
+    std::string penCode_;
     int cursorVisible_ = -1;
 };
 

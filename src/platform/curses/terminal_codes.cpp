@@ -159,6 +159,18 @@ const std::string& TerminalCodes::move(int fromRow, int fromColumn, int row, int
     return *best;
 }
 
+std::string TerminalCodes::toRow(int fromRow, int fromColumn, int row) {
+    std::string best = move(fromRow, fromColumn, row, 0);
+    if (fromRow < 0 || fromRow == row) return fromRow == row ? std::string() : best;
+    const int n = row > fromRow ? row - fromRow : fromRow - row;
+    const std::string* vertical =
+        &shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
+                 cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
+                        row > fromRow ? cud_ : cuu_, n));
+    if (n == 1 && row < fromRow) vertical = &shorter(*vertical, cuu1_);
+    return shorter(best, *vertical);
+}
+
 const std::string& TerminalCodes::foreground(int colour) {
     return cached(fgCache_, static_cast<size_t>(colour), setaf_, colour);
 }

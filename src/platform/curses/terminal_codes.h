@@ -22,6 +22,8 @@ class TerminalCodes {
     // is a place on that row the terminal does not tell exactly, a row of -1 anywhere): one
     // code, or a move up or down and one along the row. Valid until the next call.
     const std::string& move(int fromRow, int fromColumn, int row, int column);
+    // The shortest move to a row, to any column of it.
+    std::string toRow(int fromRow, int fromColumn, int row);
     const std::string& foreground(int colour);
     const std::string& background(int colour);
     // Both halves in one sequence where the terminal's colour codes are SGR ones.
