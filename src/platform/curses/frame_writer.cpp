@@ -211,8 +211,22 @@ void FrameWriter::drawRow(int row, const ShownRow& want,
         const ShownCell& cell = want[c];
         moveTo(row, c, out);
         setPen(cell.look, isBlankGlyph(cell.ch), out);
-        out += glyphBytes(cell.ch);
-        shown[c] = cell;
+        // A run of one cell said once with a count where the terminal repeats a character;
+        // never up to its last column, where a repeat may wrap.
+        int run = 1;
+        if (codes_.canRepeat() && glyphBytes(cell.ch).size() == 1)
+            while (c + run <= last && c + run < columns - 1 && want[c + run] == cell &&
+                   (pens ? (*pens)[c + run] == pen || shown[c + run] == cell : true))
+                ++run;
+        const std::string repeated = run > 2 ? codes_.repeat(cell.ch, run) : std::string();
+        if (!repeated.empty() && repeated.size() < static_cast<size_t>(run)) {
+            out += repeated;
+            for (int k = c; k < c + run; ++k) shown[k] = cell;
+            c += run - 1;
+        } else {
+            out += glyphBytes(cell.ch);
+            shown[c] = cell;
+        }
         atColumn = c + 1;
         // At the terminal's last column the cursor waits to wrap, somewhere on this row;
         // without that wait it is on the next row or not, as the terminal chooses.

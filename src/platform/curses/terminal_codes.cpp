@@ -74,6 +74,7 @@ void TerminalCodes::read(int rows, int cols) {
     il_ = capability("il");
     dl1_ = capability("dl1");
     dl_ = capability("dl");
+    rep_ = capability("rep");
     resetAttributes = capability("sgr0");
     boldOn = capability("bold");
     clearScreen = capability("clear");
@@ -132,14 +133,15 @@ const std::string& TerminalCodes::move(int fromRow, int fromColumn, int row, int
         consider(sameRowMove(fromColumn, column));
     } else if (fromRow >= 0) {
         // Up or down first, the column kept; then along the row where the column differs.
-        // One row up may take the one-row code: it is never asked of the top row, where a
-        // reverse index would scroll.
+        // One row up may take the one-row code or a reverse index, which moves the cursor
+        // up like it away from the top row; neither is asked of the top row, where a reverse
+        // index would scroll.
         const int n = row > fromRow ? row - fromRow : fromRow - row;
         const std::string* vertical =
             &shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
                      cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
                             row > fromRow ? cud_ : cuu_, n));
-        if (n == 1 && row < fromRow) vertical = &shorter(*vertical, cuu1_);
+        if (n == 1 && row < fromRow) vertical = &shorter(shorter(*vertical, cuu1_), ri_);
         auto considerTwoSteps = [&](const std::string& first, const std::string& along) {
             if (first.empty() || along.empty() || first.size() + along.size() >= best->size())
                 return;
@@ -167,7 +169,7 @@ std::string TerminalCodes::toRow(int fromRow, int fromColumn, int row) {
         &shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
                  cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
                         row > fromRow ? cud_ : cuu_, n));
-    if (n == 1 && row < fromRow) vertical = &shorter(*vertical, cuu1_);
+    if (n == 1 && row < fromRow) vertical = &shorter(shorter(*vertical, cuu1_), ri_);
     return shorter(best, *vertical);
 }
 
@@ -221,6 +223,10 @@ std::string TerminalCodes::scrollForward(int count) const {
 
 std::string TerminalCodes::scrollReverse(int count) const {
     return repeated(ri_, rin_, count);
+}
+
+std::string TerminalCodes::repeat(uint8_t ch, int count) const {
+    return format(rep_, ch, count);
 }
 
 std::string TerminalCodes::insertLines(int count) const {

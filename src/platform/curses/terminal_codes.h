@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ class TerminalCodes {
     std::string insertLines(int count) const;
     std::string deleteLines(int count) const;
 
+    // A character written `count` times in one code, where the terminal has one.
+    bool canRepeat() const { return !rep_.empty(); }
+    std::string repeat(uint8_t ch, int count) const;
+
     std::string resetAttributes, boldOn, clearScreen, hideCursor, showCursor;
     std::string originalColours, normalScreen;
     bool pendingWrap = false; // xenl: the last column leaves the cursor there
@@ -54,7 +59,7 @@ class TerminalCodes {
     int rows_ = 0, columns_ = 0;
     std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cuu1_, cud1_, cr_, cud_, cuu_, setaf_,
         setab_, initc_;
-    std::string csr_, ind_, indn_, ri_, rin_, il1_, il_, dl1_, dl_;
+    std::string csr_, ind_, indn_, ri_, rin_, il1_, il_, dl1_, dl_, rep_;
     std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, backCache_,
         cudCache_, cuuCache_, fgCache_, bgCache_;
     std::string none_, combined_;

@@ -440,11 +440,12 @@ TEST(CursesTerminal, WhileSuspendedAMessageShowsAndAWholeStrokeIsTaken) {
     t.terminal->resume();
     // The screen as it is now: the old frame never shows again, not even for a moment.
     Screen now;
-    for (int c = 1; c <= screenColumns; ++c) now.at(c, 1) = {'#', 0x07};
+    for (int c = 1; c <= screenColumns; ++c)
+        now.at(c, 1) = {c % 2 ? uint8_t{'#'} : uint8_t{'+'}, 0x07};
     t.terminal->present(now);
     std::string after = t.sent();
     EXPECT_EQ(after.find("ABC"), std::string::npos) << "a row of the frame before";
-    EXPECT_EQ(count(after, "#"), 80u) << "everything is drawn again";
+    EXPECT_EQ(count(after, "#"), 40u) << "everything is drawn again";
     t.typeBytes("z");
     EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'}) << "no part of the stroke is left";
 }
