@@ -50,7 +50,8 @@ int sameCells(const std::array<uint32_t, screenColumns>& a,
 
 } // namespace
 
-RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows) {
+std::vector<RowShift> likeliestShifts(const ShownRows& shown, const ShownRows& want, int rows,
+                                      size_t count) {
     rows = std::min(rows, screenRows);
     if (rows < 2) return {};
     RowKeys was, now;
@@ -60,9 +61,10 @@ RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows)
     // each shift leaves right instead.
     std::array<int, screenRows + 1> kept{}, moved{};
     for (int r = 0; r < rows; ++r) kept[r + 1] = kept[r] + sameCells(now[r], was[r]);
-    RowShift best;
+    // The best bands so far, the best first, with what each gains.
+    std::vector<std::pair<int, RowShift>> best;
     // A band that loses a few cells may still cost fewer bytes: the frame decides.
-    int bestGain = -screenColumns / 2;
+    const int leastGain = -screenColumns / 2;
     for (int shift = -longestShift; shift <= longestShift; ++shift) {
         const int n = shift < 0 ? -shift : shift;
         if (shift == 0 || n >= rows) continue;
@@ -82,13 +84,22 @@ RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows)
                 const int keepBottom = shift > 0 ? bottom - n : bottom;
                 const int gain =
                     moved[keepBottom + 1] - moved[keepTop] - (kept[inTop + n] - kept[inTop]);
-                if (gain > bestGain) {
-                    bestGain = gain;
-                    best = {top, bottom, shift};
-                }
+                if (gain <= leastGain || (best.size() == count && gain <= best.back().first))
+                    continue;
+                if (best.size() == count) best.pop_back();
+                auto at = std::find_if(best.begin(), best.end(),
+                                       [gain](const auto& b) { return b.first < gain; });
+                best.insert(at, {gain, {top, bottom, shift}});
             }
     }
-    return best;
+    std::vector<RowShift> bands;
+    for (const auto& b : best) bands.push_back(b.second);
+    return bands;
+}
+
+RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows) {
+    const std::vector<RowShift> bands = likeliestShifts(shown, want, rows, 1);
+    return bands.empty() ? RowShift{} : bands.front();
 }
 
 bool isBlankGlyph(uint8_t ch) {
@@ -456,15 +467,19 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     int changedRows = 0;
     for (int r = 0; r < screenRows && changedRows < 2; ++r)
         changedRows += want[r] != shown_.cells[r];
-    const RowShift band = scrolls_ && !cleared && changedRows >= 2 &&
-                                  (codes_.hasScrollRegion() || codes_.hasLineInsertion())
-                              ? likeliestShift(shown_.cells, want, codes_.rowCount() - 1)
-                              : RowShift{};
+    // A few bands are tried: the one that leaves the most cells right may not be the one
+    // whose cells left to write cost the fewest bytes.
+    constexpr size_t candidates = 3;
+    const std::vector<RowShift> bands =
+        scrolls_ && !cleared && changedRows >= 2 &&
+                (codes_.hasScrollRegion() || codes_.hasLineInsertion())
+            ? likeliestShifts(shown_.cells, want, codes_.rowCount() - 1, candidates)
+            : std::vector<RowShift>{};
     // Each way is drawn from the same start; the shortest is sent and its picture of the
     // terminal kept.
     // A whole screen drawn afresh goes row by row: one look at a time would save a tenth of
     // its bytes for twice the work, on the frame that the start waits for.
-    const int ways = !scrolls_ || cleared ? 1 : band.shift ? 4 : 2;
+    const int ways = !scrolls_ || cleared ? 1 : 2 + 2 * static_cast<int>(bands.size());
     if (ways == 1) {
         drawChanges(want, now, nullptr, out);
         if (visible && cursorVisible_ != 1) out += codes_.showCursor;
@@ -474,8 +489,9 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     // Only the rows a way may change are kept aside and put back.
     std::array<bool, screenRows> touched{};
     for (int r = 0; r < screenRows; ++r)
-        touched[r] =
-            want[r] != shown_.cells[r] || (band.shift && r >= band.top && r <= band.bottom);
+        touched[r] = want[r] != shown_.cells[r] ||
+                     std::any_of(bands.begin(), bands.end(),
+                                 [r](const RowShift& b) { return r >= b.top && r <= b.bottom; });
     auto copyRows = [&touched](Shown& to, const Shown& from) {
         for (int r = 0; r < screenRows; ++r)
             if (touched[r]) to.cells[r] = from.cells[r];
@@ -491,7 +507,7 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     for (int way = 0; way < ways; ++way) {
         tried.clear();
         if (way > 0) copyRows(shown_, before);
-        if (way >= 2) scrollBand(band, tried);
+        if (way >= 2) scrollBand(bands[static_cast<size_t>(way / 2 - 1)], tried);
         drawChanges(want, now, way % 2 == 1 ? &rowPens_ : nullptr, tried);
         if (way == 0 || tried.size() < best.size()) {
             best.swap(tried);

@@ -47,6 +47,9 @@ struct RowShift {
 // `want` already shown, found from the two frames alone; a shift of 0 where every one loses
 // more than half a row of them.
 RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows);
+// The `count` bands that leave the most cells right, the best first.
+std::vector<RowShift> likeliestShifts(const ShownRows& shown, const ShownRows& want, int rows,
+                                      size_t count);
 
 // Turns each new frame into the fewest bytes it can: only cells that look different, the
 // cheapest move to each (or the few cells between written again), only the colour half that
