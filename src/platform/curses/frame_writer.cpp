@@ -161,6 +161,12 @@ void FrameWriter::clearAll(std::string& out) {
     out += codes_.clearScreen;
     for (auto& row : shown_.cells) row.fill({' ', {blankForeground, -1, false}});
     shown_.row = shown_.column = 0;
+    // The program's own tab stops, set again with every screen drawn afresh: a terminal that
+    // was resized, or a child, may have set the terminal's own again.
+    if (!codes_.tabStops().empty()) {
+        out += codes_.ownTabs();
+        shown_.column = codes_.tabStops().back();
+    }
 }
 
 // The bottom-right cell of a terminal that scrolls when it is written is left alone.

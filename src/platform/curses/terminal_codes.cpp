@@ -1,5 +1,7 @@
 #include "platform/curses/terminal_codes.h"
 
+#include <algorithm>
+
 #include <curses.h>
 #include <term.h>
 
@@ -75,6 +77,10 @@ void TerminalCodes::read(int rows, int cols) {
     dl1_ = capability("dl1");
     dl_ = capability("dl");
     rep_ = capability("rep");
+    ht_ = capability("ht");
+    tbc_ = capability("tbc");
+    hts_ = capability("hts");
+    initialTabs_ = tigetnum("it") > 0 ? tigetnum("it") : 8;
     resetAttributes = capability("sgr0");
     boldOn = capability("bold");
     clearScreen = capability("clear");
@@ -106,6 +112,18 @@ const std::string& TerminalCodes::sameRowMove(int fromColumn, int column) {
     auto consider = [&best](const std::string& s) { best = &shorter(*best, s); };
     consider(cached(hpaCache_, static_cast<size_t>(column), hpa_, column));
     if (column == 0) consider(cr_);
+    // The tab stops are the program's own: a tab goes to the next of them.
+    if (std::binary_search(tabStops_.begin(), tabStops_.end(), column) && column < columns_) {
+        const auto stopsUpTo = [this](int from, int to) {
+            return std::count_if(tabStops_.begin(), tabStops_.end(),
+                                 [from, to](int s) { return s > from && s <= to; });
+        };
+        const size_t n = tabStops_.size();
+        if (fromColumn >= 0 && fromColumn < column)
+            consider(tabs_[static_cast<size_t>(stopsUpTo(fromColumn, column)) - 1]);
+        if (fromColumn < 0 && !cr_.empty())
+            consider(tabs_[n + static_cast<size_t>(stopsUpTo(0, column)) - 1]);
+    }
     if (fromColumn >= 0 && column > fromColumn) {
         int n = column - fromColumn;
         if (n == 1) consider(cuf1_);
@@ -223,6 +241,34 @@ std::string TerminalCodes::scrollForward(int count) const {
 
 std::string TerminalCodes::scrollReverse(int count) const {
     return repeated(ri_, rin_, count);
+}
+
+bool TerminalCodes::useTabStops(std::vector<int> stops) {
+    tabStops_.clear();
+    tabs_.clear();
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    stops.erase(std::remove_if(stops.begin(), stops.end(), [](int c) { return c <= 0; }),
+                stops.end());
+    if (ht_.empty() || tbc_.empty() || hts_.empty() || cup_.empty() || stops.empty()) return false;
+    tabStops_ = std::move(stops);
+    const size_t n = tabStops_.size();
+    for (size_t k = 1; k <= n; ++k) tabs_.push_back(k == 1 ? ht_ : tabs_.back() + ht_);
+    for (size_t k = 1; k <= n; ++k) tabs_.push_back(cr_ + tabs_[k - 1]);
+    return true;
+}
+
+std::string TerminalCodes::defaultTabs(int width) const {
+    if (tabStops_.empty()) return {};
+    std::string out = tbc_;
+    for (int c = initialTabs_; c < width; c += initialTabs_) out += format(cup_, 0, c) + hts_;
+    return out;
+}
+
+std::string TerminalCodes::ownTabs() const {
+    std::string out = tbc_;
+    for (int c : tabStops_) out += format(cup_, 0, c) + hts_;
+    return out;
 }
 
 std::string TerminalCodes::repeat(uint8_t ch, int count) const {

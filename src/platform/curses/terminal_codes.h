@@ -42,6 +42,17 @@ class TerminalCodes {
     std::string insertLines(int count) const;
     std::string deleteLines(int count) const;
 
+    // Tab stops of the program's own, at `stops` (0-based columns), in place of the
+    // terminal's; moves to them may then take tabs. False where the terminal cannot set them.
+    bool useTabStops(std::vector<int> stops);
+    const std::vector<int>& tabStops() const { return tabStops_; }
+    // Every tab stop cleared and the program's own set, on the top row; the cursor is left on
+    // the last.
+    std::string ownTabs() const;
+    // Every tab stop cleared and the terminal's first ones set again, every `it` columns
+    // across `width`; empty where no tab stop of the program's own was used.
+    std::string defaultTabs(int width) const;
+
     // A character written `count` times in one code, where the terminal has one.
     bool canRepeat() const { return !rep_.empty(); }
     std::string repeat(uint8_t ch, int count) const;
@@ -56,10 +67,12 @@ class TerminalCodes {
     const std::string& cached(std::vector<std::string>& cache, size_t index, const std::string& cap,
                               int a, int b = 0);
 
-    int rows_ = 0, columns_ = 0;
+    int rows_ = 0, columns_ = 0, initialTabs_ = 8;
+    std::vector<int> tabStops_;
+    std::vector<std::string> tabs_; // n tabs, and a carriage return and n tabs
     std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cuu1_, cud1_, cr_, cud_, cuu_, setaf_,
         setab_, initc_;
-    std::string csr_, ind_, indn_, ri_, rin_, il1_, il_, dl1_, dl_, rep_;
+    std::string csr_, ind_, indn_, ri_, rin_, il1_, il_, dl1_, dl_, rep_, ht_, tbc_, hts_;
     std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, backCache_,
         cudCache_, cuuCache_, fgCache_, bgCache_;
     std::string none_, combined_;

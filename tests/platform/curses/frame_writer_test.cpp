@@ -243,15 +243,21 @@ std::string differences(const test::TerminalScreen& t, const Screen& model, cons
 // The list steps by a row either way, by two, jumps and steps again: after every frame the
 // terminal shows the model, whether the writer scrolled or drew, on every kind of terminal
 // (whole rows scroll, so the panel beside the list is drawn again where it moved wrongly),
-// whether or not the tty returns to the first column at a line feed.
+// whether or not the tty returns to the first column at a line feed, with a tab stop of the
+// program's own at the panel's text or none.
 TEST(FrameWriter, AfterAScrollTheTerminalShowsTheModel) {
     const std::vector<int> steps = {1, 2, 3, 4, 6, 5, 4, 2, 30, 31, 32, 33, 31, 30, 45, 46, 60, 59};
     for (const char* term :
          {"xterm-256color", "tmux-256color", "screen-256color", "linux", "vt100", "vt220"})
-        for (bool returns : {false, true}) {
-            SCOPED_TRACE(std::string(term) + (returns ? ", a line feed returns" : ""));
+        for (int way = 0; way < 3; ++way) {
+            const bool returns = way == 1, tabs = way == 2;
+            SCOPED_TRACE(std::string(term) + (returns ? ", a line feed returns" : "") +
+                         (tabs ? ", a tab stop at the panel's text" : ""));
             Writer w(term);
             ASSERT_TRUE(w.terminal.ok);
+            if (tabs) {
+                ASSERT_TRUE(w.terminal.codes.useTabStops({47}));
+            }
             test::TerminalScreen shown(screenRows, screenColumns);
             shown.lineFeedReturns(returns);
             int scrolled = 0;

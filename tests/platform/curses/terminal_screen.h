@@ -10,9 +10,10 @@
 namespace bw::test {
 
 // A small terminal that applies the ANSI sequences the terminfo descriptions of xterm, tmux,
-// screen, linux, vt100 and vt220 give for moving, colouring, repeating, clearing and scrolling
-// to a grid of cells, so a test can look at what a terminal shows after a writer's bytes. A cell a
-// scroll or an insert brings in reads "erased": the writer must write it before it shows anything.
+// screen, linux, vt100 and vt220 give for moving, tabs, colouring, repeating, clearing and
+// scrolling to a grid of cells, so a test can look at what a terminal shows after a writer's bytes.
+// A cell a scroll or an insert brings in reads "erased": the writer must write it before it shows
+// anything.
 class TerminalScreen {
   public:
     struct Cell {
@@ -25,12 +26,22 @@ class TerminalScreen {
     // (The terminal library's header makes macros of the words for rows and columns.)
     TerminalScreen(int height, int width)
         : rows_(height), columns_(width), bottom_(height - 1),
-          cells_(static_cast<size_t>(height), std::vector<Cell>(static_cast<size_t>(width))) {}
+          cells_(static_cast<size_t>(height), std::vector<Cell>(static_cast<size_t>(width))),
+          tabs_(static_cast<size_t>(width)) {
+        for (int c = 8; c < width; c += 8) tabs_[static_cast<size_t>(c)] = true;
+    }
 
     const Cell& at(int row, int column) const { return cells_[row][column]; }
     // Whether a line feed also returns to the first column, as the tty's output does where it
     // turns each line feed into a carriage return and a line feed (ONLCR).
     void lineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
+    // The columns of the tab stops, every eight at first.
+    std::vector<int> tabStops() const {
+        std::vector<int> at;
+        for (int c = 0; c < columns_; ++c)
+            if (tabs_[static_cast<size_t>(c)]) at.push_back(c);
+        return at;
+    }
     // Sequences this terminal does not know, each by its final byte.
     const std::string& unknown() const { return unknown_; }
 
@@ -77,7 +88,12 @@ class TerminalScreen {
             if (lineFeedReturns_) column_ = 0;
         }
         if (b == '\b' && column_ > 0) --column_;
-        if (b == '\r' || b == '\n' || b == '\b') wrapPending_ = false;
+        if (b == '\t') {
+            do ++column_;
+            while (column_ < columns_ - 1 && !tabs_[static_cast<size_t>(column_)]);
+            column_ = std::min(column_, columns_ - 1);
+        }
+        if (b == '\r' || b == '\n' || b == '\b' || b == '\t') wrapPending_ = false;
     }
 
     void lineFeed() {
@@ -116,6 +132,10 @@ class TerminalScreen {
         if (s[i] == 'D') { // index
             lineFeed();
             wrapPending_ = false;
+            return i + 1;
+        }
+        if (s[i] == 'H') { // a tab stop here
+            tabs_[static_cast<size_t>(column_)] = true;
             return i + 1;
         }
         if (s[i] == '(') return i + 2; // a character set
@@ -192,6 +212,12 @@ class TerminalScreen {
             if (!lastGlyph_.empty())
                 for (int k = 0; k < n; ++k) put(lastGlyph_);
             break;
+        case 'g': // tab stops cleared: here, or all of them
+            if (arg(0, 0) == 3)
+                std::fill(tabs_.begin(), tabs_.end(), false);
+            else if (arg(0, 0) == 0)
+                tabs_[static_cast<size_t>(column_)] = false;
+            break;
         case 'J':
             for (auto& row : cells_)
                 for (Cell& cell : row) cell = {" ", -1, pen_.bg, false};
@@ -226,6 +252,7 @@ class TerminalScreen {
     Cell pen_;
     std::string lastGlyph_;
     std::vector<std::vector<Cell>> cells_;
+    std::vector<bool> tabs_;
     std::string unknown_;
 };
 
