@@ -37,20 +37,6 @@
 namespace {
 
 constexpr int fileCount = 1000;
-// The tab stop the program sets, as it does.
-constexpr int songTextColumn = bw::layout::songText.left - 1 + bw::layout::lineNumberWidth + 1;
-std::vector<int> tabStopsForBench() {
-    if (const char* e = getenv("TABS")) {
-        std::vector<int> v;
-        for (const char* p = e; *p;) {
-            v.push_back(atoi(p));
-            while (*p && *p != ',') ++p;
-            if (*p) ++p;
-        }
-        return v;
-    }
-    return {songTextColumn};
-}
 constexpr int steadySteps = 100;
 const char* const ninePatterns = "*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT";
 
@@ -454,7 +440,7 @@ std::vector<Measured> measure(const char* term, const std::vector<Action>& actio
     std::FILE* in = std::fopen("/dev/null", "r");
     bw::CursesOptions options{out, in, term, 25, 80};
     options.scrollRows = scroll;
-    options.tabStops = tabStopsForBench();
+    options.tabStops = {bw::layout::songLineColumn - 1}; // as the program does
     bw::CursesTerminal curses(options);
     Recorder recorder(curses, out, actions);
     runUntilTheScriptEnds(recorder, curses);
@@ -514,7 +500,7 @@ void BM_DownStepPresented(benchmark::State& state, const char* term, bool scroll
     std::FILE* in = std::fopen("/dev/null", "r");
     bw::CursesOptions options{out, in, term, 25, 80};
     options.scrollRows = scroll;
-    options.tabStops = tabStopsForBench();
+    options.tabStops = {bw::layout::songLineColumn - 1}; // as the program does
     bw::CursesTerminal curses(options);
     struct Stepper : bw::Terminal {
         bw::CursesTerminal& inner;

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     }
     bw::CursesOptions screen;
     // The song text's first column: most of the rows a step of the list changes start there.
-    screen.tabStops = {bw::layout::songText.left - 1 + bw::layout::lineNumberWidth + 1};
+    screen.tabStops = {bw::layout::songLineColumn - 1};
     bw::CursesTerminal terminal(screen);
     // The player reads a packed module through the modules library, which it does not link.
     bw::Player player(bw::makeAlsaOutput, bw::memberReaderFor(os));
