@@ -121,8 +121,7 @@ const std::string& TerminalCodes::sameRowMove(int fromColumn, int column) {
         const size_t n = tabStops_.size();
         if (fromColumn >= 0 && fromColumn < column)
             consider(tabs_[static_cast<size_t>(stopsUpTo(fromColumn, column)) - 1]);
-        if (fromColumn < 0 && !cr_.empty())
-            consider(tabs_[n + static_cast<size_t>(stopsUpTo(0, column)) - 1]);
+        if (!cr_.empty()) consider(tabs_[n + static_cast<size_t>(stopsUpTo(0, column)) - 1]);
     }
     if (fromColumn >= 0 && column > fromColumn) {
         int n = column - fromColumn;
