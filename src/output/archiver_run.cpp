@@ -78,7 +78,8 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
 
 ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
                              const std::vector<std::string>& args, SongRecord& record,
-                             const std::function<ArchiverRun(ArchiverRun)>& afterRun) {
+                             const std::function<ArchiverRun(ArchiverRun)>& afterRun,
+                             const std::function<ArchiverRun()>& beforeRun) {
     writeFileIdDiz(p.os, record);
     // Known for this program's while it stands, should the run be killed.
     noteLeftover(p, std::string(fileIdDiz), true);
@@ -86,6 +87,12 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
     p.console.suspendTerminal();
     ArchiverRun outcome = ArchiverRun::packed;
     try {
+        if (beforeRun && (outcome = beforeRun()) != ArchiverRun::packed) {
+            deleteFileIdDiz(p);
+            forgetLeftover(p, std::string(fileIdDiz));
+            p.console.resumeTerminal();
+            return outcome;
+        }
         RunResult run = startArchiver(p, name, args);
         // A stop signal while it ran ends the batch here, FILE_ID.DIZ removed below.
         honourStopSignal();

@@ -25,10 +25,12 @@ ArchiverRun runArchiver(Program& p, std::string_view program, std::string_view o
 
 // The run itself: FILE_ID.DIZ written for the record, the archiver run with `args` and the
 // terminal handed back, a failure said below its output, FILE_ID.DIZ deleted again; then
-// `afterRun`, still on the normal screen, decides the outcome from the run's.
+// `afterRun`, still on the normal screen, decides the outcome from the run's. `beforeRun`, once
+// the terminal is handed back, may say (as failed) that the archiver must not run at all.
 ArchiverRun runWithFileIdDiz(Program& p, const std::string& program,
                              const std::vector<std::string>& args, SongRecord& record,
-                             const std::function<ArchiverRun(ArchiverRun)>& afterRun);
+                             const std::function<ArchiverRun(ArchiverRun)>& afterRun,
+                             const std::function<ArchiverRun()>& beforeRun = {});
 
 // Says why a run failed on the normal screen, below the archiver's output, and waits there.
 void reportFailure(Program& p, const std::string& line);

@@ -50,11 +50,6 @@ const MemberSum* find(const std::vector<MemberSum>& sums, const std::string& nam
     return nullptr;
 }
 
-// A stop signal ends the reading of the archive at once, and the archive stays.
-bool stopAsked() {
-    return pendingStopSignal() != 0;
-}
-
 // The update reads what it must of the archive and its copy, whatever that costs.
 ArchiveLook lookWhole(Program& p, const std::string& archive, const Cancel& cancel) {
     return lookIntoArchive(p.os, archive, {}, cancel, unbounded);
@@ -122,52 +117,83 @@ ArchiverRun putDizIntoArchive(Program& p, SongRecord& record) {
             noticeOnNormalScreen(p, line);
     }
 
-    const std::optional<FileIdentity> before = p.os.fileIdentity(target);
-    const ArchiveLook now = lookWhole(p, target, stopAsked);
-    if (Fault fault = namesFault(now)) return untouched(fault.why());
-    auto module = readMember(p.os, target, record.member, moduleMemberLimit, unbounded);
-    if (!module) return untouched("its module cannot be read: " + module.fault().why());
-    auto members = archiveMemberSums(p.os, target, false);
-    if (!before || !members) return untouched("its module cannot be read: damaged archive");
     const std::string copy = freeCopyName(p.os, target);
     if (copy.empty()) return untouched("no free name for a copy");
-    noteLeftover(p, copy);
-    if (OsError err = p.os.copyToNewFile(target, copy)) {
-        forgetLeftover(p, copy);
-        return untouched("it cannot be copied: " + err.text());
-    }
-
     const auto args = dizIntoArchiveArguments(p.settings.archiverOptions.view(),
                                               p.settings.archiverTail.view(), copy);
     const std::string diz = fileIdDizText(record); // as the run writes it
+
+    // The archive is read whole on the batch's screen, where a key or a stop signal abandons
+    // the reading and the archive stays; nothing is decided on what was read in part.
+    std::optional<FileIdentity> before;
+    std::vector<uint8_t> module;
+    std::vector<MemberSum> members;
+    bool copied = false;
+    auto readArchive = [&]() -> Fault {
+        before = p.os.fileIdentity(target);
+        const ArchiveLook now = lookWhole(p, target, checkAbandoned(p));
+        if (now.state == ArchiveLook::cancelled) return Fault("it was not checked: stopped");
+        if (Fault fault = namesFault(now)) return fault;
+        auto read = readMember(p.os, target, record.member, moduleMemberLimit, unbounded,
+                               checkAbandoned(p));
+        if (!read && read.fault().why() == "cancelled") return Fault("it was not checked: stopped");
+        if (!read) return Fault("its module cannot be read: " + read.fault().why());
+        auto sums = archiveMemberSums(p.os, target, false, checkAbandoned(p));
+        if (!sums && sums.fault().why() == "was not checked: stopped")
+            return Fault("it was not checked: stopped");
+        if (!before || !sums) return Fault("its module cannot be read: damaged archive");
+        module = std::move(*read);
+        members = std::move(*sums);
+        noteLeftover(p, copy);
+        if (OsError err = p.os.copyToNewFile(target, copy)) {
+            forgetLeftover(p, copy);
+            return Fault("it cannot be copied: " + err.text());
+        }
+        copied = true;
+        return {};
+    };
+
     ArchiverRun outcome;
     try {
-        outcome = runWithFileIdDiz(p, program, args, record, [&](ArchiverRun run) {
-            const std::string head = archive + " not changed: ";
-            if (run != ArchiverRun::packed) return run;
-            Fault fault = copyFault(p, copy, record, *module, *members, diz);
-            if (!fault && p.os.fileIdentity(target) != before)
-                fault = Fault("it was changed meanwhile");
-            // The archiver may have written the copy anew, as its own user's.
-            if (!fault) {
-                if (OsError err = p.os.keepAttributes(target, copy))
-                    fault = Fault("the copy cannot take its permissions: " + err.text());
-            }
-            if (!fault) {
-                OsError err = p.os.replaceFile(copy, target);
-                if (!err) return run;
-                fault = Fault("the copy cannot replace it: " + err.text());
-            }
-            reportFailure(p, head + fault.why());
-            return ArchiverRun::failed;
-        });
+        outcome = runWithFileIdDiz(
+            p, program, args, record,
+            [&](ArchiverRun run) {
+                const std::string head = archive + " not changed: ";
+                if (run != ArchiverRun::packed) return run;
+                Fault fault = copyFault(p, copy, record, module, members, diz);
+                if (!fault && p.os.fileIdentity(target) != before)
+                    fault = Fault("it was changed meanwhile");
+                // The archiver may have written the copy anew, as its own user's.
+                if (!fault) {
+                    if (OsError err = p.os.keepAttributes(target, copy))
+                        fault = Fault("the copy cannot take its permissions: " + err.text());
+                }
+                if (!fault) {
+                    OsError err = p.os.replaceFile(copy, target);
+                    if (!err) return run;
+                    fault = Fault("the copy cannot replace it: " + err.text());
+                }
+                reportFailure(p, head + fault.why());
+                return ArchiverRun::failed;
+            },
+            [&] {
+                Fault fault = readArchive();
+                if (!fault) return ArchiverRun::packed;
+                honourStopSignal();
+                waitOnNormalScreen(p, archive + " not changed: " + fault.why());
+                return ArchiverRun::failed;
+            });
     } catch (...) {
-        (void)p.os.deleteFile(copy);
-        forgetLeftover(p, copy);
+        if (copied) {
+            (void)p.os.deleteFile(copy);
+            forgetLeftover(p, copy);
+        }
         throw;
     }
-    if (outcome != ArchiverRun::packed) (void)p.os.deleteFile(copy);
-    forgetLeftover(p, copy);
+    if (copied) {
+        if (outcome != ArchiverRun::packed) (void)p.os.deleteFile(copy);
+        forgetLeftover(p, copy);
+    }
     return outcome;
 }
 

@@ -162,23 +162,40 @@ TEST_F(PackedBatch, AnArchiverThatFailsOrSpoilsTheCopyLeavesTheArchiveAlone) {
     EXPECT_EQ(runs().front(), (Words{"-q", ".~song.zip", "FILE_ID.DIZ"}));
 }
 
-// A key typed while the copy is checked ends the check: the archive stays as it was, and the
-// copy goes.
-TEST_F(PackedBatch, AKeyDuringTheCheckOfTheCopyLeavesTheArchiveAlone) {
+// A key typed while the archive is read, before the archiver runs, or while the copy is
+// checked after it ends the reading: the archive stays as it was, the archiver does not run
+// on a half-read archive, and no copy or FILE_ID.DIZ is left.
+TEST_F(PackedBatch, AKeyWhileTheArchiveIsReadLeavesItAlone) {
     const std::string original = zipWithOldDiz();
     h.os.env["PATH"] = bin.string() + ":/usr/bin:/bin";
     useArchiver("fakearc", "zip -q \"$2\" FILE_ID.DIZ", "-q");
-    SongRecord& r = addPacked("song.zip", original, tagCompress);
-    r.author = "Purple Motion";
-    h.terminal.keysWhileChecking = 1;
-    h.terminal.key(' ');
-    EXPECT_FALSE(batch());
-    EXPECT_EQ(h.terminal.keysWhileChecking, 0);
-    EXPECT_EQ(h.modules.read("song.zip"), original);
-    EXPECT_EQ(directory(), Words{"song.zip"});
-    ASSERT_FALSE(h.terminal.messages.empty());
-    EXPECT_EQ(h.terminal.messages[0],
-              "song.zip not changed: the new archive was not checked: stopped");
+    const struct {
+        bool afterTheRun;
+        size_t runs;
+        std::string line;
+    } cases[] = {
+        {false, 0, "song.zip not changed: it was not checked: stopped"},
+        {true, 1, "song.zip not changed: the new archive was not checked: stopped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        SongRecord& r = addPacked("song.zip", original, tagCompress);
+        r.author = "Purple Motion";
+        h.terminal.keysWhileChecking = 1;
+        h.terminal.keyTypedOnlyWhen = [&] { return !c.afterTheRun || !runs().empty(); };
+        h.terminal.key(' ');
+        EXPECT_FALSE(batch());
+        EXPECT_EQ(h.terminal.keysWhileChecking, 0);
+        EXPECT_EQ(runs().size(), c.runs);
+        EXPECT_EQ(h.modules.read("song.zip"), original);
+        EXPECT_EQ(directory(), Words{"song.zip"});
+        ASSERT_FALSE(h.terminal.messages.empty());
+        EXPECT_EQ(h.terminal.messages[0], c.line);
+        h.terminal.messages.clear();
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
 }
 
 // The line says why the module cannot be read.

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
 #include "model/keys.h"
 #include "platform/terminal.h"
 
@@ -45,10 +47,12 @@ class ScriptedTerminal : public Terminal {
     // Keys typed while an archive is checked on the normal screen, apart from the script.
     bool suspendedKeyTyped() override {
         if (suspends <= resumes || keysWhileChecking == 0) return false;
+        if (keyTypedOnlyWhen && !keyTypedOnlyWhen()) return false;
         --keysWhileChecking;
         return true;
     }
     int keysWhileChecking = 0;
+    std::function<bool()> keyTypedOnlyWhen; // when set, the keys come only once it holds
 
     // One stroke for a KeyCode: extended keys arrive as 0 and their scan code, typed letters
     // as their code page 437 byte.
