@@ -31,6 +31,7 @@
 #include "platform/curses/terminal_codes.h"
 #include "platform/program_exit.h"
 #include "platform/terminal_colours.h"
+#include "program/screen_layout.h"
 #include "support/scripted_terminal.h"
 
 namespace {
@@ -439,6 +440,7 @@ std::vector<Measured> measure(const char* term, const std::vector<Action>& actio
     std::FILE* in = std::fopen("/dev/null", "r");
     bw::CursesOptions options{out, in, term, 25, 80};
     options.scrollRows = scroll;
+    options.tabStops = {bw::layout::songLineColumn - 1}; // as the program does
     bw::CursesTerminal curses(options);
     Recorder recorder(curses, out, actions);
     runUntilTheScriptEnds(recorder, curses);
@@ -498,6 +500,7 @@ void BM_DownStepPresented(benchmark::State& state, const char* term, bool scroll
     std::FILE* in = std::fopen("/dev/null", "r");
     bw::CursesOptions options{out, in, term, 25, 80};
     options.scrollRows = scroll;
+    options.tabStops = {bw::layout::songLineColumn - 1}; // as the program does
     bw::CursesTerminal curses(options);
     struct Stepper : bw::Terminal {
         bw::CursesTerminal& inner;

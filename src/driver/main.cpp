@@ -16,6 +16,7 @@
 #include "platform/terminal_colours.h"
 #include "player/alsa_output.h"
 #include "player/player.h"
+#include "program/screen_layout.h"
 
 int main(int argc, char** argv) {
     bw::settleLocalTimeZone();
@@ -26,7 +27,10 @@ int main(int argc, char** argv) {
         std::fputs("Blurbwright needs a terminal\n", stderr);
         return 1;
     }
-    bw::CursesTerminal terminal;
+    bw::CursesOptions screen;
+    // The song text's first column: most of the rows a step of the list changes start there.
+    screen.tabStops = {bw::layout::songLineColumn - 1};
+    bw::CursesTerminal terminal(screen);
     // The player reads a packed module through the modules library, which it does not link.
     bw::Player player(bw::makeAlsaOutput, bw::memberReaderFor(os));
     auto program = std::make_unique<bw::Program>(os, terminal);

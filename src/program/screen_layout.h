@@ -55,6 +55,8 @@ constexpr std::string_view folderSizeText = "<DIR>";
 constexpr Rect songText{44, 5, 80, 19};
 constexpr Rect songTextDrawing{44, 5, 80, 20};
 constexpr int lineNumberWidth = 3;
+// Where a line's text starts, after its number and colon (below line 1,000).
+constexpr int songLineColumn = songText.left + lineNumberWidth + 1;
 
 // The yes/no question stands on the highlight bar.
 constexpr Rect question{1, currentListRow, highlightWidth, currentListRow};

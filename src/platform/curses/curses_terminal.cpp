@@ -295,13 +295,17 @@ void CursesTerminal::start() {
     chooseColourMode();
     // The library enters the full screen and clears it; every frame after that is ours.
     refresh();
+    // A tab that the tty turns into blanks would write over cells.
+    termios output{};
+    const bool expandsTabs = tcgetattr(outFd_, &output) == 0 && (output.c_oflag & TABDLY) == TAB3;
+    if (!expandsTabs) terminalCodes_.useTabStops(options_.tabStops);
     armCrashRestore(outFd_, crashRestoreBytes(), haveModes ? &shellModes : nullptr);
 }
 
 std::string CursesTerminal::crashRestoreBytes() {
     TerminalCodes& t = terminalCodes_;
     // The modes' off side: keypad, every mouse mode and bracketed paste, whoever turned them on.
-    std::string bytes = t.resetAttributes + t.showCursor + modes_.off;
+    std::string bytes = t.resetAttributes + t.showCursor + modes_.off + t.defaultTabs(COLS);
     if (colourMode_ == ColourMode::changeable) bytes += t.originalColours;
     // Without a screen of its own to leave, the frame is cleared, so the shell's prompt follows.
     bytes += t.normalScreen.empty() ? t.clearScreen : t.normalScreen;
@@ -347,6 +351,7 @@ void CursesTerminal::send(std::string& bytes) {
 void CursesTerminal::giveBackPen() {
     out_ += terminalCodes_.resetAttributes;
     out_ += terminalCodes_.showCursor;
+    out_ += terminalCodes_.defaultTabs(COLS);
     if (paletteSent_) out_ += terminalCodes_.originalColours;
     paletteSent_ = false;
     send(out_);

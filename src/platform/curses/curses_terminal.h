@@ -7,6 +7,7 @@
 #include <string>
 #include <termios.h>
 #include <utility>
+#include <vector>
 
 #include "platform/curses/frame_writer.h"
 #include "platform/curses/key_input.h"
@@ -26,6 +27,9 @@ struct CursesOptions {
     std::string termName; // empty: $TERM
     int rows = 0, columns = 0;
     bool scrollRows = true; // false: every change drawn row by row, never scrolled
+    // Columns (0-based) where the rows' texts start: tab stops of the program's own stand
+    // there while it has the terminal, so a move to one may take a tab or two.
+    std::vector<int> tabStops{};
 };
 
 // The real terminal: ncursesw sets it up and hands it back; the program reads the terminal's

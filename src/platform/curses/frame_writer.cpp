@@ -17,6 +17,9 @@ const std::array<std::string, 256>& glyphTable() {
     return table;
 }
 
+// The foreground of a blank, which shows none.
+constexpr int16_t blankForeground = -2;
+
 // A cell a scroll brought in: the terminal erased it, and no cell of a frame looks like that.
 constexpr ShownCell unknownCell{' ', {-3, -3, false}};
 
@@ -47,7 +50,8 @@ int sameCells(const std::array<uint32_t, screenColumns>& a,
 
 } // namespace
 
-RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows) {
+std::vector<RowShift> likeliestShifts(const ShownRows& shown, const ShownRows& want, int rows,
+                                      size_t count) {
     rows = std::min(rows, screenRows);
     if (rows < 2) return {};
     RowKeys was, now;
@@ -57,9 +61,10 @@ RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows)
     // each shift leaves right instead.
     std::array<int, screenRows + 1> kept{}, moved{};
     for (int r = 0; r < rows; ++r) kept[r + 1] = kept[r] + sameCells(now[r], was[r]);
-    RowShift best;
+    // The best bands so far, the best first, with what each gains.
+    std::vector<std::pair<int, RowShift>> best;
     // A band that loses a few cells may still cost fewer bytes: the frame decides.
-    int bestGain = -screenColumns / 2;
+    const int leastGain = -screenColumns / 2;
     for (int shift = -longestShift; shift <= longestShift; ++shift) {
         const int n = shift < 0 ? -shift : shift;
         if (shift == 0 || n >= rows) continue;
@@ -79,13 +84,22 @@ RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows)
                 const int keepBottom = shift > 0 ? bottom - n : bottom;
                 const int gain =
                     moved[keepBottom + 1] - moved[keepTop] - (kept[inTop + n] - kept[inTop]);
-                if (gain > bestGain) {
-                    bestGain = gain;
-                    best = {top, bottom, shift};
-                }
+                if (gain <= leastGain || (best.size() == count && gain <= best.back().first))
+                    continue;
+                if (best.size() == count) best.pop_back();
+                auto at = std::find_if(best.begin(), best.end(),
+                                       [gain](const auto& b) { return b.first < gain; });
+                best.insert(at, {gain, {top, bottom, shift}});
             }
     }
-    return best;
+    std::vector<RowShift> bands;
+    for (const auto& b : best) bands.push_back(b.second);
+    return bands;
+}
+
+RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows) {
+    const std::vector<RowShift> bands = likeliestShifts(shown, want, rows, 1);
+    return bands.empty() ? RowShift{} : bands.front();
 }
 
 bool isBlankGlyph(uint8_t ch) {
@@ -94,7 +108,7 @@ bool isBlankGlyph(uint8_t ch) {
 
 ShownCell shownCell(Cell cell, const Looks& looks) {
     Look look = looks[cell.attr];
-    if (isBlankGlyph(cell.ch)) return {cell.ch, {-2, look.bg, false}};
+    if (isBlankGlyph(cell.ch)) return {cell.ch, {blankForeground, look.bg, false}};
     return {cell.ch, look};
 }
 
@@ -145,8 +159,14 @@ void FrameWriter::clearAll(std::string& out) {
     out += codes_.resetAttributes;
     shown_.pen = Look{};
     out += codes_.clearScreen;
-    for (auto& row : shown_.cells) row.fill({' ', {-2, -1, false}});
+    for (auto& row : shown_.cells) row.fill({' ', {blankForeground, -1, false}});
     shown_.row = shown_.column = 0;
+    // The program's own tab stops, set again with every screen drawn afresh: a terminal that
+    // was resized, or a child, may have set the terminal's own again.
+    if (!codes_.tabStops().empty()) {
+        out += codes_.ownTabs();
+        shown_.column = codes_.tabStops().back();
+    }
 }
 
 // The bottom-right cell of a terminal that scrolls when it is written is left alone.
@@ -208,8 +228,22 @@ void FrameWriter::drawRow(int row, const ShownRow& want,
         const ShownCell& cell = want[c];
         moveTo(row, c, out);
         setPen(cell.look, isBlankGlyph(cell.ch), out);
-        out += glyphBytes(cell.ch);
-        shown[c] = cell;
+        // A run of one cell said once with a count where the terminal repeats a character;
+        // never up to its last column, where a repeat may wrap.
+        int run = 1;
+        if (codes_.canRepeat() && glyphBytes(cell.ch).size() == 1)
+            while (c + run <= last && c + run < columns - 1 && want[c + run] == cell &&
+                   (pens ? (*pens)[c + run] == pen || shown[c + run] == cell : true))
+                ++run;
+        const std::string repeated = run > 2 ? codes_.repeat(cell.ch, run) : std::string();
+        if (!repeated.empty() && repeated.size() < static_cast<size_t>(run)) {
+            out += repeated;
+            for (int k = c; k < c + run; ++k) shown[k] = cell;
+            c += run - 1;
+        } else {
+            out += glyphBytes(cell.ch);
+            shown[c] = cell;
+        }
         atColumn = c + 1;
         // At the terminal's last column the cursor waits to wrap, somewhere on this row;
         // without that wait it is on the next row or not, as the terminal chooses.
@@ -218,6 +252,79 @@ void FrameWriter::drawRow(int row, const ShownRow& want,
             if (!codes_.pendingWrap) atRow = -1;
         }
     }
+}
+
+// The bytes of the colour codes that take the pen `from` to draw `look`.
+size_t FrameWriter::penCost(Look from, Look look) {
+    const Look kept = shown_.pen;
+    shown_.pen = from;
+    penCode_.clear();
+    setPen(look, look.fg == blankForeground, penCode_);
+    shown_.pen = kept;
+    return penCode_.size();
+}
+
+// The pens `which` (numbers into `looks`) in the order that costs the fewest colour bytes from
+// `start` through all of them to `end`: every order where they are few, else nearest first.
+std::vector<size_t> FrameWriter::shortestPenOrder(Look start, const std::vector<Look>& looks,
+                                                  const std::vector<size_t>& which, Look end) {
+    const size_t n = which.size();
+    if (n < 2) return which;
+    constexpr size_t most = 8;
+    std::vector<size_t> from(n), to(n), between(n * n);
+    for (size_t i = 0; i < n; ++i) {
+        from[i] = penCost(start, looks[which[i]]);
+        to[i] = penCost(looks[which[i]], end);
+        for (size_t j = 0; j < n; ++j)
+            between[i * n + j] = penCost(looks[which[i]], looks[which[j]]);
+    }
+    std::vector<size_t> result;
+    if (n > most) {
+        std::vector<bool> done(n);
+        size_t at = SIZE_MAX;
+        for (size_t k = 0; k < n; ++k) {
+            size_t next = SIZE_MAX, least = SIZE_MAX;
+            for (size_t j = 0; j < n; ++j) {
+                if (done[j]) continue;
+                const size_t cost = at == SIZE_MAX ? from[j] : between[at * n + j];
+                if (cost < least) least = cost, next = j;
+            }
+            done[next] = true;
+            result.push_back(which[next]);
+            at = next;
+        }
+        return result;
+    }
+    // Over every set of pens drawn and the last of them: the least cost, and the pen before.
+    const size_t sets = size_t{1} << n;
+    std::vector<size_t> least(sets * n, SIZE_MAX), before(sets * n, SIZE_MAX);
+    for (size_t i = 0; i < n; ++i) least[(size_t{1} << i) * n + i] = from[i];
+    for (size_t set = 1; set < sets; ++set)
+        for (size_t i = 0; i < n; ++i) {
+            const size_t cost = least[set * n + i];
+            if (cost == SIZE_MAX) continue;
+            for (size_t j = 0; j < n; ++j) {
+                if (set & (size_t{1} << j)) continue;
+                const size_t next = set | (size_t{1} << j);
+                const size_t c = cost + between[i * n + j];
+                if (c < least[next * n + j]) {
+                    least[next * n + j] = c;
+                    before[next * n + j] = i;
+                }
+            }
+        }
+    size_t set = sets - 1, last = 0, best = SIZE_MAX;
+    for (size_t i = 0; i < n; ++i)
+        if (least[set * n + i] != SIZE_MAX && least[set * n + i] + to[i] < best)
+            best = least[set * n + i] + to[i], last = i;
+    while (last != SIZE_MAX) {
+        result.push_back(which[last]);
+        const size_t prior = before[set * n + last];
+        set &= ~(size_t{1} << last);
+        last = prior;
+    }
+    std::reverse(result.begin(), result.end());
+    return result;
 }
 
 void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, const RowPens* byLook,
@@ -252,12 +359,58 @@ void FrameWriter::drawChanges(const ShownRows& want, const Screen& now, const Ro
         size_t lastPass = 0;
         for (int r = rows - 1; r >= 0 && !lastPass; --r)
             for (int c = screenColumns - 1; c >= 0 && !lastPass; --c) lastPass = pens[r][c];
+        // The others in the order whose colour codes are shortest in all, the last pen's
+        // included, so that pens that share a colour half follow each other.
+        std::vector<size_t> others;
         for (size_t p = 0; p < order.size() && p < 255; ++p)
-            if (p + 1 != lastPass) passes.push_back(p);
+            if (p + 1 != lastPass) others.push_back(p);
+        const Look end = lastPass ? order[lastPass - 1] : shown_.pen;
+        for (size_t p : shortestPenOrder(shown_.pen, order, others, end)) passes.push_back(p);
         if (lastPass) passes.push_back(lastPass - 1);
-        for (size_t p : passes)
+        // Each pen's rows top down or bottom up, whichever is shorter: a column of digits is
+        // cheaper to go up where the terminal has a short code for one row up.
+        std::string down, up;
+        std::vector<int> rowsOfPen;
+        std::vector<ShownRow> kept;
+        for (size_t p : passes) {
+            rowsOfPen.clear();
             for (int r = 0; r < rows; ++r)
-                if (rowsOf[p][r]) drawRow(r, want[r], &pens[r], static_cast<uint8_t>(p + 1), out);
+                if (rowsOf[p][r]) rowsOfPen.push_back(r);
+            const auto pen = static_cast<uint8_t>(p + 1);
+            auto draw = [&](bool bottomUp, std::string& to) {
+                for (size_t k = 0; k < rowsOfPen.size(); ++k) {
+                    const int r = rowsOfPen[bottomUp ? rowsOfPen.size() - 1 - k : k];
+                    drawRow(r, want[r], &pens[r], pen, to);
+                }
+            };
+            if (rowsOfPen.size() < 2) {
+                draw(false, out);
+                continue;
+            }
+            kept.clear();
+            for (int r : rowsOfPen) kept.push_back(shown_.cells[r]);
+            const Look pen0 = shown_.pen;
+            const int row0 = shown_.row, column0 = shown_.column;
+            down.clear();
+            draw(false, down);
+            const Look penDown = shown_.pen;
+            const int rowDown = shown_.row, columnDown = shown_.column;
+            for (size_t k = 0; k < rowsOfPen.size(); ++k) shown_.cells[rowsOfPen[k]] = kept[k];
+            shown_.pen = pen0;
+            shown_.row = row0;
+            shown_.column = column0;
+            up.clear();
+            draw(true, up);
+            if (up.size() < down.size()) {
+                out += up;
+            } else {
+                // Both draw the same cells; only where the pass ends differs.
+                out += down;
+                shown_.pen = penDown;
+                shown_.row = rowDown;
+                shown_.column = columnDown;
+            }
+        }
     }
     if (now.cursorVisible) moveTo(now.cursorRow - 1, now.cursorColumn - 1, out);
 }
@@ -282,9 +435,10 @@ void FrameWriter::scrollBand(RowShift band, std::string& out) {
     // Lines deleted above the band's end and as many inserted: the rows below come back.
     const int deleteAt = band.shift > 0 ? band.top : band.bottom - n + 1;
     const int insertAt = band.shift > 0 ? band.bottom - n + 1 : band.top;
+    // Lines are deleted and inserted whatever the column, so the column is left as it is.
     if (codes_.hasLineInsertion()) {
-        byLines = codes_.move(shown_.row, shown_.column, deleteAt, 0) + codes_.deleteLines(n);
-        byLines += codes_.move(deleteAt, -1, insertAt, 0) + codes_.insertLines(n);
+        byLines = codes_.toRow(shown_.row, shown_.column, deleteAt) + codes_.deleteLines(n);
+        byLines += codes_.toRow(deleteAt, -1, insertAt) + codes_.insertLines(n);
     }
     const bool lines = !byLines.empty() && (byRegion.empty() || byLines.size() < byRegion.size());
     out += lines ? byLines : byRegion;
@@ -319,15 +473,19 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     int changedRows = 0;
     for (int r = 0; r < screenRows && changedRows < 2; ++r)
         changedRows += want[r] != shown_.cells[r];
-    const RowShift band = scrolls_ && !cleared && changedRows >= 2 &&
-                                  (codes_.hasScrollRegion() || codes_.hasLineInsertion())
-                              ? likeliestShift(shown_.cells, want, codes_.rowCount() - 1)
-                              : RowShift{};
+    // A few bands are tried: the one that leaves the most cells right may not be the one
+    // whose cells left to write cost the fewest bytes.
+    constexpr size_t candidates = 3;
+    const std::vector<RowShift> bands =
+        scrolls_ && !cleared && changedRows >= 2 &&
+                (codes_.hasScrollRegion() || codes_.hasLineInsertion())
+            ? likeliestShifts(shown_.cells, want, codes_.rowCount() - 1, candidates)
+            : std::vector<RowShift>{};
     // Each way is drawn from the same start; the shortest is sent and its picture of the
     // terminal kept.
     // A whole screen drawn afresh goes row by row: one look at a time would save a tenth of
     // its bytes for twice the work, on the frame that the start waits for.
-    const int ways = !scrolls_ || cleared ? 1 : band.shift ? 4 : 2;
+    const int ways = !scrolls_ || cleared ? 1 : 2 + 2 * static_cast<int>(bands.size());
     if (ways == 1) {
         drawChanges(want, now, nullptr, out);
         if (visible && cursorVisible_ != 1) out += codes_.showCursor;
@@ -337,8 +495,9 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     // Only the rows a way may change are kept aside and put back.
     std::array<bool, screenRows> touched{};
     for (int r = 0; r < screenRows; ++r)
-        touched[r] =
-            want[r] != shown_.cells[r] || (band.shift && r >= band.top && r <= band.bottom);
+        touched[r] = want[r] != shown_.cells[r] ||
+                     std::any_of(bands.begin(), bands.end(),
+                                 [r](const RowShift& b) { return r >= b.top && r <= b.bottom; });
     auto copyRows = [&touched](Shown& to, const Shown& from) {
         for (int r = 0; r < screenRows; ++r)
             if (touched[r]) to.cells[r] = from.cells[r];
@@ -354,7 +513,7 @@ void FrameWriter::frame(const Screen& now, const Looks& looks, std::string& out)
     for (int way = 0; way < ways; ++way) {
         tried.clear();
         if (way > 0) copyRows(shown_, before);
-        if (way >= 2) scrollBand(band, tried);
+        if (way >= 2) scrollBand(bands[static_cast<size_t>(way / 2 - 1)], tried);
         drawChanges(want, now, way % 2 == 1 ? &rowPens_ : nullptr, tried);
         if (way == 0 || tried.size() < best.size()) {
             best.swap(tried);

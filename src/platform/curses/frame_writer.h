@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/curses/terminal_codes.h"
 #include "platform/screen.h"
@@ -46,6 +47,9 @@ struct RowShift {
 // `want` already shown, found from the two frames alone; a shift of 0 where every one loses
 // more than half a row of them.
 RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows);
+// The `count` bands that leave the most cells right, the best first.
+std::vector<RowShift> likeliestShifts(const ShownRows& shown, const ShownRows& want, int rows,
+                                      size_t count);
 
 // Turns each new frame into the fewest bytes it can: only cells that look different, the
 // cheapest move to each (or the few cells between written again), only the colour half that
@@ -87,6 +91,9 @@ class FrameWriter {
     int lastColumn(int row) const;
     void scrollBand(RowShift band, std::string& out);
     void setPen(Look look, bool blank, std::string& out);
+    size_t penCost(Look from, Look look);
+    std::vector<size_t> shortestPenOrder(Look start, const std::vector<Look>& looks,
+                                         const std::vector<size_t>& which, Look end);
     void moveTo(int row, int column, std::string& out);
     bool writesAsIs(const ShownCell& cell) const;
 
@@ -95,6 +102,7 @@ class FrameWriter {
     Shown shown_;
     Shown before_, drawn_; // the rows a frame's ways change, kept aside while it tries them
     RowPens rowPens_;
+    std::string penCode_;
     int cursorVisible_ = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/curses/terminal_codes.h"
 
+#include <algorithm>
+
 #include <curses.h>
 #include <term.h>
 
@@ -57,6 +59,8 @@ void TerminalCodes::read(int rows, int cols) {
     cub_ = capability("cub");
     cuf1_ = capability("cuf1");
     cub1_ = capability("cub1");
+    cuu1_ = capability("cuu1");
+    cud1_ = capability("cud1");
     cr_ = capability("cr");
     cud_ = capability("cud");
     cuu_ = capability("cuu");
@@ -72,6 +76,11 @@ void TerminalCodes::read(int rows, int cols) {
     il_ = capability("il");
     dl1_ = capability("dl1");
     dl_ = capability("dl");
+    rep_ = capability("rep");
+    ht_ = capability("ht");
+    tbc_ = capability("tbc");
+    hts_ = capability("hts");
+    initialTabs_ = tigetnum("it") > 0 ? tigetnum("it") : 8;
     resetAttributes = capability("sgr0");
     boldOn = capability("bold");
     clearScreen = capability("clear");
@@ -83,7 +92,7 @@ void TerminalCodes::read(int rows, int cols) {
     autoMargins = flag("am");
     const size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(cols);
     cupCache_.assign(cells, {});
-    for (auto* cache : {&hpaCache_, &cufCache_, &cubCache_})
+    for (auto* cache : {&hpaCache_, &cufCache_, &cubCache_, &backCache_})
         cache->assign(static_cast<size_t>(cols) + 1, {});
     vpaCache_.assign(static_cast<size_t>(rows), {});
     for (auto* cache : {&cudCache_, &cuuCache_}) cache->assign(static_cast<size_t>(rows) + 1, {});
@@ -103,14 +112,31 @@ const std::string& TerminalCodes::sameRowMove(int fromColumn, int column) {
     auto consider = [&best](const std::string& s) { best = &shorter(*best, s); };
     consider(cached(hpaCache_, static_cast<size_t>(column), hpa_, column));
     if (column == 0) consider(cr_);
+    // The tab stops are the program's own: a tab goes to the next of them.
+    if (std::binary_search(tabStops_.begin(), tabStops_.end(), column) && column < columns_) {
+        const auto stopsUpTo = [this](int from, int to) {
+            return std::count_if(tabStops_.begin(), tabStops_.end(),
+                                 [from, to](int s) { return s > from && s <= to; });
+        };
+        const size_t n = tabStops_.size();
+        if (fromColumn >= 0 && fromColumn < column)
+            consider(tabs_[static_cast<size_t>(stopsUpTo(fromColumn, column)) - 1]);
+        if (!cr_.empty()) consider(tabs_[n + static_cast<size_t>(stopsUpTo(0, column)) - 1]);
+    }
     if (fromColumn >= 0 && column > fromColumn) {
         int n = column - fromColumn;
         if (n == 1) consider(cuf1_);
         consider(cached(cufCache_, static_cast<size_t>(n), cuf_, n));
     } else if (fromColumn >= 0 && column < fromColumn) {
         int n = fromColumn - column;
-        if (n == 1) consider(cub1_);
         consider(cached(cubCache_, static_cast<size_t>(n), cub_, n));
+        // A few steps back one at a time: two backspaces are shorter than "\E[2D".
+        if (!cub1_.empty() && static_cast<size_t>(n) * cub1_.size() < best->size()) {
+            std::string& back = backCache_[static_cast<size_t>(n)];
+            if (back.empty())
+                for (int i = 0; i < n; ++i) back += cub1_;
+            best = &back;
+        }
     }
     return *best;
 }
@@ -124,22 +150,44 @@ const std::string& TerminalCodes::move(int fromRow, int fromColumn, int row, int
         consider(sameRowMove(fromColumn, column));
     } else if (fromRow >= 0) {
         // Up or down first, the column kept; then along the row where the column differs.
+        // One row up may take the one-row code or a reverse index, which moves the cursor
+        // up like it away from the top row; neither is asked of the top row, where a reverse
+        // index would scroll.
         const int n = row > fromRow ? row - fromRow : fromRow - row;
-        const std::string& vertical =
-            shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
-                    cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
-                           row > fromRow ? cud_ : cuu_, n));
-        if (fromColumn == column) {
-            consider(vertical);
-        } else if (!vertical.empty()) {
-            const std::string& along = sameRowMove(fromColumn, column);
-            if (!along.empty() && vertical.size() + along.size() < best->size()) {
-                combined_ = vertical + along;
-                best = &combined_;
-            }
-        }
+        const std::string* vertical =
+            &shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
+                     cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
+                            row > fromRow ? cud_ : cuu_, n));
+        if (n == 1 && row < fromRow) vertical = &shorter(shorter(*vertical, cuu1_), ri_);
+        auto considerTwoSteps = [&](const std::string& first, const std::string& along) {
+            if (first.empty() || along.empty() || first.size() + along.size() >= best->size())
+                return;
+            combined_ = first + along;
+            best = &combined_;
+        };
+        if (fromColumn == column)
+            consider(*vertical);
+        else
+            considerTwoSteps(*vertical, sameRowMove(fromColumn, column));
+        // One row down by the one-row code, which may be a line feed: whether the terminal
+        // also returns to the first column is the tty's choice, so a move to a column of the
+        // row follows that sets it (a carriage return, say). Never asked of the last row,
+        // where a line feed would scroll.
+        if (n == 1 && row > fromRow) considerTwoSteps(cud1_, sameRowMove(-1, column));
     }
     return *best;
+}
+
+std::string TerminalCodes::toRow(int fromRow, int fromColumn, int row) {
+    std::string best = move(fromRow, fromColumn, row, 0);
+    if (fromRow < 0 || fromRow == row) return fromRow == row ? std::string() : best;
+    const int n = row > fromRow ? row - fromRow : fromRow - row;
+    const std::string* vertical =
+        &shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
+                 cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
+                        row > fromRow ? cud_ : cuu_, n));
+    if (n == 1 && row < fromRow) vertical = &shorter(shorter(*vertical, cuu1_), ri_);
+    return shorter(best, *vertical);
 }
 
 const std::string& TerminalCodes::foreground(int colour) {
@@ -192,6 +240,38 @@ std::string TerminalCodes::scrollForward(int count) const {
 
 std::string TerminalCodes::scrollReverse(int count) const {
     return repeated(ri_, rin_, count);
+}
+
+bool TerminalCodes::useTabStops(std::vector<int> stops) {
+    tabStops_.clear();
+    tabs_.clear();
+    std::sort(stops.begin(), stops.end());
+    stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
+    stops.erase(std::remove_if(stops.begin(), stops.end(), [](int c) { return c <= 0; }),
+                stops.end());
+    if (ht_.empty() || tbc_.empty() || hts_.empty() || cup_.empty() || stops.empty()) return false;
+    tabStops_ = std::move(stops);
+    const size_t n = tabStops_.size();
+    for (size_t k = 1; k <= n; ++k) tabs_.push_back(k == 1 ? ht_ : tabs_.back() + ht_);
+    for (size_t k = 1; k <= n; ++k) tabs_.push_back(cr_ + tabs_[k - 1]);
+    return true;
+}
+
+std::string TerminalCodes::defaultTabs(int width) const {
+    if (tabStops_.empty()) return {};
+    std::string out = tbc_;
+    for (int c = initialTabs_; c < width; c += initialTabs_) out += format(cup_, 0, c) + hts_;
+    return out;
+}
+
+std::string TerminalCodes::ownTabs() const {
+    std::string out = tbc_;
+    for (int c : tabStops_) out += format(cup_, 0, c) + hts_;
+    return out;
+}
+
+std::string TerminalCodes::repeat(uint8_t ch, int count) const {
+    return format(rep_, ch, count);
 }
 
 std::string TerminalCodes::insertLines(int count) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class TerminalCodes {
     // is a place on that row the terminal does not tell exactly, a row of -1 anywhere): one
     // code, or a move up or down and one along the row. Valid until the next call.
     const std::string& move(int fromRow, int fromColumn, int row, int column);
+    // The shortest move to a row, to any column of it.
+    std::string toRow(int fromRow, int fromColumn, int row);
     const std::string& foreground(int colour);
     const std::string& background(int colour);
     // Both halves in one sequence where the terminal's colour codes are SGR ones.
@@ -39,6 +42,21 @@ class TerminalCodes {
     std::string insertLines(int count) const;
     std::string deleteLines(int count) const;
 
+    // Tab stops of the program's own, at `stops` (0-based columns), in place of the
+    // terminal's; moves to them may then take tabs. False where the terminal cannot set them.
+    bool useTabStops(std::vector<int> stops);
+    const std::vector<int>& tabStops() const { return tabStops_; }
+    // Every tab stop cleared and the program's own set, on the top row; the cursor is left on
+    // the last.
+    std::string ownTabs() const;
+    // Every tab stop cleared and the terminal's first ones set again, every `it` columns
+    // across `width`; empty where no tab stop of the program's own was used.
+    std::string defaultTabs(int width) const;
+
+    // A character written `count` times in one code, where the terminal has one.
+    bool canRepeat() const { return !rep_.empty(); }
+    std::string repeat(uint8_t ch, int count) const;
+
     std::string resetAttributes, boldOn, clearScreen, hideCursor, showCursor;
     std::string originalColours, normalScreen;
     bool pendingWrap = false; // xenl: the last column leaves the cursor there
@@ -49,11 +67,14 @@ class TerminalCodes {
     const std::string& cached(std::vector<std::string>& cache, size_t index, const std::string& cap,
                               int a, int b = 0);
 
-    int rows_ = 0, columns_ = 0;
-    std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cr_, cud_, cuu_, setaf_, setab_, initc_;
-    std::string csr_, ind_, indn_, ri_, rin_, il1_, il_, dl1_, dl_;
-    std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, cudCache_,
-        cuuCache_, fgCache_, bgCache_;
+    int rows_ = 0, columns_ = 0, initialTabs_ = 8;
+    std::vector<int> tabStops_;
+    std::vector<std::string> tabs_; // n tabs, and a carriage return and n tabs
+    std::string cup_, hpa_, vpa_, cuf_, cub_, cuf1_, cub1_, cuu1_, cud1_, cr_, cud_, cuu_, setaf_,
+        setab_, initc_;
+    std::string csr_, ind_, indn_, ri_, rin_, il1_, il_, dl1_, dl_, rep_, ht_, tbc_, hts_;
+    std::vector<std::string> cupCache_, hpaCache_, vpaCache_, cufCache_, cubCache_, backCache_,
+        cudCache_, cuuCache_, fgCache_, bgCache_;
     std::string none_, combined_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/curses/busy_screen.h"
 #include "platform/curses/curses_terminal.h"
 #include "platform/curses/key_input.h"
+#include "platform/curses/terminal_screen.h"
 #include "platform/program_exit.h"
 #include "support/stroke_print.h"
 
@@ -23,11 +24,13 @@ namespace {
 // A CursesTerminal writing into a file and reading from a pipe, so a test can see every byte
 // it sends and feed it the bytes a terminal would.
 struct TerminalOnFiles {
-    explicit TerminalOnFiles(const char* term) {
+    explicit TerminalOnFiles(const char* term, std::vector<int> tabStops = {}) {
         output = std::tmpfile();
         EXPECT_EQ(pipe(keys), 0);
         input = fdopen(keys[0], "r");
-        terminal.emplace(CursesOptions{output, input, term, screenRows, screenColumns});
+        CursesOptions options{output, input, term, screenRows, screenColumns};
+        options.tabStops = std::move(tabStops);
+        terminal.emplace(options);
         terminal->start();
     }
     ~TerminalOnFiles() {
@@ -440,11 +443,12 @@ TEST(CursesTerminal, WhileSuspendedAMessageShowsAndAWholeStrokeIsTaken) {
     t.terminal->resume();
     // The screen as it is now: the old frame never shows again, not even for a moment.
     Screen now;
-    for (int c = 1; c <= screenColumns; ++c) now.at(c, 1) = {'#', 0x07};
+    for (int c = 1; c <= screenColumns; ++c)
+        now.at(c, 1) = {c % 2 ? uint8_t{'#'} : uint8_t{'+'}, 0x07};
     t.terminal->present(now);
     std::string after = t.sent();
     EXPECT_EQ(after.find("ABC"), std::string::npos) << "a row of the frame before";
-    EXPECT_EQ(count(after, "#"), 80u) << "everything is drawn again";
+    EXPECT_EQ(count(after, "#"), 40u) << "everything is drawn again";
     t.typeBytes("z");
     EXPECT_EQ(t.terminal->readStroke(), Stroke{'z'}) << "no part of the stroke is left";
 }
@@ -475,6 +479,37 @@ TEST(CursesTerminal, ACrashWritesThePreparedRestoreAndDiesOfItsSignal) {
                   out.size() - std::string("\033[?1049l\033[23;0;0t").size())
             << "the normal screen comes last";
     }
+}
+
+// The program's own tab stop stands while the program has the terminal; the terminal's first
+// ones, every eight columns, are back around a child, at the end and after a crash.
+TEST(CursesTerminal, TheTabStopsAreTheProgramsOnlyWhileItHasTheTerminal) {
+    const std::vector<int> own{47}, first{8, 16, 24, 32, 40, 48, 56, 64, 72};
+    TerminalOnFiles t("tmux-256color", own);
+    test::TerminalScreen shown(screenRows, screenColumns);
+    t.terminal->present(busyScreen());
+    shown.apply(t.sent());
+    EXPECT_EQ(shown.tabStops(), own);
+    t.terminal->suspend();
+    shown.apply(t.sent());
+    EXPECT_EQ(shown.tabStops(), first) << "around a child";
+    t.terminal->resume();
+    t.terminal->present(busyScreen());
+    shown.apply(t.sent());
+    EXPECT_EQ(shown.tabStops(), own);
+    pid_t child = fork();
+    if (child == 0) {
+        std::raise(SIGSEGV);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    test::TerminalScreen crashed = shown;
+    crashed.apply(t.sent());
+    EXPECT_EQ(crashed.tabStops(), first) << "after a crash";
+    t.terminal->shutdown();
+    shown.apply(t.sent());
+    EXPECT_EQ(shown.tabStops(), first) << "at the end";
 }
 
 TEST(CursesTerminal, ShutdownIsSafeUnstartedAndTwice) {

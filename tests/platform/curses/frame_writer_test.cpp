@@ -53,13 +53,15 @@ struct Writer {
 
 using test::busyScreen;
 
+std::string differences(const test::TerminalScreen& t, const Screen& model, const Looks& looks);
+
 TEST(FrameWriter, SendsOnlyWhatChanged) {
     Writer w;
     Screen s = busyScreen();
     size_t full = w.frame(s).size();
     EXPECT_GT(full, 2000u);
     EXPECT_LT(w.frame(s).size(), 16u) << "nothing changed";
-    for (int c = 1; c <= screenColumns; ++c) s.at(c, 12).ch = 'x';
+    for (int c = 1; c <= screenColumns; ++c) s.at(c, 12).ch = c % 2 ? 'x' : 'y';
     size_t oneRow = w.frame(s).size();
     EXPECT_GT(oneRow, 80u);
     EXPECT_LT(oneRow, 200u);
@@ -118,6 +120,28 @@ TEST(FrameWriter, AGapIsBridgedOnlyInItsOwnColours) {
         s.at(1, 10).ch = 'x';
         s.at(3, 10).ch = 'z';
         EXPECT_EQ(w.frame(s), c.sent);
+    }
+}
+
+// A run of one cell goes out once with a count where the terminal repeats a character, as
+// xterm's description says it does; tmux's does not, so there each cell is written.
+TEST(FrameWriter, ARunOfOneCellIsSentOnceWithACountWhereTheTerminalRepeats) {
+    for (const char* term : {"xterm-256color", "tmux-256color"}) {
+        SCOPED_TRACE(term);
+        Writer w(term);
+        Screen s;
+        s.cursorVisible = false;
+        test::TerminalScreen shown(screenRows, screenColumns);
+        shown.apply(w.frame(s));
+        for (int c = 11; c <= 50; ++c) s.at(c, 10) = {'-', 0x1E};
+        for (int c = 51; c <= 80; ++c) s.at(c, 10) = {' ', 0x10};
+        const std::string bytes = w.frame(s);
+        shown.apply(bytes);
+        EXPECT_EQ(differences(shown, s, w.looks), "");
+        if (std::string(term) == "xterm-256color")
+            EXPECT_LT(bytes.size(), 50u) << bytes;
+        else
+            EXPECT_GT(bytes.size(), 70u);
     }
 }
 
@@ -218,30 +242,40 @@ std::string differences(const test::TerminalScreen& t, const Screen& model, cons
 
 // The list steps by a row either way, by two, jumps and steps again: after every frame the
 // terminal shows the model, whether the writer scrolled or drew, on every kind of terminal
-// (whole rows scroll, so the panel beside the list is drawn again where it moved wrongly).
+// (whole rows scroll, so the panel beside the list is drawn again where it moved wrongly),
+// whether or not the tty returns to the first column at a line feed, with a tab stop of the
+// program's own at the panel's text or none.
 TEST(FrameWriter, AfterAScrollTheTerminalShowsTheModel) {
     const std::vector<int> steps = {1, 2, 3, 4, 6, 5, 4, 2, 30, 31, 32, 33, 31, 30, 45, 46, 60, 59};
     for (const char* term :
-         {"xterm-256color", "tmux-256color", "screen-256color", "linux", "vt100", "vt220"}) {
-        SCOPED_TRACE(term);
-        Writer w(term);
-        ASSERT_TRUE(w.terminal.ok);
-        test::TerminalScreen shown(screenRows, screenColumns);
-        int scrolled = 0;
-        for (int current : steps) {
-            SCOPED_TRACE("entry " + std::to_string(current));
-            const Screen s = listScreen(current);
-            const std::string bytes = w.frame(s);
-            shown.apply(bytes);
-            EXPECT_EQ(differences(shown, s, w.looks), "");
-            const TerminalCodes& codes = w.terminal.codes;
-            // A scroll region is set back to the whole screen after its scroll.
-            scrolled += bytes.find(codes.scrollRegion(0, screenRows - 1)) != std::string::npos ||
-                        bytes.find(codes.deleteLines(1)) != std::string::npos;
+         {"xterm-256color", "tmux-256color", "screen-256color", "linux", "vt100", "vt220"})
+        for (int way = 0; way < 3; ++way) {
+            const bool returns = way == 1, tabs = way == 2;
+            SCOPED_TRACE(std::string(term) + (returns ? ", a line feed returns" : "") +
+                         (tabs ? ", a tab stop at the panel's text" : ""));
+            Writer w(term);
+            ASSERT_TRUE(w.terminal.ok);
+            if (tabs) {
+                ASSERT_TRUE(w.terminal.codes.useTabStops({47}));
+            }
+            test::TerminalScreen shown(screenRows, screenColumns);
+            shown.lineFeedReturns(returns);
+            int scrolled = 0;
+            for (int current : steps) {
+                SCOPED_TRACE("entry " + std::to_string(current));
+                const Screen s = listScreen(current);
+                const std::string bytes = w.frame(s);
+                shown.apply(bytes);
+                EXPECT_EQ(differences(shown, s, w.looks), "");
+                const TerminalCodes& codes = w.terminal.codes;
+                // A scroll region is set back to the whole screen after its scroll.
+                scrolled +=
+                    bytes.find(codes.scrollRegion(0, screenRows - 1)) != std::string::npos ||
+                    bytes.find(codes.deleteLines(1)) != std::string::npos;
+            }
+            EXPECT_EQ(shown.unknown(), "");
+            EXPECT_GT(scrolled, 4) << "the steps of a row are scrolled";
         }
-        EXPECT_EQ(shown.unknown(), "");
-        EXPECT_GT(scrolled, 4) << "the steps of a row are scrolled";
-    }
 }
 
 // On a terminal larger than the screen, what lies right of and below it stays as the

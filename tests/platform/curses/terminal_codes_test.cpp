@@ -26,6 +26,13 @@ TEST(TerminalCodes, TheCheapestMoveOfTheTerminal) {
         // Down a row and back a column, as down a column of digits.
         {"xterm-256color", 4, 46, 5, 45, "\033[6d\b"},
         {"xterm-256color", 4, -1, 4, 2, "\033[3G"},
+        {"xterm-256color", 4, 9, 4, 7, "\b\b"},
+        // Up a row by a reverse index, never down by a bare line feed: whether it returns to
+        // the first column is the tty's choice.
+        {"xterm-256color", 12, 46, 11, 45, "\033M\b"},
+        {"tmux-256color", 12, 46, 11, 45, "\033M\b"},
+        {"xterm-256color", 4, 9, 5, 0, "\n\r"},
+        {"xterm-256color", 4, 60, 5, 47, "\n\033[48G"},
         {"xterm-256color", -1, -1, 0, 0, "\033[1;1H"},
         // A serial terminal's padding ($<5>) is no text: it would show on the screen.
         {"vt100", 4, 9, 4, 10, "\033[C"},

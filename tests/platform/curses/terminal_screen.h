@@ -10,9 +10,10 @@
 namespace bw::test {
 
 // A small terminal that applies the ANSI sequences the terminfo descriptions of xterm, tmux,
-// screen, linux, vt100 and vt220 give for moving, colouring, clearing and scrolling to a grid of
-// cells, so a test can look at what a terminal shows after a writer's bytes. A cell a scroll
-// or an insert brings in reads "erased": the writer must write it before it shows anything.
+// screen, linux, vt100 and vt220 give for moving, tabs, colouring, repeating, clearing and
+// scrolling to a grid of cells, so a test can look at what a terminal shows after a writer's bytes.
+// A cell a scroll or an insert brings in reads "erased": the writer must write it before it shows
+// anything.
 class TerminalScreen {
   public:
     struct Cell {
@@ -25,9 +26,22 @@ class TerminalScreen {
     // (The terminal library's header makes macros of the words for rows and columns.)
     TerminalScreen(int height, int width)
         : rows_(height), columns_(width), bottom_(height - 1),
-          cells_(static_cast<size_t>(height), std::vector<Cell>(static_cast<size_t>(width))) {}
+          cells_(static_cast<size_t>(height), std::vector<Cell>(static_cast<size_t>(width))),
+          tabs_(static_cast<size_t>(width)) {
+        for (int c = 8; c < width; c += 8) tabs_[static_cast<size_t>(c)] = true;
+    }
 
     const Cell& at(int row, int column) const { return cells_[row][column]; }
+    // Whether a line feed also returns to the first column, as the tty's output does where it
+    // turns each line feed into a carriage return and a line feed (ONLCR).
+    void lineFeedReturns(bool returns) { lineFeedReturns_ = returns; }
+    // The columns of the tab stops, every eight at first.
+    std::vector<int> tabStops() const {
+        std::vector<int> at;
+        for (int c = 0; c < columns_; ++c)
+            if (tabs_[static_cast<size_t>(c)]) at.push_back(c);
+        return at;
+    }
     // Sequences this terminal does not know, each by its final byte.
     const std::string& unknown() const { return unknown_; }
 
@@ -60,6 +74,7 @@ class TerminalScreen {
         Cell& cell = cells_[row_][column_];
         cell = pen_;
         cell.glyph = glyph;
+        lastGlyph_ = glyph;
         if (column_ == columns_ - 1)
             wrapPending_ = true;
         else
@@ -68,9 +83,17 @@ class TerminalScreen {
 
     void control(unsigned char b) {
         if (b == '\r') column_ = 0;
-        if (b == '\n') lineFeed();
+        if (b == '\n') {
+            lineFeed();
+            if (lineFeedReturns_) column_ = 0;
+        }
         if (b == '\b' && column_ > 0) --column_;
-        if (b == '\r' || b == '\n' || b == '\b') wrapPending_ = false;
+        if (b == '\t') {
+            do ++column_;
+            while (column_ < columns_ - 1 && !tabs_[static_cast<size_t>(column_)]);
+            column_ = std::min(column_, columns_ - 1);
+        }
+        if (b == '\r' || b == '\n' || b == '\b' || b == '\t') wrapPending_ = false;
     }
 
     void lineFeed() {
@@ -111,6 +134,10 @@ class TerminalScreen {
             wrapPending_ = false;
             return i + 1;
         }
+        if (s[i] == 'H') { // a tab stop here
+            tabs_[static_cast<size_t>(column_)] = true;
+            return i + 1;
+        }
         if (s[i] == '(') return i + 2; // a character set
         if (s[i] != '[') {
             unknown_ += s[i];
@@ -136,7 +163,7 @@ class TerminalScreen {
             return k < p.size() && p[k] >= 0 ? p[k] : otherwise;
         };
         const int n = std::max(arg(0, 1), 1);
-        if (final != 'm') wrapPending_ = false;
+        if (final != 'm' && final != 'b') wrapPending_ = false;
         if (privateMode) return i + 1; // modes: the cursor's look, the keypad
 
         switch (final) {
@@ -181,6 +208,16 @@ class TerminalScreen {
         case 'T':
             scrollDown(top_, n);
             break;
+        case 'b': // the last character written, n times more
+            if (!lastGlyph_.empty())
+                for (int k = 0; k < n; ++k) put(lastGlyph_);
+            break;
+        case 'g': // tab stops cleared: here, or all of them
+            if (arg(0, 0) == 3)
+                std::fill(tabs_.begin(), tabs_.end(), false);
+            else if (arg(0, 0) == 0)
+                tabs_[static_cast<size_t>(column_)] = false;
+            break;
         case 'J':
             for (auto& row : cells_)
                 for (Cell& cell : row) cell = {" ", -1, pen_.bg, false};
@@ -211,9 +248,11 @@ class TerminalScreen {
     }
 
     int rows_, columns_, row_ = 0, column_ = 0, top_ = 0, bottom_;
-    bool wrapPending_ = false;
+    bool wrapPending_ = false, lineFeedReturns_ = false;
     Cell pen_;
+    std::string lastGlyph_;
     std::vector<std::vector<Cell>> cells_;
+    std::vector<bool> tabs_;
     std::string unknown_;
 };
 
