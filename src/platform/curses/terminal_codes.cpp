@@ -150,15 +150,9 @@ const std::string& TerminalCodes::move(int fromRow, int fromColumn, int row, int
         consider(sameRowMove(fromColumn, column));
     } else if (fromRow >= 0) {
         // Up or down first, the column kept; then along the row where the column differs.
-        // One row up may take the one-row code or a reverse index, which moves the cursor
-        // up like it away from the top row; neither is asked of the top row, where a reverse
-        // index would scroll.
+        // No row up is asked of the top row, where a reverse index would scroll.
         const int n = row > fromRow ? row - fromRow : fromRow - row;
-        const std::string* vertical =
-            &shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
-                     cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
-                            row > fromRow ? cud_ : cuu_, n));
-        if (n == 1 && row < fromRow) vertical = &shorter(shorter(*vertical, cuu1_), ri_);
+        const std::string* vertical = &verticalMove(fromRow, row);
         auto considerTwoSteps = [&](const std::string& first, const std::string& along) {
             if (first.empty() || along.empty() || first.size() + along.size() >= best->size())
                 return;
@@ -181,13 +175,18 @@ const std::string& TerminalCodes::move(int fromRow, int fromColumn, int row, int
 std::string TerminalCodes::toRow(int fromRow, int fromColumn, int row) {
     std::string best = move(fromRow, fromColumn, row, 0);
     if (fromRow < 0 || fromRow == row) return fromRow == row ? std::string() : best;
+    return shorter(best, verticalMove(fromRow, row));
+}
+
+// Up or down to `row`, the column kept. One row up may take the one-row code or a reverse
+// index, which moves the cursor up like it away from the top row.
+const std::string& TerminalCodes::verticalMove(int fromRow, int row) {
     const int n = row > fromRow ? row - fromRow : fromRow - row;
-    const std::string* vertical =
-        &shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
-                 cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
-                        row > fromRow ? cud_ : cuu_, n));
-    if (n == 1 && row < fromRow) vertical = &shorter(shorter(*vertical, cuu1_), ri_);
-    return shorter(best, *vertical);
+    const std::string& counted =
+        shorter(cached(vpaCache_, static_cast<size_t>(row), vpa_, row),
+                cached(row > fromRow ? cudCache_ : cuuCache_, static_cast<size_t>(n),
+                       row > fromRow ? cud_ : cuu_, n));
+    return n == 1 && row < fromRow ? shorter(shorter(counted, cuu1_), ri_) : counted;
 }
 
 const std::string& TerminalCodes::foreground(int colour) {

@@ -64,6 +64,7 @@ class TerminalCodes {
 
   private:
     const std::string& sameRowMove(int fromColumn, int column);
+    const std::string& verticalMove(int fromRow, int row);
     const std::string& cached(std::vector<std::string>& cache, size_t index, const std::string& cap,
                               int a, int b = 0);
 
