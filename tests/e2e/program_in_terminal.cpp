@@ -13,6 +13,7 @@ ProgramInTerminal::~ProgramInTerminal() {
 }
 
 void ProgramInTerminal::writeModule(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories((modules_.path() / name).parent_path());
     modules_.write(name, bytes);
 }
 
@@ -53,6 +54,10 @@ std::string commandOutput(const std::vector<std::string>& args, int* status) {
     CommandOutput result = runCommand(args);
     if (status) *status = result.status;
     return result.output;
+}
+
+bool rowHas(const TmuxSession& s, int row, const std::string& text) {
+    return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
 }
 
 std::string modModule(const std::string& title, const std::vector<std::string>& names) {

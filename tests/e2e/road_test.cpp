@@ -17,8 +17,7 @@ class RealTerminal : public ::testing::Test {
         if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     bool rowHas(int row, const std::string& text) {
-        return program.session().waitFor(
-            [&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+        return test::rowHas(program.session(), row, text);
     }
     ProgramInTerminal program;
 };

@@ -41,8 +41,7 @@ class TerminalFaults : public ::testing::Test {
         fs::permissions(file, fs::perms::owner_all);
     }
     bool rowHas(int row, const std::string& text) {
-        return program.session().waitFor(
-            [&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+        return test::rowHas(program.session(), row, text);
     }
     // Waits until a file beside the program holds a line, and returns it.
     std::string waitForLine(const std::string& name) {
