@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "e2e/program_in_terminal.h"
 
 namespace bw::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Whether the first pane row that reads `text` shows any of its characters in colour; nullopt
 // when no row reads it.
@@ -41,9 +38,7 @@ TEST(NoColour, TheShellScreensLinesArePlainTheFullScreenStaysInColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramInTerminal program;
-        fs::path script = program.programDir() / "failing-archiver";
-        std::ofstream(script) << "#!/bin/sh\necho packing \"$@\"\nexit 3\n";
-        fs::permissions(script, fs::perms::owner_all);
+        program.writeProgram("failing-archiver", "echo packing \"$@\"\nexit 3");
         program.writeSettings(settingsText("failing-archiver", ""));
         program.writeModule("keep.mod", modModule("Keep Me", {"a"}));
         TmuxOptions options;

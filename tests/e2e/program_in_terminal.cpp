@@ -1,5 +1,6 @@
 #include "e2e/program_in_terminal.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include "support/module_builder.h"
@@ -15,6 +16,12 @@ ProgramInTerminal::~ProgramInTerminal() {
 void ProgramInTerminal::writeModule(const std::string& name, const std::string& bytes) {
     std::filesystem::create_directories((modules_.path() / name).parent_path());
     modules_.write(name, bytes);
+}
+
+void ProgramInTerminal::writeProgram(const std::string& name, const std::string& body) const {
+    const std::filesystem::path file = copy_.dir() / name;
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
 }
 
 void ProgramInTerminal::writeDemo() {

@@ -24,6 +24,9 @@ class ProgramInTerminal {
     // Writes a module file into the directory of modules; a relative name such as
     // "rock/riff.mod" puts it in a folder there, made as needed.
     void writeModule(const std::string& name, const std::string& bytes);
+    // An executable shell script (`body` after its #! line) beside the program copy, where a
+    // test's settings name it as the archiver.
+    void writeProgram(const std::string& name, const std::string& body) const;
     // Runs build/mkdemo into the directory of modules.
     void writeDemo();
 

@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -107,9 +106,7 @@ TEST_F(Suspend, CtrlZStopsAPipelineWholeAndFgBringsItBack) {
 // Ctrl-Z while the archiver runs stops both, and fg lets the batch go on to its end.
 TEST_F(Suspend, CtrlZWhileTheArchiverRunsStopsBothAndFgGoesOn) {
     const fs::path started = program.programDir() / "started";
-    const fs::path script = program.programDir() / "slowarc";
-    std::ofstream(script) << "#!/bin/sh\ntouch '" << started.string() << "'\nsleep 1\n";
-    fs::permissions(script, fs::perms::owner_all);
+    program.writeProgram("slowarc", "touch '" + started.string() + "'\nsleep 1");
     program.writeSettings(settingsText("slowarc", ""));
     auto shell = fromShell(program);
     TmuxSession& s = *shell;
@@ -130,9 +127,7 @@ TEST_F(Suspend, CtrlZWhileTheArchiverRunsStopsBothAndFgGoesOn) {
 // Ctrl-Z at the key wait below a failed archiver: after fg the wait takes one key as before,
 // without echo or Enter.
 TEST_F(Suspend, CtrlZAtTheKeyWaitAfterAFailedArchiverAndFgTakesTheNextKey) {
-    const fs::path script = program.programDir() / "failarc";
-    std::ofstream(script) << "#!/bin/sh\nexit 3\n";
-    fs::permissions(script, fs::perms::owner_all);
+    program.writeProgram("failarc", "exit 3");
     program.writeSettings(settingsText("failarc", ""));
     auto shell = fromShell(program);
     TmuxSession& s = *shell;

@@ -131,14 +131,10 @@ TEST_P(TypingInTerminal, ABadByteDropsOnlyItselfAndAKeyInPiecesIsOneKey) {
 // mouse motion reports never type into a field.
 TEST(ModesAroundTheArchiver, AreOffWhileItRunsAndOursAgainAfter) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    namespace fs = std::filesystem;
     ProgramInTerminal program;
-    const fs::path archiver = program.programDir() / "modearc";
-    std::ofstream(archiver) << "#!/bin/sh\n"
-                               "echo running > started\n"
-                               "while [ ! -e go ]; do sleep 0.05; done\n"
-                               "printf '\\033[?1003h\\033[?1006h\\033[?1h'\n";
-    fs::permissions(archiver, fs::perms::owner_all);
+    program.writeProgram("modearc", "echo running > started\n"
+                                    "while [ ! -e go ]; do sleep 0.05; done\n"
+                                    "printf '\\033[?1003h\\033[?1006h\\033[?1h'");
     program.writeSettings(settingsText("modearc", ""));
     program.writeModule("song.mod", modModule("Song", {"kick"}));
     TmuxOptions options;
