@@ -48,6 +48,17 @@ class Suspend : public ::testing::Test {
         EXPECT_TRUE(s.waitForText("Author   : Half typed")) << s.screenText();
     }
 
+    // Ctrl-Z with a field half typed, the shell's screen while stopped, then fg.
+    void stopAtAFieldAndBringBack(TmuxSession& s) {
+        halfType(s);
+        s.sendKey("C-z");
+        ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
+        EXPECT_TRUE(shellShown(s));
+        s.type("fg");
+        s.sendKey("Enter");
+        expectWholeAgain(s);
+    }
+
     ProgramInTerminal program;
 };
 
@@ -78,29 +89,13 @@ std::unique_ptr<TmuxSession> fromShell(const ProgramInTerminal& program,
 
 // Ctrl-Z in a shell with job control, then fg.
 TEST_F(Suspend, CtrlZStopsTheProgramAndFgBringsItBackWhole) {
-    auto shell = fromShell(program);
-    TmuxSession& s = *shell;
-    halfType(s);
-    s.sendKey("C-z");
-    ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
-    EXPECT_TRUE(shellShown(s));
-    s.type("fg");
-    s.sendKey("Enter");
-    expectWholeAgain(s);
+    stopAtAFieldAndBringBack(*fromShell(program));
 }
 
 // A job of more than one process (its screen lines piped on) stops whole, as the terminal's own
 // Ctrl-Z would stop it, so that the shell gets the terminal back.
 TEST_F(Suspend, CtrlZStopsAPipelineWholeAndFgBringsItBack) {
-    auto shell = fromShell(program, " | cat");
-    TmuxSession& s = *shell;
-    halfType(s);
-    s.sendKey("C-z");
-    ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
-    EXPECT_TRUE(shellShown(s));
-    s.type("fg");
-    s.sendKey("Enter");
-    expectWholeAgain(s);
+    stopAtAFieldAndBringBack(*fromShell(program, " | cat"));
 }
 
 // Ctrl-Z while the archiver runs stops both, and fg lets the batch go on to its end.
