@@ -97,11 +97,6 @@ std::vector<RowShift> likeliestShifts(const ShownRows& shown, const ShownRows& w
     return bands;
 }
 
-RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows) {
-    const std::vector<RowShift> bands = likeliestShifts(shown, want, rows, 1);
-    return bands.empty() ? RowShift{} : bands.front();
-}
-
 bool isBlankGlyph(uint8_t ch) {
     return ch == ' ' || ch == 0 || ch == 0xFF;
 }

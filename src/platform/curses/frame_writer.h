@@ -43,11 +43,9 @@ struct RowShift {
     int top = 0, bottom = 0, shift = 0;
 };
 
-// The band of the first `rows` rows whose shift by up to four rows leaves the most cells of
-// `want` already shown, found from the two frames alone; a shift of 0 where every one loses
-// more than half a row of them.
-RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows);
-// The `count` bands that leave the most cells right, the best first.
+// The `count` bands of the first `rows` rows whose shift by up to four rows leaves the most
+// cells of `want` already shown, found from the two frames alone, the best first; none that
+// loses more than half a row of them.
 std::vector<RowShift> likeliestShifts(const ShownRows& shown, const ShownRows& want, int rows,
                                       size_t count);
 
