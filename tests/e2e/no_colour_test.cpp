@@ -46,8 +46,7 @@ TEST(NoColour, TheShellScreensLinesArePlainTheFullScreenStaysInColour) {
         options.env.emplace_back("PATH", program.programDir().string() + ":/usr/bin:/bin");
         options.shellAfter = true;
         auto& s = program.start(options);
-        ASSERT_TRUE(s.waitFor([](const PaneRows& r) { return contains(r.at(11), "KEEP"); }))
-            << s.screenText();
+        ASSERT_TRUE(rowHas(s, 12, "KEEP")) << s.screenText();
         EXPECT_EQ(rowColoured(s, "KEEP"), true) << "the browser's own colours";
 
         s.sendKey("F1");
@@ -59,8 +58,7 @@ TEST(NoColour, TheShellScreensLinesArePlainTheFullScreenStaysInColour) {
         EXPECT_EQ(rowColoured(s, "Press any key to go on."), c.coloured);
         EXPECT_EQ(rowColoured(s, "packing keep"), false) << "the archiver's own output";
         s.sendKey("Space");
-        ASSERT_TRUE(s.waitFor([](const PaneRows& r) { return contains(r.at(11), "KEEP"); }))
-            << s.screenText();
+        ASSERT_TRUE(rowHas(s, 12, "KEEP")) << s.screenText();
 
         s.sendKey("Escape");
         ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();

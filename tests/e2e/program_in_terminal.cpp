@@ -67,6 +67,12 @@ bool rowHas(const TmuxSession& s, int row, const std::string& text) {
     return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
 }
 
+bool statusHas(const TmuxSession& s, const std::string& text) {
+    return s.waitFor([&](const PaneRows& rows) {
+        return rows.at(2).size() > 45 && contains(rows.at(2).substr(45), text);
+    });
+}
+
 std::string modModule(const std::string& title, const std::vector<std::string>& names) {
     Bytes b(1084);
     b.put(0, title.substr(0, 20));

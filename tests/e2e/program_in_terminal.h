@@ -52,6 +52,8 @@ std::string commandOutput(const std::vector<std::string>& args, int* status = nu
 
 // Waits until a row (1-based) holds `text` anywhere in it.
 bool rowHas(const TmuxSession& s, int row, const std::string& text);
+// Waits until the status on row 3, right of the path, holds `text`.
+bool statusHas(const TmuxSession& s, const std::string& text);
 
 // A 1084-byte MOD with a title, sample names and the "M.K." mark (4 channels).
 std::string modModule(const std::string& title, const std::vector<std::string>& names);

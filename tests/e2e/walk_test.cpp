@@ -210,9 +210,7 @@ TEST(WalkInTerminal, APackOfThreeModulesIsEnteredReadOnlyAndPlayed) {
 
     s.sendKeys({"M-p"});
     EXPECT_TRUE(device.waitFor([&] { return device.size() >= 48000; })) << s.screenText();
-    EXPECT_TRUE(s.waitFor([](const PaneRows& rows) {
-        return rows.at(2).size() > 45 && contains(rows.at(2).substr(45), "Playing 0:0");
-    })) << s.screenText();
+    EXPECT_TRUE(statusHas(s, "Playing 0:0")) << s.screenText();
     s.sendKeys({"M-p", "BSpace"});
     ASSERT_TRUE(rowHas(s, 12, "THREE    ZIP")) << s.screenText();
     EXPECT_FALSE(contains(s.row(2), "three.zip")) << s.screenText();
