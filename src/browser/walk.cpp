@@ -24,10 +24,6 @@ std::string parentOf(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string lastPart(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 // "." and ".." parts and doubled slashes taken out, as a walk would have gone.
 std::string normalised(const std::string& path) {
     std::vector<std::string> parts;
@@ -217,7 +213,7 @@ void leaveToParent(Program& p) {
     if (!p.walk.pack.empty()) return leavePack(p);
     const std::string& shown = p.walk.shown;
     if (shown == "/" || shown.empty()) return;
-    const std::string parent = parentOf(shown), left = lastPart(shown);
+    const std::string parent = parentOf(shown), left = fileNameOf(shown);
     moveTo(p, parent, parent, parent, left);
 }
 
@@ -226,9 +222,9 @@ void leaveRemovedDirectory(Program& p) {
     stopProbing(p);
     p.records.clear(); // nothing of a removed directory is saved or kept
     std::string path = p.walk.shown;
-    std::string left = lastPart(path);
+    std::string left = fileNameOf(path);
     do {
-        left = lastPart(path);
+        left = fileNameOf(path);
         path = parentOf(path);
     } while (path != "/" && p.os.changeDirectory(path));
     if (path == "/") (void)p.os.changeDirectory(path);
