@@ -75,14 +75,26 @@ void leaveCurrent(Program& p) {
     p.walk.unsavedLeft += keepBeforeExit(p);
 }
 
-// The module members of a pack as the list's rows, each read from the archive.
-void openPack(Program& p, const ArchiveLook& look) {
+// A new list begins: nothing of the last one's rows, the main screen drawn without them.
+void clearList(Program& p) {
     p.state.rescanning = false;
     p.state.editMode = false;
     p.table = FileTable{};
     p.records.clear();
     p.songText = SongTextBuffer{};
     drawMainScreen(p);
+}
+
+// The new list's rows in place: probed, counted, the current one's song text read.
+void showList(Program& p) {
+    startProbing(p);
+    drawTotals(p);
+    loadSongText(p);
+}
+
+// The module members of a pack as the list's rows, each read from the archive.
+void openPack(Program& p, const ArchiveLook& look) {
+    clearList(p);
     std::vector<std::string_view> names;
     for (const auto& member : look.moduleMembers)
         names.push_back(std::string_view(member).substr(member.rfind('/') + 1));
@@ -113,9 +125,7 @@ void openPack(Program& p, const ArchiveLook& look) {
         p.records.push_back(std::move(r));
     }
     p.state.currentIndex = 1;
-    startProbing(p);
-    drawTotals(p);
-    loadSongText(p);
+    showList(p);
 }
 
 void leavePack(Program& p) {
@@ -168,22 +178,15 @@ bool moveTo(Program& p, const std::string& target, const std::string& shown,
 } // namespace
 
 void openCurrentDirectory(Program& p, const std::string& cursorOn) {
-    p.state.rescanning = false;
-    p.state.editMode = false;
     p.state.keptDirectory.clear();
-    p.table = FileTable{};
-    p.records.clear();
-    p.songText = SongTextBuffer{};
-    drawMainScreen(p);
+    clearList(p);
     scanDirectory(p);
     restoreMarks(p);
     restoreKeptDescriptions(p);
     placeCursor(p, cursorOn);
     // A folder of folders alone says so until the next key.
     if (p.state.fileCount == 0) p.state.keyMessage = layout::noFileFound;
-    startProbing(p);
-    drawTotals(p);
-    loadSongText(p);
+    showList(p);
 }
 
 bool enterFolder(Program& p, const FolderEntry& folder) {
