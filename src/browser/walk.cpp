@@ -238,10 +238,9 @@ void leaveRemovedDirectory(Program& p) {
 bool showFile(Program& p, const std::string& directory, const std::string& realName) {
     const std::string target =
         normalised(directory.starts_with('/') ? directory : joinedPath(p.walk.start, directory));
-    if (target == p.walk.shown && !p.walk.pack.empty())
-        leavePack(p); // out of the pack to a file beside it
-    else if (target != p.walk.shown && !moveTo(p, target, target, target, realName))
-        return false;
+    // Another directory is listed with the cursor on the file and its song text read.
+    if (target != p.walk.shown) return moveTo(p, target, target, target, realName);
+    if (!p.walk.pack.empty()) leavePack(p); // out of the pack to a file beside it
     for (int k = 1; k <= p.state.fileCount; ++k)
         if (p.table[k].realName == realName) {
             p.state.currentIndex = k;
