@@ -214,14 +214,16 @@ Sameness compare(Os& os, First& first, const DupeFile& file, const std::vector<u
     return sameBytes ? Sameness::file : sameMusic ? Sameness::music : Sameness::none;
 }
 
+// Faults by the module they are about: its place among the files, and why.
+using Faults = std::vector<std::pair<std::size_t, std::string>>;
+
 // Modules whose hashes say they may hold the same module: their places among the files.
 using Candidates = std::vector<uint32_t>;
 
 // Confirms a set of candidates against its first, byte for byte; those that do not match it
 // are tried again among themselves, so each set gives its groups in the order of their firsts.
 void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Recheck recheck,
-             Candidates set, Slot& slot, std::vector<DupeGroup>& groups,
-             std::vector<std::pair<std::size_t, std::string>>& faults) {
+             Candidates set, Slot& slot, std::vector<DupeGroup>& groups, Faults& faults) {
     while (set.size() >= 2) {
         const DupeFile& firstFile = files[set.front()];
         ModuleBytes firstBytes(os, firstFile, slot.other, keptBytes(kept, set.front()), recheck);
@@ -352,9 +354,6 @@ std::vector<Candidates> alikeSets(const DupeFiles& files, std::span<const uint32
     std::erase_if(candidates, [](const Candidates& c) { return c.size() < 2; });
     return candidates;
 }
-
-// Faults by the module they are about: its place among the files, and why.
-using Faults = std::vector<std::pair<std::size_t, std::string>>;
 
 // What one class of a size gave, read and compared in memory.
 struct ClassFound {
