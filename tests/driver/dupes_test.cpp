@@ -7,6 +7,7 @@
 #include "driver/program_run.h"
 #include "formats/module_fixtures.h"
 #include "support/archive_builder.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {
@@ -15,11 +16,6 @@ namespace fs = std::filesystem;
 
 const std::string everyPattern =
     "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT,*.ZIP,*.TXT\n\n\n";
-
-void put(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 // The bytes with each text replaced by another of its length where it first stands.
 std::string swapped(std::string bytes,
@@ -141,11 +137,13 @@ TEST(Dupes, EachKindTellsItsTextFromItsMusic) {
         const fs::path top = program.modules.path();
         const std::string retitled = swapped(c.bytes, c.retitle);
         ASSERT_LT(c.musicByte, c.bytes.size());
-        put(top / ("a." + c.ext), c.bytes);
-        put(top / ("b." + c.ext), retitled);
-        put(top / ("c." + c.ext), withByte(c.bytes, c.musicByte, c.bytes[c.musicByte] ^ 1));
-        put(top / ("d." + c.ext), c.bytes);
-        put(top / ("e." + c.ext), withByte(retitled, c.musicByte, c.bytes[c.musicByte] ^ 1));
+        test::writeFileAt(top / ("a." + c.ext), c.bytes);
+        test::writeFileAt(top / ("b." + c.ext), retitled);
+        test::writeFileAt(top / ("c." + c.ext),
+                          withByte(c.bytes, c.musicByte, c.bytes[c.musicByte] ^ 1));
+        test::writeFileAt(top / ("d." + c.ext), c.bytes);
+        test::writeFileAt(top / ("e." + c.ext),
+                          withByte(retitled, c.musicByte, c.bytes[c.musicByte] ^ 1));
         test::RunResult r = program.run({"--dupes"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
@@ -177,24 +175,26 @@ TEST(Dupes, ATreeGivesItsGroupsInTheWalksOrderInBothForms) {
     const test::ModuleFixture mod = test::modFixture(), xm = test::xmFixture(),
                               it = test::itFixture();
     const std::string song = mod.bytes.str();
-    put(top / "pop/song.mod", song);
-    put(top / "rock/song.mod", song);
+    test::writeFileAt(top / "pop/song.mod", song);
+    test::writeFileAt(top / "rock/song.mod", song);
     fs::create_hard_link(top / "pop/song.mod", top / "linked.mod");
-    put(top / "rock/retitled.mod", swapped(song, {{"Neon Harbour", "Tide Harbour"},
-                                                  {"mod sample 01", "kick drums 01"},
-                                                  {"mod sample 02", "snare hits 02"},
-                                                  {"mod sample 03", "open hihat 03"}}));
-    put(top / "near.mod", withByte(song, 1200, 1));
-    put(top / "velvet.xm", xm.bytes.str());
-    put(top / "other/velvet.xm", swapped(xm.bytes.str(), {{"xm lead 1", "xm pads 1"}}));
-    put(top / "nebula.it", it.bytes.str());
-    put(top / "told.it", swapped(it.bytes.str(), {{"line one", "line won"}}));
+    test::writeFileAt(top / "rock/retitled.mod",
+                      swapped(song, {{"Neon Harbour", "Tide Harbour"},
+                                     {"mod sample 01", "kick drums 01"},
+                                     {"mod sample 02", "snare hits 02"},
+                                     {"mod sample 03", "open hihat 03"}}));
+    test::writeFileAt(top / "near.mod", withByte(song, 1200, 1));
+    test::writeFileAt(top / "velvet.xm", xm.bytes.str());
+    test::writeFileAt(top / "other/velvet.xm",
+                      swapped(xm.bytes.str(), {{"xm lead 1", "xm pads 1"}}));
+    test::writeFileAt(top / "nebula.it", it.bytes.str());
+    test::writeFileAt(top / "told.it", swapped(it.bytes.str(), {{"line one", "line won"}}));
     std::string shorter = it.bytes.str();
     shorter[54] = static_cast<char>(shorter[54] - 1); // the message's stated length
-    put(top / "shorter.it", shorter);
-    put(top / "packed.zip", test::archiveBytes({{"tune.mod", song}}));
-    put(top / "a.txt", "the same words\n");
-    put(top / "b.txt", "the same words\n");
+    test::writeFileAt(top / "shorter.it", shorter);
+    test::writeFileAt(top / "packed.zip", test::archiveBytes({{"tune.mod", song}}));
+    test::writeFileAt(top / "a.txt", "the same words\n");
+    test::writeFileAt(top / "b.txt", "the same words\n");
 
     const std::string modTitle = trimmed(mod.title), xmTitle = trimmed(xm.title),
                       itTitle = trimmed(it.title);
@@ -250,17 +250,19 @@ TEST(Dupes, PacksAreLookedIntoAndWhatCannotBeReadIsNamed) {
     const fs::path top = program.modules.path();
     const std::string xm = test::xmFixture().bytes.str(), s3m = test::s3mFixture().bytes.str();
     const std::string retitled = swapped(xm, {{"Velvet Circuit", "Velvet Circle!"}});
-    put(top / "velvet.xm", xm);
-    put(top / "drift.s3m", s3m);
-    put(top / "pack.zip", test::archiveBytes({{"one.xm", retitled}, {"two.s3m", s3m}}));
-    put(top / "big.zip", test::zipOfZeros("big.mod", (64u << 20) + 1));
+    test::writeFileAt(top / "velvet.xm", xm);
+    test::writeFileAt(top / "drift.s3m", s3m);
+    test::writeFileAt(top / "pack.zip",
+                      test::archiveBytes({{"one.xm", retitled}, {"two.s3m", s3m}}));
+    test::writeFileAt(top / "big.zip", test::zipOfZeros("big.mod", (64u << 20) + 1));
     const std::string whole = test::archiveBytes({{"tune.mod", xm}});
-    put(top / "broken.zip", whole.substr(0, 60) + std::string(200, 'x'));
+    test::writeFileAt(top / "broken.zip", whole.substr(0, 60) + std::string(200, 'x'));
     // Cut inside the last instrument's name: its text cannot be told from its music.
     const std::size_t cut = xm.find("xm bass 4") + 4;
-    put(top / "cut.xm", xm.substr(0, cut));
-    put(top / "cut2.xm", swapped(xm.substr(0, cut), {{"Velvet Circuit", "Velvet Circle!"}}));
-    put(top / "cut3.xm", xm.substr(0, cut));
+    test::writeFileAt(top / "cut.xm", xm.substr(0, cut));
+    test::writeFileAt(top / "cut2.xm",
+                      swapped(xm.substr(0, cut), {{"Velvet Circuit", "Velvet Circle!"}}));
+    test::writeFileAt(top / "cut3.xm", xm.substr(0, cut));
 
     test::RunResult r = program.run({"--dupes"});
     EXPECT_EQ(r.status, 1);
@@ -281,8 +283,8 @@ TEST(Dupes, PacksAreLookedIntoAndWhatCannotBeReadIsNamed) {
 TEST(Dupes, NoDuplicateIsNoOutputAndSuccess) {
     test::ProgramRun program;
     program.writeSettings(everyPattern);
-    put(program.modules.path() / "only.mod", test::modFixture().bytes.str());
-    put(program.modules.path() / "deep/other.mod", test::s3mFixture().bytes.str());
+    test::writeFileAt(program.modules.path() / "only.mod", test::modFixture().bytes.str());
+    test::writeFileAt(program.modules.path() / "deep/other.mod", test::s3mFixture().bytes.str());
     test::RunResult r = program.run({"--dupes", "-r"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out + r.err, "");

@@ -13,6 +13,7 @@
 #include "driver/program_run.h"
 #include "formats/module_fixtures.h"
 #include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string allKinds =
     "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
-
-void put(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> names(const std::string& out, bool json) {
     std::vector<std::string> listed;
@@ -40,13 +36,13 @@ TEST(ListTree, DepthFirstEachDirectoryInTheListsOrderThenItsSubdirectoriesByName
     program.writeSettings(allKinds);
     const fs::path top = program.modules.path() / "top";
     const std::string mod = test::modFixture().bytes.str();
-    put(top / "tune.mod", mod);
-    put(top / "drift.s3m", test::s3mFixture().bytes.str());
-    put(top / "notes.txt", "not admitted");
-    put(top / "pop/tune.mod", mod);
-    put(top / "pop/deep/velvet.xm", test::xmFixture().bytes.str());
-    put(top / "B/y.mod", mod); // a capital sorts before every small letter
-    put(top / ".hidden/h.mod", mod);
+    test::writeFileAt(top / "tune.mod", mod);
+    test::writeFileAt(top / "drift.s3m", test::s3mFixture().bytes.str());
+    test::writeFileAt(top / "notes.txt", "not admitted");
+    test::writeFileAt(top / "pop/tune.mod", mod);
+    test::writeFileAt(top / "pop/deep/velvet.xm", test::xmFixture().bytes.str());
+    test::writeFileAt(top / "B/y.mod", mod); // a capital sorts before every small letter
+    test::writeFileAt(top / ".hidden/h.mod", mod);
     fs::create_directories(top / "empty");
     fs::create_directory_symlink("pop", top / "link");     // not followed: no loop, no copies
     fs::create_symlink("pop/tune.mod", top / "alias.mod"); // a link to a file lists as ever
@@ -74,8 +70,8 @@ TEST(ListTree, EachDirectoryCarriesItsOwnKeptDescriptions) {
     program.writeSettings(allKinds);
     const fs::path top = program.modules.path() / "top";
     const std::string mod = test::modFixture().bytes.str();
-    put(top / "tune.mod", mod);
-    put(top / "pop/tune.mod", mod);
+    test::writeFileAt(top / "tune.mod", mod);
+    test::writeFileAt(top / "pop/tune.mod", mod);
     test::TestOs os;
     os.env["XDG_STATE_HOME"] = program.stateHome().string();
     for (auto [dir, author] : {std::pair{top, "Top Author"}, std::pair{top / "pop", "Pop"}}) {
@@ -156,7 +152,7 @@ TEST(ListTree, AnUnreadableDirectoryIsReportedInItsPlaceAndPassedOverAndTheRunFa
     LockedTree tree;
     const std::string mod = test::modFixture().bytes.str();
     for (std::string name : {"a/locked/gone.mod", "a/unreadable/gone.mod", "a/z.mod", "b/seen.mod"})
-        put(tree.mods() / name, mod);
+        test::writeFileAt(tree.mods() / name, mod);
     tree.os.errors = {{"a/locked", EACCES}, {"a/unreadable", EIO}};
     Combined r = runCombined(tree.os, {"--list", "-r", "mods"});
 
@@ -175,7 +171,7 @@ TEST(ListTree, AFileThatCannotBeLookedAtIsReportedAndTheRunFails) {
     LockedTree tree("zip\n\n-q\n\n*.MOD,*.ZIP\n\n\n");
     const std::string mod = test::modFixture().bytes.str();
     for (std::string name : {"a.mod", "b.mod", "c.zip", "d.mod", "e.mod"})
-        put(tree.mods() / "sub" / name, mod);
+        test::writeFileAt(tree.mods() / "sub" / name, mod);
     tree.os.errors = {{"sub/b.mod", EACCES}, {"sub/c.zip", ENAMETOOLONG}, {"sub/d.mod", ENOENT}};
     for (std::string form : {"--list", "--json"}) {
         SCOPED_TRACE(form);
@@ -197,7 +193,7 @@ TEST(ListTree, AFileThatCannotBeLookedAtIsReportedAndTheRunFails) {
 TEST(ListTree, TheReportOfAnUnreadableDirectoryShowsItsNameEscaped) {
     LockedTree tree;
     const std::string hostile = "red\x1b[31m\nblurbwright: fake\tline\\";
-    put(tree.mods() / hostile / "gone.mod", test::modFixture().bytes.str());
+    test::writeFileAt(tree.mods() / hostile / "gone.mod", test::modFixture().bytes.str());
     tree.os.errors = {{hostile, EACCES}};
     Combined r = runCombined(tree.os, {"--list", "-r", "mods"});
     EXPECT_EQ(r.status, 1);
@@ -208,7 +204,7 @@ TEST(ListTree, TheReportOfAnUnreadableDirectoryShowsItsNameEscaped) {
 // With -r or without, a directory that cannot be read is no empty directory.
 TEST(ListTree, ATopDirectoryThatCannotBeReadIsReportedAndTheRunFails) {
     LockedTree tree;
-    put(tree.mods() / "gone.mod", test::modFixture().bytes.str());
+    test::writeFileAt(tree.mods() / "gone.mod", test::modFixture().bytes.str());
     tree.os.errors = {{"", EACCES}};
     for (auto args :
          {std::vector<std::string>{"--list", "mods"}, std::vector<std::string>{"--json", "mods"},
@@ -229,7 +225,7 @@ class RootIsCurrentOs : public test::TestOs {
 TEST(ListTree, BelowTheRootEachDirectoryCarriesItsOwnKeptDescriptions) {
     test::TempDir dir;
     dir.write("BLURBWRT.CFG", allKinds);
-    put(dir.path() / "top/pop/tune.mod", test::modFixture().bytes.str());
+    test::writeFileAt(dir.path() / "top/pop/tune.mod", test::modFixture().bytes.str());
     RootIsCurrentOs os;
     os.exePath = (dir.path() / "blurbwright").string();
     os.env["XDG_STATE_HOME"] = (dir.path() / "state").string();
@@ -254,8 +250,9 @@ TEST(ListTree, OneThreadAndManyPrintTheSameBytes) {
             std::string bytes = f.bytes.str();
             if (copy % 3 == 1) bytes.resize(bytes.size() * copy / 61);
             const std::string dir = copy % 2 ? "odd/" : "";
-            put(program.modules.path() / "top" / (dir + "m" + std::to_string(copy) + "." + f.ext),
-                bytes);
+            test::writeFileAt(program.modules.path() / "top" /
+                                  (dir + "m" + std::to_string(copy) + "." + f.ext),
+                              bytes);
         }
     for (std::string form : {"--list", "--json"}) {
         SCOPED_TRACE(form);

@@ -21,11 +21,6 @@ std::string mod(const std::string& title, std::vector<std::string> names = {}) {
     return test::kindBuilder("MOD").make({.title = title, .names = std::move(names)});
 }
 
-void put(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 // A small collection: files in the top and two levels below it, a pack, a link to a folder
 // outside, and descriptions kept for two of its folders.
 struct Collection {
@@ -40,18 +35,20 @@ struct Collection {
         settings.patternCount = 2;
         settings.patterns[1] = "*.MOD";
         settings.patterns[2] = "*.ZIP";
-        put(top / "alpha.mod", mod("Alpha Song"));
-        put(top / "Beta.mod", mod("Second Tune", {"Kick DRUM", "snare"}));
-        put(top / "pack.zip",
-            test::archiveBytes({{"one.mod", mod("one")}, {"Ballad.mod", mod("two")}}));
-        put(top / "pop/gamma.mod", mod("Pop Gamma"));
-        put(top / "pop/packed.zip", test::archiveBytes({{"Tiny Anthem.mod", mod("tiny")}}));
-        put(top / "pop/deep/delta.mod", mod("Velvet Underground"));
-        put(top / "pop/deep/notes.txt", "velvet, not admitted");
-        put(top / "rock/epsilon.mod", mod("Epsilon"));
-        put(top / "rock/zeta.mod", mod("Zeta"));
-        put(top / "Zed/omega.mod", mod("Omega")); // a capital sorts before the small letters
-        put(dir.path() / "outside/treasure.mod", mod("Behind The Link"));
+        test::writeFileAt(top / "alpha.mod", mod("Alpha Song"));
+        test::writeFileAt(top / "Beta.mod", mod("Second Tune", {"Kick DRUM", "snare"}));
+        test::writeFileAt(top / "pack.zip", test::archiveBytes({{"one.mod", mod("one")},
+                                                                {"Ballad.mod", mod("two")}}));
+        test::writeFileAt(top / "pop/gamma.mod", mod("Pop Gamma"));
+        test::writeFileAt(top / "pop/packed.zip",
+                          test::archiveBytes({{"Tiny Anthem.mod", mod("tiny")}}));
+        test::writeFileAt(top / "pop/deep/delta.mod", mod("Velvet Underground"));
+        test::writeFileAt(top / "pop/deep/notes.txt", "velvet, not admitted");
+        test::writeFileAt(top / "rock/epsilon.mod", mod("Epsilon"));
+        test::writeFileAt(top / "rock/zeta.mod", mod("Zeta"));
+        test::writeFileAt(top / "Zed/omega.mod",
+                          mod("Omega")); // a capital sorts before the small letters
+        test::writeFileAt(dir.path() / "outside/treasure.mod", mod("Behind The Link"));
         fs::create_directory_symlink(dir.path() / "outside", top / "link");
         topReal = fs::canonical(top).string();
         keep("", "Beta.mod\t1\tJÜrgen Müller\tChiptune\tfor the party\t \n");
@@ -169,7 +166,8 @@ TEST(TreeFind, FindsASampleNameOfAModuleLibopenmptReads) {
     Collection c;
     c.settings.patternCount = 3;
     c.settings.patterns[3] = "*.OKT";
-    put(c.top / "pop/deep/track.okt", test::oktModule({"warm lead vox", "sub bass"}).str());
+    test::writeFileAt(c.top / "pop/deep/track.okt",
+                      test::oktModule({"warm lead vox", "sub bass"}).str());
     const std::string found = c.found({"rock", 2, "", ""}, "LEAD VOX");
     EXPECT_EQ(found.substr(0, found.find(" #")), "pop/deep/track.okt");
 }

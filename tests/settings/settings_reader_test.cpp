@@ -11,16 +11,12 @@
 #include "platform/program_exit.h"
 #include "settings/settings_reader.h"
 #include "support/harness.h"
+#include "support/temp_dir.h"
 
 namespace bw {
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeFile(const fs::path& path, std::string_view text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string settingsNaming(std::string_view archiver) {
     return std::string(archiver) + "\r\n\r\n-q\r\n\r\n*.MOD\r\n\r\n\r\n";
@@ -76,7 +72,7 @@ TEST(ReadSettings, TheFirstPlaceThatHoldsTheFileIsRead) {
         };
         for (const auto& [name, place] : places)
             if (c.holding.find(name) != std::string::npos)
-                writeFile(place / "BLURBWRT.CFG", settingsNaming(name));
+                test::writeFileAt(place / "BLURBWRT.CFG", settingsNaming(name));
         h.os.env["HOME"] = (dir / "home").string();
         h.os.env["XDG_CONFIG_HOME"] = c.xdgHome == "xdg"   ? (dir / "xdg").string()
                                       : c.xdgHome == "rel" ? "xdg"
@@ -175,7 +171,7 @@ class RefusingOs : public test::TestOs {
 
 TEST(ReadSettings, AFileThatIsThereButCannotBeReadIsReportedNotPassedOver) {
     test::Harness h;
-    writeFile(h.configDir / "xdg/blurbwright/BLURBWRT.CFG", settingsNaming("xdg"));
+    test::writeFileAt(h.configDir / "xdg/blurbwright/BLURBWRT.CFG", settingsNaming("xdg"));
     std::string beside = (h.configDir / "BLURBWRT.CFG").string();
     const struct {
         std::string what;
@@ -185,9 +181,9 @@ TEST(ReadSettings, AFileThatIsThereButCannotBeReadIsReportedNotPassedOver) {
     } cases[] = {
         {"a directory", [&] { fs::create_directories(beside); }, 0, "Is a directory"},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(beside.c_str(), 0600), 0); }, 0, "not a regular file"},
-        {"no read permission", [&] { writeFile(beside, settingsNaming("beside")); }, EACCES,
+        {"no read permission", [&] { test::writeFileAt(beside, settingsNaming("beside")); }, EACCES,
          "Permission denied"},
-        {"a read error", [&] { writeFile(beside, settingsNaming("beside")); }, EIO,
+        {"a read error", [&] { test::writeFileAt(beside, settingsNaming("beside")); }, EIO,
          "Input/output error"},
     };
     for (const auto& c : cases) {
@@ -207,7 +203,7 @@ TEST(ReadSettings, AFileThatIsThereButCannotBeReadIsReportedNotPassedOver) {
     }
     if (geteuid() != 0) { // root reads any file: there the Os case above stands in
         fs::remove_all(beside);
-        writeFile(beside, settingsNaming("beside"));
+        test::writeFileAt(beside, settingsNaming("beside"));
         fs::permissions(beside, fs::perms::none);
         ProgramExit e = exitOf(h.p());
         EXPECT_EQ(textsOf(e), std::vector<std::string>{"BLURBWRT.CFG cannot be read: " + beside +

@@ -31,6 +31,12 @@ void TempDir::write(const std::string& name, std::string_view bytes) const {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void writeFileAt(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 std::string TempDir::read(const std::string& name) const {
     std::ifstream in(path_ / name, std::ios::binary);
     std::ostringstream s;

@@ -25,4 +25,7 @@ class TempDir {
     std::filesystem::path previous_;
 };
 
+// Writes a file at `path`, making the folders it lies in first.
+void writeFileAt(const std::filesystem::path& path, std::string_view bytes);
+
 } // namespace bw::test
