@@ -136,15 +136,10 @@ std::vector<DirHit> Os::listDirectory() {
     return std::move(listing.files);
 }
 
-OsError Os::listFolders(std::vector<DirFolder>& folders) {
-    folders.clear();
-    // The listing's own pass met them: a directory of many files is read once.
-    if (std::exchange(foldersListed_, false)) {
-        folders = std::move(listedFolders_);
-        std::sort(folders.begin(), folders.end(),
-                  [](const DirFolder& a, const DirFolder& b) { return a.realName < b.realName; });
-        return OsError();
-    }
+namespace {
+
+// The subdirectories of the current directory and the links that lead to directories.
+OsError readFolders(std::vector<DirFolder>& folders) {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return OsError::ofErrno(errno);
     DIR* dir = fdopendir(fd);
@@ -153,7 +148,6 @@ OsError Os::listFolders(std::vector<DirFolder>& folders) {
         close(fd);
         return err;
     }
-    errno = 0;
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;
         const unsigned char type = e->d_type;
@@ -169,6 +163,18 @@ OsError Os::listFolders(std::vector<DirFolder>& folders) {
         folders.push_back({e->d_name, st.st_mtime, link});
     }
     closedir(dir);
+    return OsError();
+}
+
+} // namespace
+
+OsError Os::listFolders(std::vector<DirFolder>& folders) {
+    folders.clear();
+    // The listing's own pass met them: a directory of many files is read once.
+    if (std::exchange(foldersListed_, false))
+        folders = std::move(listedFolders_);
+    else if (OsError err = readFolders(folders))
+        return err;
     std::sort(folders.begin(), folders.end(),
               [](const DirFolder& a, const DirFolder& b) { return a.realName < b.realName; });
     return OsError();

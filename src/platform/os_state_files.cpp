@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/joined_path.h"
 #include "platform/os.h"
 
 namespace bw {
@@ -121,11 +122,11 @@ OsError Os::readStateFile(const std::string& path, std::size_t limit, std::strin
 }
 
 OsError Os::replaceStateFile(const std::string& path, std::string_view bytes) {
-    const std::string stem = fileNameOf(path) + ".new-";
+    const std::string dir = parentOf(path), stem = fileNameOf(path) + ".new-";
     std::vector<std::string> names;
-    if (entryNames(parentOf(path), names))
+    if (entryNames(dir, names))
         for (const std::string& name : names)
-            if (name.starts_with(stem)) unlink((parentOf(path) + "/" + name).c_str());
+            if (name.starts_with(stem)) unlink(joinedPath(dir, name).c_str());
     std::string temp = path + ".new-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0) return OsError::ofErrno(errno);
@@ -137,7 +138,7 @@ OsError Os::replaceStateFile(const std::string& path, std::string_view bytes) {
         unlink(temp.c_str());
         return err;
     }
-    syncDirectory(parentOf(path));
+    syncDirectory(dir);
     return {};
 }
 

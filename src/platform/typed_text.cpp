@@ -27,22 +27,16 @@ std::optional<uint8_t> letterByte(char32_t character) {
 std::vector<uint8_t> pasteText(std::string_view raw) {
     std::vector<uint8_t> text;
     for (std::size_t i = 0; i < raw.size();) {
-        auto b = static_cast<uint8_t>(raw[i++]);
-        if (b < 0x80) {
-            if (b >= 32 && b != 127) text.push_back(b);
-            continue;
+        char32_t c = 0;
+        const std::size_t n = decodeUtf8(raw.substr(i), c);
+        // A byte that starts no whole character is dropped, and what follows read afresh.
+        i += n == 0 ? 1 : n;
+        if (n == 0) continue;
+        if (c < 0x80) {
+            if (c >= 32 && c != 127) text.push_back(static_cast<uint8_t>(c));
+        } else if (auto byte = letterByte(c)) {
+            text.push_back(*byte);
         }
-        char32_t cp = 0;
-        int more = utf8Length(b, cp);
-        if (more < 0) continue;
-        const int length = more + 1;
-        for (; more > 0 && i < raw.size(); --more, ++i) {
-            auto c = static_cast<uint8_t>(raw[i]);
-            if ((c & 0xC0) != 0x80) break;
-            cp = cp << 6 | (c & 0x3F);
-        }
-        if (more == 0 && isUtf8Character(cp, length))
-            if (auto byte = letterByte(cp)) text.push_back(*byte);
     }
     return text;
 }

@@ -602,18 +602,25 @@ void CursesTerminal::suspendedMessage(std::string_view line) {
     std::fflush(out);
 }
 
+namespace {
+
+// Whether a key stroke came among `strokes`; while none did, what came (a paste, a mouse
+// report: no key stroke) is dropped.
+bool keyAmong(std::deque<Stroke>& strokes) {
+    for (const Stroke& stroke : strokes)
+        if (stroke.kind == Stroke::Kind::key) return true;
+    strokes.clear();
+    return false;
+}
+
+} // namespace
+
 void CursesTerminal::waitSuspendedKey() {
     honourSignal();
     RawTty raw(fileno(options_.input));
-    // The same decoder as for the browser, so a whole sequence is one stroke here too; a
-    // paste or a mouse report is no key stroke.
+    // The same decoder as for the browser, so a whole sequence is one stroke here too.
     std::deque<Stroke> strokes;
-    pump(strokes, true, [&strokes] {
-        for (const Stroke& stroke : strokes)
-            if (stroke.kind == Stroke::Kind::key) return true;
-        strokes.clear();
-        return false;
-    });
+    pump(strokes, true, [&strokes] { return keyAmong(strokes); });
 }
 
 bool CursesTerminal::suspendedKeyTyped() {
@@ -621,14 +628,7 @@ bool CursesTerminal::suspendedKeyTyped() {
     // The shell's mode keeps typed keys in the line until Enter; without it they can be read.
     RawTty raw(fileno(options_.input));
     std::deque<Stroke> strokes;
-    bool typed = false;
-    pump(strokes, false, [&] {
-        for (const Stroke& stroke : strokes)
-            if (stroke.kind == Stroke::Kind::key) typed = true;
-        strokes.clear();
-        return typed;
-    });
-    return typed;
+    return pump(strokes, false, [&strokes] { return keyAmong(strokes); }) && !strokes.empty();
 }
 
 // On a terminal that has no screen of its own to leave, the frame is cleared, so that what

@@ -48,8 +48,9 @@ int sameCells(const std::array<uint32_t, screenColumns>& a,
     return n;
 }
 
-} // namespace
-
+// The `count` bands of the first `rows` rows whose shift by up to four rows leaves the most
+// cells of `want` already shown, found from the two frames alone, the best first; none that
+// loses more than half a row of them.
 std::vector<RowShift> likeliestShifts(const ShownRows& shown, const ShownRows& want, int rows,
                                       size_t count) {
     rows = std::min(rows, screenRows);
@@ -97,10 +98,7 @@ std::vector<RowShift> likeliestShifts(const ShownRows& shown, const ShownRows& w
     return bands;
 }
 
-RowShift likeliestShift(const ShownRows& shown, const ShownRows& want, int rows) {
-    const std::vector<RowShift> bands = likeliestShifts(shown, want, rows, 1);
-    return bands.empty() ? RowShift{} : bands.front();
-}
+} // namespace
 
 bool isBlankGlyph(uint8_t ch) {
     return ch == ' ' || ch == 0 || ch == 0xFF;
