@@ -26,14 +26,16 @@ namespace bw::bench {
 constexpr const char* allKindsSettings =
     "zip\n\n-q\n\n*.MOD,*.S3M,*.STM,*.669,*.MTM,*.XM,*.ULT,*.FAR,*.IT\n\n\n";
 
-// The built program copied into `program`, with settings that admit every kind beside it.
-inline void copyProgram(const std::filesystem::path& program) {
+// The built program copied into `program`, with settings beside it (by default those that
+// admit every kind).
+inline void copyProgram(const std::filesystem::path& program,
+                        const char* settings = allKindsSettings) {
     namespace fs = std::filesystem;
     if (fs::exists(program / "blurbwright")) return;
     fs::create_directories(program);
     fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
     fs::copy_file(built / "blurbwright", program / "blurbwright");
-    std::ofstream(program / "BLURBWRT.CFG") << allKindsSettings;
+    std::ofstream(program / "BLURBWRT.CFG") << settings;
 }
 
 // The demo modules, which players play, over and over under numbered names; answers the

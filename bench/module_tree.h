@@ -33,9 +33,9 @@ struct Tree {
         program = root / "prog";
         copyProgram(program);
         fs::path originals = root / "originals";
+        fs::create_directories(originals);
         std::vector<fs::path> kinds;
         for (const auto& m : mixedModules(originalCount)) {
-            fs::create_directories(originals);
             kinds.push_back(originals / m.name);
             if (!fs::exists(kinds.back())) std::ofstream(kinds.back(), std::ios::binary) << m.bytes;
         }

@@ -5,13 +5,14 @@
 // each, which libopenmpt's reads pass over, each under `.mptm`, which libopenmpt reads as its
 // own; BW_OPENMPT_FILES may name a directory of real modules of other formats, listed as a
 // set of its own.
-#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench_files.h"
+#include "formats/module_kind.h"
 #include "list_runs.h"
 #include "mixed_modules.h"
 
@@ -32,27 +33,20 @@ struct OpenmptDir {
 OpenmptDir makeDir(const fs::path& root, const std::string& name) {
     OpenmptDir d{root / name, root / "prog"};
     fs::create_directories(d.modules);
-    if (!fs::exists(d.program / "blurbwright")) {
-        fs::create_directories(d.program);
-        fs::path built = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-        fs::copy_file(built / "blurbwright", d.program / "blurbwright");
-        std::ofstream(d.program / "BLURBWRT.CFG") << everyFileSettings;
-    }
+    bench::copyProgram(d.program, everyFileSettings);
     return d;
 }
 
-// The real modules of a directory, those of the nine kinds left out (our own readers take
-// them); linked, not copied.
+// The real modules of a directory, those of the kind table's kinds left out (our own readers
+// take them); linked, not copied.
 std::size_t linkRealModules(const fs::path& from, const fs::path& to) {
-    static const std::vector<std::string> ours{".mod", ".s3m", ".stm", ".669", ".mtm",
-                                               ".xm",  ".ult", ".far", ".it"};
     std::size_t n = 0;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(from, ec)) {
         if (!e.is_regular_file()) continue;
         std::string ext = e.path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext.empty() || std::find(ours.begin(), ours.end(), ext) != ours.end()) continue;
+        for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (ext.empty() || findKind(std::string_view(ext).substr(1))) continue;
         fs::create_symlink(fs::absolute(e.path()), to / e.path().filename(), ec);
         if (!ec) ++n;
     }

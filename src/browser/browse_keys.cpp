@@ -144,10 +144,6 @@ bool changesRows(KeyCode k) {
 
 } // namespace
 
-KeyTable browseKeys() {
-    return browseTable;
-}
-
 bool handleBrowseKey(Program& p) {
     ProgramState& s = p.state;
     s.executeAsked = false;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "browser/key_table.h"
 #include "program/program.h"
 
 namespace bw {
@@ -9,7 +8,5 @@ namespace bw {
 bool handleBrowseKey(Program& p);
 bool confirmQuit(Program& p);
 bool confirmExecute(Program& p);
-// Browse mode's table of keys, which its help is made from.
-KeyTable browseKeys();
 
 } // namespace bw

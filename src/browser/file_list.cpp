@@ -92,6 +92,10 @@ void recolourRow(Program& p, int row, int count, uint8_t attr) {
     for (int c = 1; c <= count; ++c) p.console.cell(c, row).attr = attr;
 }
 
+int firstShownRow(const Program& p) {
+    return p.state.currentIndex - (layout::currentListRow - layout::fileList.top);
+}
+
 void drawFileList(Program& p) {
     using namespace layout;
     Console& c = p.console;
@@ -100,8 +104,7 @@ void drawFileList(Program& p) {
     toggleCursor(p.console);
     setWindow(c, wholeScreen);
     c.moveCursor(fileList.left, fileList.top);
-    // The current file always stands on the same row.
-    const int first = p.state.currentIndex - (currentListRow - fileList.top);
+    const int first = firstShownRow(p);
     for (int i = first; i < first + listRows; ++i) {
         if (i >= 1 && i <= p.state.fileCount) {
             drawFileRow(p, i);

@@ -37,7 +37,7 @@ void findNextFile(Program& p) {
     // directory starts where the program stands.
     const std::string topReal = top == start ? start : here;
     // What is being found stays on the bar while the find runs.
-    p.state.prompt = "Find: " + text;
+    p.state.prompt = std::string(findLabel) + text;
     drawRealName(p);
     p.console.present();
     p.state.prompt.clear();

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <string_view>
+
 #include "program/program.h"
 
 namespace bw {
+
+// What the bottom bar shows before the find's text, while it is typed and while it runs.
+inline constexpr std::string_view findLabel = "Find: ";
 
 // Finds the next file whose real name, title, typed fields or song text holds the find's text
 // (p.state.findText), from the row under the cursor on, in the walk a tree listing of the

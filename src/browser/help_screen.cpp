@@ -19,12 +19,4 @@ void drawHelp(Program& p, std::span<const HelpLine> lines) {
     setWindow(c, layout::wholeScreen);
 }
 
-void showHelp(Program& p, void (*draw)(Program&)) {
-    toggleCursor(p.console);
-    draw(p);
-    // The whole stroke, so that an arrow's scan code is not typed into a field.
-    waitForStroke(p.console);
-    toggleCursor(p.console);
-}
-
 } // namespace bw

@@ -16,8 +16,4 @@ struct HelpLine {
 // A help text over the song text panel; the panel's next redraw paints over it.
 void drawHelp(Program& p, std::span<const HelpLine> lines);
 
-// Alt-H in either mode: the mode's help, drawn by `draw`, with the cursor hidden until one
-// whole key stroke, which is dropped.
-void showHelp(Program& p, void (*draw)(Program&));
-
 } // namespace bw

@@ -8,6 +8,8 @@ namespace bw {
 
 // Each redraws its panel whole from the program's data; the places are in browser/layout.h.
 void drawFileList(Program& p);
+// The row on the list's top line: the current one always stands on the same line.
+int firstShownRow(const Program& p);
 void drawSongText(Program& p);
 // Also loads the four edit fields (text, place, width) from the current record and makes
 // field 1 current, so edit mode must store its edits before the next call.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "browser/panels.h"
 #include "catalogue/kept_descriptions.h"
 #include "platform/work_pool.h"
 #include "program/screen_layout.h"
@@ -78,7 +79,7 @@ void ensureProbed(Program& p, int file) {
 }
 
 void ensureShownProbed(Program& p) {
-    const int first = p.state.currentIndex - (layout::currentListRow - layout::fileList.top);
+    const int first = firstShownRow(p);
     for (int k = std::max(first, 1); k < first + layout::listRows; ++k) ensureProbed(p, k);
 }
 

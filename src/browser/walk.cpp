@@ -24,10 +24,6 @@ std::string parentOf(const std::string& path) {
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string lastPart(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 // "." and ".." parts and doubled slashes taken out, as a walk would have gone.
 std::string normalised(const std::string& path) {
     std::vector<std::string> parts;
@@ -79,14 +75,26 @@ void leaveCurrent(Program& p) {
     p.walk.unsavedLeft += keepBeforeExit(p);
 }
 
-// The module members of a pack as the list's rows, each read from the archive.
-void openPack(Program& p, const ArchiveLook& look) {
+// A new list begins: nothing of the last one's rows, the main screen drawn without them.
+void clearList(Program& p) {
     p.state.rescanning = false;
     p.state.editMode = false;
     p.table = FileTable{};
     p.records.clear();
     p.songText = SongTextBuffer{};
     drawMainScreen(p);
+}
+
+// The new list's rows in place: probed, counted, the current one's song text read.
+void showList(Program& p) {
+    startProbing(p);
+    drawTotals(p);
+    loadSongText(p);
+}
+
+// The module members of a pack as the list's rows, each read from the archive.
+void openPack(Program& p, const ArchiveLook& look) {
+    clearList(p);
     std::vector<std::string_view> names;
     for (const auto& member : look.moduleMembers)
         names.push_back(std::string_view(member).substr(member.rfind('/') + 1));
@@ -117,9 +125,7 @@ void openPack(Program& p, const ArchiveLook& look) {
         p.records.push_back(std::move(r));
     }
     p.state.currentIndex = 1;
-    startProbing(p);
-    drawTotals(p);
-    loadSongText(p);
+    showList(p);
 }
 
 void leavePack(Program& p) {
@@ -172,22 +178,15 @@ bool moveTo(Program& p, const std::string& target, const std::string& shown,
 } // namespace
 
 void openCurrentDirectory(Program& p, const std::string& cursorOn) {
-    p.state.rescanning = false;
-    p.state.editMode = false;
     p.state.keptDirectory.clear();
-    p.table = FileTable{};
-    p.records.clear();
-    p.songText = SongTextBuffer{};
-    drawMainScreen(p);
+    clearList(p);
     scanDirectory(p);
     restoreMarks(p);
     restoreKeptDescriptions(p);
     placeCursor(p, cursorOn);
     // A folder of folders alone says so until the next key.
     if (p.state.fileCount == 0) p.state.keyMessage = layout::noFileFound;
-    startProbing(p);
-    drawTotals(p);
-    loadSongText(p);
+    showList(p);
 }
 
 bool enterFolder(Program& p, const FolderEntry& folder) {
@@ -217,7 +216,7 @@ void leaveToParent(Program& p) {
     if (!p.walk.pack.empty()) return leavePack(p);
     const std::string& shown = p.walk.shown;
     if (shown == "/" || shown.empty()) return;
-    const std::string parent = parentOf(shown), left = lastPart(shown);
+    const std::string parent = parentOf(shown), left = fileNameOf(shown);
     moveTo(p, parent, parent, parent, left);
 }
 
@@ -226,9 +225,9 @@ void leaveRemovedDirectory(Program& p) {
     stopProbing(p);
     p.records.clear(); // nothing of a removed directory is saved or kept
     std::string path = p.walk.shown;
-    std::string left = lastPart(path);
+    std::string left = fileNameOf(path);
     do {
-        left = lastPart(path);
+        left = fileNameOf(path);
         path = parentOf(path);
     } while (path != "/" && p.os.changeDirectory(path));
     if (path == "/") (void)p.os.changeDirectory(path);
@@ -239,10 +238,9 @@ void leaveRemovedDirectory(Program& p) {
 bool showFile(Program& p, const std::string& directory, const std::string& realName) {
     const std::string target =
         normalised(directory.starts_with('/') ? directory : joinedPath(p.walk.start, directory));
-    if (target == p.walk.shown && !p.walk.pack.empty())
-        leavePack(p); // out of the pack to a file beside it
-    else if (target != p.walk.shown && !moveTo(p, target, target, target, realName))
-        return false;
+    // Another directory is listed with the cursor on the file and its song text read.
+    if (target != p.walk.shown) return moveTo(p, target, target, target, realName);
+    if (!p.walk.pack.empty()) leavePack(p); // out of the pack to a file beside it
     for (int k = 1; k <= p.state.fileCount; ++k)
         if (p.table[k].realName == realName) {
             p.state.currentIndex = k;

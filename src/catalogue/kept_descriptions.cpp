@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "catalogue/kept_format.h"
+#include "platform/joined_path.h"
 
 namespace bw {
 
@@ -263,10 +264,6 @@ bool isKeptNotice(const std::string& notice) {
 void failed(Program& p, const std::string& reason) {
     p.state.keptSaveFailure = reason;
     p.notice = std::string(notSaved) + reason;
-}
-
-std::string fileNameOf(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
 }
 
 // False when there is nothing to read: no state directory yet, or one that others could have

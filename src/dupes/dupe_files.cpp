@@ -108,16 +108,11 @@ void lookAt(Os& os, const ListedFile& listed, Look& look) {
     lookIntoPack(os, file, look);
 }
 
-// The identity that makes two modules one: the file, and the member within it.
-bool sameModule(const DupeFile& a, const DupeFile& b) {
-    return a.identity.device == b.identity.device && a.identity.inode == b.identity.inode &&
-           a.member == b.member;
-}
-
 // Leaves out every module that is another name of one before it.
 void dropOtherNames(DupeFiles& files) {
     std::vector<uint32_t> order(files.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    // The identity that makes two modules one: the file, and the member within it.
     auto key = [&](uint32_t i) {
         const DupeFile& f = files[i];
         return std::tie(f.identity.device, f.identity.inode, f.member);
@@ -127,7 +122,7 @@ void dropOtherNames(DupeFiles& files) {
     });
     std::vector<bool> drop(files.size());
     for (std::size_t k = 1; k < order.size(); ++k)
-        if (sameModule(files[order[k]], files[order[k - 1]])) drop[order[k]] = true;
+        if (key(order[k]) == key(order[k - 1])) drop[order[k]] = true;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!drop[i]) {

@@ -76,27 +76,39 @@ class Slots {
 
 constexpr std::array<uint8_t, 4096> zeros{};
 
+// Walks the `length` bytes at `at` in spans wholly inside or wholly outside the text fields,
+// giving each span's start among them, its length and whether it is a field's, until `span`
+// answers false; `next` is the first field that may still lie ahead. False when it stopped.
+template <class Span>
+bool eachSpan(std::size_t at, std::size_t length, const TextFields& fields, std::size_t& next,
+              Span span) {
+    const std::size_t end = at + length;
+    for (std::size_t pos = at; pos < end;) {
+        while (next < fields.size() && fields[next].offset + fields[next].length <= pos) ++next;
+        const bool inField = next < fields.size() && fields[next].offset <= pos;
+        std::size_t spanEnd = end;
+        if (next < fields.size())
+            spanEnd = std::min(end, fields[next].offset + (inField ? fields[next].length : 0));
+        if (!span(pos - at, spanEnd - pos, inField)) return false;
+        pos = spanEnd;
+    }
+    return true;
+}
+
 // Feeds the hash the piece at `at` with every byte of a text field as zero, as if the fields
-// were blanked in a copy; `next` is the first field that may still lie ahead.
+// were blanked in a copy.
 void updateBlanked(XXH3_state_t* state, std::span<const uint8_t> piece, std::size_t at,
                    const TextFields& fields, std::size_t& next) {
-    const std::size_t end = at + piece.size();
-    std::size_t pos = at;
-    while (pos < end) {
-        while (next < fields.size() && fields[next].offset + fields[next].length <= pos) ++next;
-        if (next < fields.size() && fields[next].offset <= pos) {
-            const std::size_t blankEnd = std::min(end, fields[next].offset + fields[next].length);
-            for (std::size_t n; pos < blankEnd; pos += n) {
-                n = std::min(blankEnd - pos, zeros.size());
-                XXH3_128bits_update(state, zeros.data(), n);
+    eachSpan(at, piece.size(), fields, next, [&](std::size_t from, std::size_t n, bool inField) {
+        if (!inField)
+            XXH3_128bits_update(state, piece.data() + from, n);
+        else
+            for (std::size_t k; n > 0; n -= k) {
+                k = std::min(n, zeros.size());
+                XXH3_128bits_update(state, zeros.data(), k);
             }
-            continue;
-        }
-        const std::size_t plainEnd =
-            next < fields.size() ? std::min(end, fields[next].offset) : end;
-        XXH3_128bits_update(state, piece.data() + (pos - at), plainEnd - pos);
-        pos = plainEnd;
-    }
+        return true;
+    });
 }
 
 // What the hash of a module leaves for comparing it in memory: its bytes, in a buffer of their
@@ -163,21 +175,9 @@ enum class Sameness { none, music, file };
 // Compares two pieces at the same place outside the text fields.
 bool equalOutsideFields(std::span<const uint8_t> a, std::span<const uint8_t> b, std::size_t at,
                         const TextFields& fields, std::size_t& next) {
-    const std::size_t end = at + a.size();
-    std::size_t pos = at;
-    while (pos < end) {
-        while (next < fields.size() && fields[next].offset + fields[next].length <= pos) ++next;
-        if (next < fields.size() && fields[next].offset <= pos) {
-            pos = std::min(end, fields[next].offset + fields[next].length);
-            continue;
-        }
-        const std::size_t plainEnd =
-            next < fields.size() ? std::min(end, fields[next].offset) : end;
-        if (std::memcmp(a.data() + (pos - at), b.data() + (pos - at), plainEnd - pos) != 0)
-            return false;
-        pos = plainEnd;
-    }
-    return true;
+    return eachSpan(at, a.size(), fields, next, [&](std::size_t from, std::size_t n, bool inField) {
+        return inField || std::memcmp(a.data() + from, b.data() + from, n) == 0;
+    });
 }
 
 // The first module of a group, opened once for all the comparisons with it.
@@ -214,14 +214,16 @@ Sameness compare(Os& os, First& first, const DupeFile& file, const std::vector<u
     return sameBytes ? Sameness::file : sameMusic ? Sameness::music : Sameness::none;
 }
 
+// Faults by the module they are about: its place among the files, and why.
+using Faults = std::vector<std::pair<std::size_t, std::string>>;
+
 // Modules whose hashes say they may hold the same module: their places among the files.
 using Candidates = std::vector<uint32_t>;
 
 // Confirms a set of candidates against its first, byte for byte; those that do not match it
 // are tried again among themselves, so each set gives its groups in the order of their firsts.
 void confirm(Os& os, const DupeFiles& files, const KeptMembers& kept, Recheck recheck,
-             Candidates set, Slot& slot, std::vector<DupeGroup>& groups,
-             std::vector<std::pair<std::size_t, std::string>>& faults) {
+             Candidates set, Slot& slot, std::vector<DupeGroup>& groups, Faults& faults) {
     while (set.size() >= 2) {
         const DupeFile& firstFile = files[set.front()];
         ModuleBytes firstBytes(os, firstFile, slot.other, keptBytes(kept, set.front()), recheck);
@@ -352,9 +354,6 @@ std::vector<Candidates> alikeSets(const DupeFiles& files, std::span<const uint32
     std::erase_if(candidates, [](const Candidates& c) { return c.size() < 2; });
     return candidates;
 }
-
-// Faults by the module they are about: its place among the files, and why.
-using Faults = std::vector<std::pair<std::size_t, std::string>>;
 
 // What one class of a size gave, read and compared in memory.
 struct ClassFound {

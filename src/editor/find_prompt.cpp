@@ -7,23 +7,17 @@
 
 namespace bw {
 
-namespace {
-
-constexpr std::string_view label = "Find: ";
-
-} // namespace
-
 void runFindPrompt(Program& p) {
     using namespace layout;
     p.state.findPrompt = false;
     // The label on the bar, the rule's first: the line editor draws the text right of it.
-    p.state.prompt = label;
+    p.state.prompt = findLabel;
     drawRealName(p);
     BoundedString<255> text(p.state.findText);
     KeySet exits;
     exits.set(key::enter).set(key::esc);
-    constexpr int column = realNameColumn + static_cast<int>(label.size());
-    constexpr int width = realNameWidth - static_cast<int>(label.size());
+    constexpr int column = realNameColumn + static_cast<int>(findLabel.size());
+    constexpr int width = realNameWidth - static_cast<int>(findLabel.size());
     p.console.setWindow(1, 1, screenColumns, screenRows);
     p.console.attr = attr::bottomBar;
     KeyCode exit = 0;

@@ -22,9 +22,9 @@ struct Field {
     Program& p;
     BoundedString<255>& text;
     int maxLength, column, row;
+    bool& changed; // a key changed the text (typing it again as it was counts)
     std::size_t offset = 0;
     bool firstKey = true;
-    bool changed = false; // a key changed the text (typing it again as it was counts)
 
     Console& console() { return p.console; }
 
@@ -134,9 +134,9 @@ ByteSet printableBytes() {
     return set;
 }
 
-bool editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
+void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
               const ByteSet& acceptSet, const KeySet& exitSet, KeyCode& exitKey, bool& changed) {
-    Field field{p, text, maxLength, column, row};
+    Field field{p, text, maxLength, column, row, changed};
     Console& c = p.console;
     c.moveCursor(column, row);
     c.write(text.view());
@@ -149,11 +149,9 @@ bool editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t c
         }
         field.act(k, acceptSet);
         field.firstKey = false;
-        changed = changed || field.changed;
     }
     c.moveCursor(column + static_cast<int>(text.size()), row);
     writeBlanks(c, maxLength - static_cast<int>(text.size()));
-    return field.changed;
 }
 
 } // namespace bw

@@ -17,8 +17,8 @@ ByteSet printableBytes();
 // key, so mapped, goes into `exitKey`. Typing only inserts; the first typed character of a
 // call replaces the old value. `acceptSet` holds the code page 437 bytes that may be typed; a
 // paste types its text as if each character were typed. `changed` is set as soon as a key
-// changes the text (so that a signal meanwhile still knows), and the answer says the same.
-bool editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
+// changes the text (so that a signal meanwhile still knows).
+void editLine(Program& p, BoundedString<255>& text, uint8_t maxLength, uint8_t column, uint8_t row,
               const ByteSet& acceptSet, const KeySet& exitSet, KeyCode& exitKey, bool& changed);
 
 } // namespace bw

@@ -262,12 +262,10 @@ void searchBefore(Search& s, const FindPlace& from, const std::vector<std::strin
         path = joinedPath(path, next);
     }
     DirectoryListing listing = readListing(s, from.directory);
-    if (from.folder.empty()) {
-        searchFiles(s, from.directory, takeFiles(s, from.directory, listing), 0, from.file);
-    } else {
-        searchFiles(s, from.directory, takeFiles(s, from.directory, listing), 0, toTheEnd);
-        searchFolders(s, from.directory, listing.directories, nullptr, &from.folder);
-    }
+    const bool atFolder = !from.folder.empty();
+    searchFiles(s, from.directory, takeFiles(s, from.directory, listing), 0,
+                atFolder ? toTheEnd : from.file);
+    if (atFolder) searchFolders(s, from.directory, listing.directories, nullptr, &from.folder);
 }
 
 // The place as the walk meets it: within a folder the walk does not enter (a link to a

@@ -41,17 +41,19 @@ using LoadedModule = std::unique_ptr<openmpt_module, decltype(&::openmpt_module_
 // The song's header, names and patterns; no sample data, no walk through its subsongs. Given
 // stream callbacks, libopenmpt reads the whole stream, 64 KiB at a time, into memory of its own
 // before it looks at it, whatever it then skips; so the module's first 64 MiB are read here in
-// one read and handed to it in memory: the same bytes, one copy fewer.
-LoadedModule loadHeaders(const OpenmptLibrary& lib, ByteView bytes) {
+// one read and handed to it in memory: the same bytes, one copy fewer. Without the library,
+// nothing is loaded.
+LoadedModule loadHeaders(const OpenmptLibrary* lib, ByteView bytes) {
+    if (!lib) return LoadedModule(nullptr, nullptr);
     static constexpr openmpt_module_initial_ctl controls[] = {
         {"load.skip_samples", "1"}, {"load.skip_subsongs_init", "1"}, {nullptr, nullptr}};
     int error = 0;
     bytes.seek(0);
     const std::span<const uint8_t> start = bytes.rest(openmptReach);
-    return LoadedModule(lib.openmpt_module_create_from_memory2(
-                            start.data(), start.size(), lib.openmpt_log_func_silent, nullptr,
-                            lib.openmpt_error_func_ignore, nullptr, &error, nullptr, controls),
-                        lib.openmpt_module_destroy);
+    return LoadedModule(lib->openmpt_module_create_from_memory2(
+                            start.data(), start.size(), lib->openmpt_log_func_silent, nullptr,
+                            lib->openmpt_error_func_ignore, nullptr, &error, nullptr, controls),
+                        lib->openmpt_module_destroy);
 }
 
 // libopenmpt's UTF-8 text as code page 437 bytes, as a file name is shown.
@@ -129,18 +131,18 @@ void readOpenmptModule(ByteView bytes, const KindInfo&, SongRecord& record, Song
 }
 
 void probeOpenmptWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record) {
-    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    LoadedModule module = loadHeaders(lib, bytes);
     takeRecord(lib, module.get(), record);
 }
 
 void readOpenmptTextWith(const OpenmptLibrary* lib, ByteView& bytes, SongTextBuffer& buf) {
-    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    LoadedModule module = loadHeaders(lib, bytes);
     writeSongText(lib, module.get(), buf);
 }
 
 void readOpenmptModuleWith(const OpenmptLibrary* lib, ByteView bytes, SongRecord& record,
                            SongTextBuffer& buf) {
-    LoadedModule module = lib ? loadHeaders(*lib, bytes) : LoadedModule(nullptr, nullptr);
+    LoadedModule module = loadHeaders(lib, bytes);
     takeRecord(lib, module.get(), record);
     writeSongText(lib, module.get(), buf);
 }

@@ -12,4 +12,9 @@ inline std::string joinedPath(const std::string& directory, const std::string& n
     return directory.ends_with('/') ? directory + name : directory + "/" + name;
 }
 
+// The last part of a path: the name after its last slash (the whole of a bare name).
+inline std::string fileNameOf(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 } // namespace bw

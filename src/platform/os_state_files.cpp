@@ -21,10 +21,6 @@ std::string parentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string fileNameOf(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
-
 // The rename itself is only durable once the directory that holds it is flushed.
 void syncDirectory(const std::string& dir) {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

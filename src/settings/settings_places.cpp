@@ -1,5 +1,7 @@
 #include "settings/settings_places.h"
 
+#include "platform/joined_path.h"
+
 namespace bw {
 
 namespace {
@@ -9,11 +11,6 @@ constexpr const char* fileName = "BLURBWRT.CFG";
 std::string withoutTrailingSlashes(std::string dir) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
-}
-
-// `dir` with one more component; the root takes no second slash.
-std::string below(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
 }
 
 // The directory holding `path`: "/" for a name in the root, empty for a bare name.
@@ -30,7 +27,7 @@ std::string configHome(Os& os) {
     if (!xdg.empty() && xdg.front() == '/') return withoutTrailingSlashes(xdg);
     std::string home = os.getEnv("HOME");
     if (home.empty()) return {};
-    return below(withoutTrailingSlashes(home), ".config");
+    return joinedPath(withoutTrailingSlashes(home), ".config");
 }
 
 std::vector<std::string> configDirs(Os& os) {
@@ -54,23 +51,24 @@ std::string installedSettings(Os& os) {
     std::string programDir = directoryOf(os.programPath());
     if (programDir.empty()) return {};
     std::string prefix = programDir == "/" ? "/" : directoryOf(programDir);
-    return below(prefix, "share/blurbwright/") + fileName;
+    return joinedPath(prefix, "share/blurbwright/") + fileName;
 }
 
 } // namespace
 
 std::string ownSettingsDirectory(Os& os) {
     std::string config = configHome(os);
-    return config.empty() ? config : below(config, "blurbwright/");
+    return config.empty() ? config : joinedPath(config, "blurbwright/");
 }
 
 std::vector<std::string> settingsPlaces(Os& os) {
     std::vector<std::string> places;
     std::string programDir = directoryOf(os.programPath());
-    if (!programDir.empty()) places.push_back(below(programDir, fileName));
+    if (!programDir.empty()) places.push_back(joinedPath(programDir, fileName));
     std::string own = ownSettingsDirectory(os);
     if (!own.empty()) places.push_back(own + fileName);
-    for (const auto& dir : configDirs(os)) places.push_back(below(dir, "blurbwright/") + fileName);
+    for (const auto& dir : configDirs(os))
+        places.push_back(joinedPath(dir, "blurbwright/") + fileName);
     std::string installed = installedSettings(os);
     if (!installed.empty()) places.push_back(installed);
     return places;

@@ -1,23 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "e2e/program_in_terminal.h"
 
 namespace bw::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool rowHas(TmuxSession& s, int row, const std::string& text) {
-    return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
-}
 
 // A collection of three folders: the word is in a title two folders below the top and in a
 // sample name of a folder after it, and nowhere else.
@@ -26,11 +12,10 @@ TEST(FindInTerminal, ATitleWordTwoFoldersBelowThenTheNextThenATextFoundNowhere) 
     ProgramInTerminal program;
     program.writeSettings(settingsText());
     program.writeModule("top.mod", modModule("Top", {"kick"}));
-    writeFile(program.modules() / "pop" / "hit.mod", modModule("Pop Hit", {"snare"}));
-    writeFile(program.modules() / "rock" / "riff.mod", modModule("Riff", {"guitar"}));
-    writeFile(program.modules() / "rock" / "old school" / "oldie.mod",
-              modModule("Velvet Morning", {"organ"}));
-    writeFile(program.modules() / "zed" / "dawn.mod", modModule("Dawn", {"a velvet pad"}));
+    program.writeModule("pop/hit.mod", modModule("Pop Hit", {"snare"}));
+    program.writeModule("rock/riff.mod", modModule("Riff", {"guitar"}));
+    program.writeModule("rock/old school/oldie.mod", modModule("Velvet Morning", {"organ"}));
+    program.writeModule("zed/dawn.mod", modModule("Dawn", {"a velvet pad"}));
     auto& s = program.start();
     ASSERT_TRUE(rowHas(s, 12, "TOP      MOD")) << s.screenText();
 

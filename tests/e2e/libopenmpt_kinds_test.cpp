@@ -18,12 +18,9 @@ TEST(LibopenmptKinds, APolyTrackerModuleIsShownAndDescribedAsAnyKind) {
     program.writeModule("lagoon.ptm", ptmModule("Lagoon Breeze", 5, {"pad", "lead"}).str());
     program.writeModule("notes.txt", "no module");
     auto& s = program.start();
-    auto rowHas = [&](int row, const std::string& text) {
-        return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
-    };
-    ASSERT_TRUE(rowHas(14, "    LAGOON   PTM")) << s.screenText();
-    EXPECT_TRUE(rowHas(13, "    GROOVE   OKT"));
-    EXPECT_TRUE(rowHas(15, "    NOTES    TXT"));
+    ASSERT_TRUE(rowHas(s, 14, "    LAGOON   PTM")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 13, "    GROOVE   OKT"));
+    EXPECT_TRUE(rowHas(s, 15, "    NOTES    TXT"));
     auto cells = s.cells();
     auto nameColour = [&](int row) { return cells.at(row - 1).at(4).fg; };
     EXPECT_EQ(nameColour(13), nameColour(14)); // one colour for all of them
@@ -31,13 +28,13 @@ TEST(LibopenmptKinds, APolyTrackerModuleIsShownAndDescribedAsAnyKind) {
     EXPECT_NE(nameColour(13), nameColour(15)); // nor that of a file of no kind
 
     s.sendKeys({"Down", "Down"});
-    ASSERT_TRUE(rowHas(21, "Title    : Lagoon Breeze")) << s.screenText();
-    EXPECT_TRUE(rowHas(22, "Channels :   5"));
-    EXPECT_TRUE(rowHas(5, "  1:pad"));
-    EXPECT_TRUE(rowHas(6, "  2:lead"));
+    ASSERT_TRUE(rowHas(s, 21, "Title    : Lagoon Breeze")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 22, "Channels :   5"));
+    EXPECT_TRUE(rowHas(s, 5, "  1:pad"));
+    EXPECT_TRUE(rowHas(s, 6, "  2:lead"));
 
     s.sendKeys({"F1", "Enter"});
-    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "Are You Sure?(Y/n)")) << s.screenText();
     s.type("Y");
     const auto zip = program.modules() / "lagoon.zip";
     ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return std::filesystem::exists(zip); }));

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <optional>
 
 #include "e2e/program_in_terminal.h"
 
 namespace bw::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Whether the first pane row that reads `text` shows any of its characters in colour; nullopt
 // when no row reads it.
@@ -41,9 +38,7 @@ TEST(NoColour, TheShellScreensLinesArePlainTheFullScreenStaysInColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramInTerminal program;
-        fs::path script = program.programDir() / "failing-archiver";
-        std::ofstream(script) << "#!/bin/sh\necho packing \"$@\"\nexit 3\n";
-        fs::permissions(script, fs::perms::owner_all);
+        program.writeProgram("failing-archiver", "echo packing \"$@\"\nexit 3");
         program.writeSettings(settingsText("failing-archiver", ""));
         program.writeModule("keep.mod", modModule("Keep Me", {"a"}));
         TmuxOptions options;
@@ -51,8 +46,7 @@ TEST(NoColour, TheShellScreensLinesArePlainTheFullScreenStaysInColour) {
         options.env.emplace_back("PATH", program.programDir().string() + ":/usr/bin:/bin");
         options.shellAfter = true;
         auto& s = program.start(options);
-        ASSERT_TRUE(s.waitFor([](const PaneRows& r) { return contains(r.at(11), "KEEP"); }))
-            << s.screenText();
+        ASSERT_TRUE(rowHas(s, 12, "KEEP")) << s.screenText();
         EXPECT_EQ(rowColoured(s, "KEEP"), true) << "the browser's own colours";
 
         s.sendKey("F1");
@@ -64,8 +58,7 @@ TEST(NoColour, TheShellScreensLinesArePlainTheFullScreenStaysInColour) {
         EXPECT_EQ(rowColoured(s, "Press any key to go on."), c.coloured);
         EXPECT_EQ(rowColoured(s, "packing keep"), false) << "the archiver's own output";
         s.sendKey("Space");
-        ASSERT_TRUE(s.waitFor([](const PaneRows& r) { return contains(r.at(11), "KEEP"); }))
-            << s.screenText();
+        ASSERT_TRUE(rowHas(s, 12, "KEEP")) << s.screenText();
 
         s.sendKey("Escape");
         ASSERT_TRUE(s.waitForText("Are You Sure?(Y/n)")) << s.screenText();

@@ -18,8 +18,7 @@ class PackedInTerminal : public ::testing::Test {
         if (commandOutput({"zip", "-v"}).empty()) GTEST_SKIP() << "zip is not installed";
     }
     bool rowHas(int row, const std::string& text) {
-        return program.session().waitFor(
-            [&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+        return test::rowHas(program.session(), row, text);
     }
     ProgramInTerminal program;
 };

@@ -49,11 +49,7 @@ class PlayingInTerminal : public ::testing::Test {
         EXPECT_TRUE(s.waitForText("Files :      3")) << s.screenText();
         return s;
     }
-    bool statusReads(const std::string& text) {
-        return program.session().waitFor([&](const PaneRows& rows) {
-            return rows.at(2).size() > 45 && contains(rows.at(2).substr(45), text);
-        });
-    }
+    bool statusReads(const std::string& text) { return statusHas(program.session(), text); }
     // Playing starts on A.MOD, a real XM with a 2 GiB hole after it: libopenmpt walks the hole
     // for many seconds.
     TmuxSession& startOnAHugeLoad(const PcmFifo& device) {

@@ -1,5 +1,6 @@
 #include "e2e/program_in_terminal.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include "support/module_builder.h"
@@ -13,7 +14,14 @@ ProgramInTerminal::~ProgramInTerminal() {
 }
 
 void ProgramInTerminal::writeModule(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories((modules_.path() / name).parent_path());
     modules_.write(name, bytes);
+}
+
+void ProgramInTerminal::writeProgram(const std::string& name, const std::string& body) const {
+    const std::filesystem::path file = copy_.dir() / name;
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
 }
 
 void ProgramInTerminal::writeDemo() {
@@ -53,6 +61,16 @@ std::string commandOutput(const std::vector<std::string>& args, int* status) {
     CommandOutput result = runCommand(args);
     if (status) *status = result.status;
     return result.output;
+}
+
+bool rowHas(const TmuxSession& s, int row, const std::string& text) {
+    return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+}
+
+bool statusHas(const TmuxSession& s, const std::string& text) {
+    return s.waitFor([&](const PaneRows& rows) {
+        return rows.at(2).size() > 45 && contains(rows.at(2).substr(45), text);
+    });
 }
 
 std::string modModule(const std::string& title, const std::vector<std::string>& names) {

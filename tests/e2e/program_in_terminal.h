@@ -21,8 +21,12 @@ class ProgramInTerminal {
 
     // BLURBWRT.CFG beside the program copy; without it the program finds none.
     void writeSettings(const std::string& text) { copy_.writeSettings(text); }
-    // Writes a module file into the directory of modules.
+    // Writes a module file into the directory of modules; a relative name such as
+    // "rock/riff.mod" puts it in a folder there, made as needed.
     void writeModule(const std::string& name, const std::string& bytes);
+    // An executable shell script (`body` after its #! line) beside the program copy, where a
+    // test's settings name it as the archiver.
+    void writeProgram(const std::string& name, const std::string& body) const;
     // Runs build/mkdemo into the directory of modules.
     void writeDemo();
 
@@ -45,6 +49,11 @@ class ProgramInTerminal {
 
 // Runs a command with the arguments as they are (no shell) and returns what it printed.
 std::string commandOutput(const std::vector<std::string>& args, int* status = nullptr);
+
+// Waits until a row (1-based) holds `text` anywhere in it.
+bool rowHas(const TmuxSession& s, int row, const std::string& text);
+// Waits until the status on row 3, right of the path, holds `text`.
+bool statusHas(const TmuxSession& s, const std::string& text);
 
 // A 1084-byte MOD with a title, sample names and the "M.K." mark (4 channels).
 std::string modModule(const std::string& title, const std::vector<std::string>& names);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "e2e/program_in_terminal.h"
@@ -17,8 +16,7 @@ class RealTerminal : public ::testing::Test {
         if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     }
     bool rowHas(int row, const std::string& text) {
-        return program.session().waitFor(
-            [&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+        return test::rowHas(program.session(), row, text);
     }
     ProgramInTerminal program;
 };
@@ -146,9 +144,7 @@ TEST_F(RealTerminal, BrowsesTheDemoOfEveryKindWithHelpAndQuits) {
 }
 
 TEST_F(RealTerminal, AnArchiverThatFailsKeepsTheModuleAndTheBatchGoesOn) {
-    const auto script = program.programDir() / "failing-archiver";
-    std::ofstream(script) << "#!/bin/sh\necho packing \"$@\"\nexit 3\n";
-    fs::permissions(script, fs::perms::owner_all);
+    program.writeProgram("failing-archiver", "echo packing \"$@\"\nexit 3");
     program.writeSettings(settingsText("failing-archiver", ""));
     program.writeModule("keep.mod", modModule("Keep Me", {"a"}));
     TmuxOptions options;
@@ -175,9 +171,7 @@ TEST_F(RealTerminal, AnArchiverThatFailsKeepsTheModuleAndTheBatchGoesOn) {
 // the check: the module stays beside its archive, and the line says it was not checked.
 TEST_F(RealTerminal, AKeyBeforeTheCheckOfAnArchiveKeepsTheModule) {
     // zip, and a second before the check.
-    const auto script = program.programDir() / "zip";
-    std::ofstream(script) << "#!/bin/sh\n/usr/bin/zip \"$@\" && echo packed && sleep 1\n";
-    fs::permissions(script, fs::perms::owner_all);
+    program.writeProgram("zip", "/usr/bin/zip \"$@\" && echo packed && sleep 1");
     program.writeSettings(settingsText("zip", "-q"));
     program.writeModule("keep.mod", modModule("Keep Me", {"a"}));
     TmuxOptions options;

@@ -25,25 +25,22 @@ TEST(SharedDirectory, WaitsForAnotherBatchThenNeverWritesIntoAnExistingArchive) 
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
     auto& s = program.start();
-    auto rowHas = [&](int row, const std::string& text) {
-        return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
-    };
-    ASSERT_TRUE(rowHas(12, "SONG     MOD")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "SONG     MOD")) << s.screenText();
     s.sendKeys({"F1", "Enter"});
-    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "Are You Sure?(Y/n)")) << s.screenText();
     s.type("y");
-    ASSERT_TRUE(rowHas(12, " Waiting for another Blurbwright in this directory... "))
+    ASSERT_TRUE(rowHas(s, 12, " Waiting for another Blurbwright in this directory... "))
         << s.screenText();
     s.sendKey("Escape");
-    ASSERT_TRUE(rowHas(12, "\u263a   SONG     MOD")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "\u263a   SONG     MOD")) << s.screenText();
     EXPECT_FALSE(program.moduleExists("song.zip"));
 
     s.sendKey("Enter");
-    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "Are You Sure?(Y/n)")) << s.screenText();
     s.type("y");
-    ASSERT_TRUE(rowHas(12, "Waiting for another Blurbwright")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "Waiting for another Blurbwright")) << s.screenText();
     close(other);
-    ASSERT_TRUE(rowHas(12, "    SONG     MOD")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "    SONG     MOD")) << s.screenText();
     EXPECT_TRUE(program.moduleExists("song.zip"));
     EXPECT_EQ(program.readModule("FILE_ID.DIZ"), "mine\r\n");
     EXPECT_FALSE(program.moduleExists("FILE_ID.DIZ.~1~"));
@@ -53,7 +50,7 @@ TEST(SharedDirectory, WaitsForAnotherBatchThenNeverWritesIntoAnExistingArchive) 
 
     const std::string packed = program.readModule("song.zip");
     s.sendKeys({"F1", "Enter"});
-    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "Are You Sure?(Y/n)")) << s.screenText();
     s.type("y");
     ASSERT_TRUE(s.waitFor([](const PaneRows& rows) {
         for (std::size_t i = 0; i + 1 < rows.size(); ++i)
@@ -63,7 +60,7 @@ TEST(SharedDirectory, WaitsForAnotherBatchThenNeverWritesIntoAnExistingArchive) 
         return false;
     })) << s.screenText();
     s.sendKey("x");
-    ASSERT_TRUE(rowHas(12, "    SONG     MOD")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "    SONG     MOD")) << s.screenText();
     EXPECT_EQ(program.readModule("song.zip"), packed);
     EXPECT_TRUE(program.moduleExists("song.mod"));
 }

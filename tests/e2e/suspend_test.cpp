@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -49,6 +48,17 @@ class Suspend : public ::testing::Test {
         EXPECT_TRUE(s.waitForText("Author   : Half typed")) << s.screenText();
     }
 
+    // Ctrl-Z with a field half typed, the shell's screen while stopped, then fg.
+    void stopAtAFieldAndBringBack(TmuxSession& s) {
+        halfType(s);
+        s.sendKey("C-z");
+        ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
+        EXPECT_TRUE(shellShown(s));
+        s.type("fg");
+        s.sendKey("Enter");
+        expectWholeAgain(s);
+    }
+
     ProgramInTerminal program;
 };
 
@@ -79,37 +89,19 @@ std::unique_ptr<TmuxSession> fromShell(const ProgramInTerminal& program,
 
 // Ctrl-Z in a shell with job control, then fg.
 TEST_F(Suspend, CtrlZStopsTheProgramAndFgBringsItBackWhole) {
-    auto shell = fromShell(program);
-    TmuxSession& s = *shell;
-    halfType(s);
-    s.sendKey("C-z");
-    ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
-    EXPECT_TRUE(shellShown(s));
-    s.type("fg");
-    s.sendKey("Enter");
-    expectWholeAgain(s);
+    stopAtAFieldAndBringBack(*fromShell(program));
 }
 
 // A job of more than one process (its screen lines piped on) stops whole, as the terminal's own
 // Ctrl-Z would stop it, so that the shell gets the terminal back.
 TEST_F(Suspend, CtrlZStopsAPipelineWholeAndFgBringsItBack) {
-    auto shell = fromShell(program, " | cat");
-    TmuxSession& s = *shell;
-    halfType(s);
-    s.sendKey("C-z");
-    ASSERT_TRUE(s.waitForText("Stopped")) << s.screenText();
-    EXPECT_TRUE(shellShown(s));
-    s.type("fg");
-    s.sendKey("Enter");
-    expectWholeAgain(s);
+    stopAtAFieldAndBringBack(*fromShell(program, " | cat"));
 }
 
 // Ctrl-Z while the archiver runs stops both, and fg lets the batch go on to its end.
 TEST_F(Suspend, CtrlZWhileTheArchiverRunsStopsBothAndFgGoesOn) {
     const fs::path started = program.programDir() / "started";
-    const fs::path script = program.programDir() / "slowarc";
-    std::ofstream(script) << "#!/bin/sh\ntouch '" << started.string() << "'\nsleep 1\n";
-    fs::permissions(script, fs::perms::owner_all);
+    program.writeProgram("slowarc", "touch '" + started.string() + "'\nsleep 1");
     program.writeSettings(settingsText("slowarc", ""));
     auto shell = fromShell(program);
     TmuxSession& s = *shell;
@@ -130,9 +122,7 @@ TEST_F(Suspend, CtrlZWhileTheArchiverRunsStopsBothAndFgGoesOn) {
 // Ctrl-Z at the key wait below a failed archiver: after fg the wait takes one key as before,
 // without echo or Enter.
 TEST_F(Suspend, CtrlZAtTheKeyWaitAfterAFailedArchiverAndFgTakesTheNextKey) {
-    const fs::path script = program.programDir() / "failarc";
-    std::ofstream(script) << "#!/bin/sh\nexit 3\n";
-    fs::permissions(script, fs::perms::owner_all);
+    program.writeProgram("failarc", "exit 3");
     program.writeSettings(settingsText("failarc", ""));
     auto shell = fromShell(program);
     TmuxSession& s = *shell;

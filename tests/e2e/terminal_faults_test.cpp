@@ -35,14 +35,8 @@ class TerminalFaults : public ::testing::Test {
         options.env.emplace_back("PATH", program.programDir().string() + ":/usr/bin:/bin");
         return program.start(options);
     }
-    void writeProgram(const std::string& name, const std::string& body) {
-        const fs::path file = program.programDir() / name;
-        std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(file, fs::perms::owner_all);
-    }
     bool rowHas(int row, const std::string& text) {
-        return program.session().waitFor(
-            [&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+        return test::rowHas(program.session(), row, text);
     }
     // Waits until a file beside the program holds a line, and returns it.
     std::string waitForLine(const std::string& name) {
@@ -90,7 +84,7 @@ TEST_F(TerminalFaults, AnArchiverThatCrashesOrIsInterruptedKeepsItsModule) {
     body += "esac\n";
     // An archive of exactly the name given, as an archiver of no known extension makes it.
     body += "zip -q \"$1.zip\" \"$2\" FILE_ID.DIZ && mv \"$1.zip\" \"$1\"\n";
-    writeProgram("fakearc", body);
+    program.writeProgram("fakearc", body);
     program.writeSettings(settingsText("fakearc", ""));
     const std::string song = modModule("Song", {"kick"});
     for (const char* name : {"a.mod", "b.mod", "c.mod", "d.mod", "keep.mod"})
@@ -147,10 +141,8 @@ TEST_F(TerminalFaults, ASignalInTheMiddleOfABatchEndsTheProgramAndKeepsTheModule
         SCOPED_TRACE(c.what);
         ProgramInTerminal fresh;
         const std::string pidFile = (fresh.programDir() / "archiver.pid").string();
-        const fs::path script = fresh.programDir() / "fakearc";
-        std::ofstream(script) << "#!/bin/sh\necho $$ > '" << pidFile << "'\n"
-                              << (c.whileRunning ? "exec sleep 30\n" : "exit 4\n");
-        fs::permissions(script, fs::perms::owner_all);
+        fresh.writeProgram("fakearc", "echo $$ > '" + pidFile + "'\n" +
+                                          (c.whileRunning ? "exec sleep 30" : "exit 4"));
         fresh.writeSettings(settingsText("fakearc", ""));
         const std::string song = modModule("Song", {"kick"});
         fresh.writeModule("song.mod", song);
@@ -201,10 +193,8 @@ TEST_F(TerminalFaults, AStopSignalDuringABatchStartsNoFurtherArchiver) {
         SCOPED_TRACE(c.what);
         ProgramInTerminal fresh;
         const fs::path runs = fresh.programDir() / "runs";
-        const fs::path script = fresh.programDir() / "fakearc";
-        std::ofstream(script) << "#!/bin/sh\necho \"$2\" >> '" << runs.string() << "'\n"
-                              << c.slow << "\nzip -q \"$1.zip\" \"$2\" FILE_ID.DIZ\n";
-        fs::permissions(script, fs::perms::owner_all);
+        fresh.writeProgram("fakearc", "echo \"$2\" >> '" + runs.string() + "'\n" + c.slow +
+                                          "\nzip -q \"$1.zip\" \"$2\" FILE_ID.DIZ");
         fresh.writeSettings(settingsText("fakearc", ""));
         const std::string song = modModule("Song", {"kick"});
         const std::vector<std::string> names = {"a.mod", "b.mod", "c.mod", "d.mod", "e.mod"};
@@ -249,7 +239,7 @@ TEST_F(TerminalFaults, AStopSignalDuringABatchStartsNoFurtherArchiver) {
 // which even root cannot unlink): the runtime error is printed on the shell's screen, the
 // exit code is the error's, the module stays and the shell works as before.
 TEST_F(TerminalFaults, AFileIdDizThatCannotBeDeletedEndsWithARuntimeErrorOnTheShellScreen) {
-    writeProgram("fakearc", "rm FILE_ID.DIZ; mkdir FILE_ID.DIZ");
+    program.writeProgram("fakearc", "rm FILE_ID.DIZ; mkdir FILE_ID.DIZ");
     program.writeSettings(settingsText("fakearc", ""));
     const std::string song = modModule("Song", {"kick"});
     program.writeModule("song.mod", song);
@@ -314,10 +304,11 @@ TEST_F(TerminalFaults, ResizedTooSmallWhileBrowsingAndEditingKeepsKeysAndText) {
 // A resize while the archiver has the terminal is followed once the program has it back.
 TEST_F(TerminalFaults, ResizedWhileTheArchiverRunsTheBrowserComesBackAtTheNewSize) {
     const fs::path go = program.programDir() / "go";
-    writeProgram("fakearc", "echo started > '" + (program.programDir() / "started").string() +
-                                "'\nwhile [ ! -e '" + go.string() +
-                                "' ]; do sleep 0.02; done\nzip -q \"$1.zip\" \"$2\" FILE_ID.DIZ && "
-                                "mv \"$1.zip\" \"$1\"");
+    program.writeProgram("fakearc",
+                         "echo started > '" + (program.programDir() / "started").string() +
+                             "'\nwhile [ ! -e '" + go.string() +
+                             "' ]; do sleep 0.02; done\nzip -q \"$1.zip\" \"$2\" FILE_ID.DIZ && "
+                             "mv \"$1.zip\" \"$1\"");
     program.writeSettings(settingsText("fakearc", ""));
     program.writeModule("a.mod", modModule("Song", {"kick"}));
     program.writeModule("keep.mod", modModule("Keep", {"kick"}));

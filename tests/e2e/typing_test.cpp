@@ -26,9 +26,7 @@ class TypingInTerminal : public ::testing::TestWithParam<const char*> {
         program.start(options);
     }
     TmuxSession& s() { return program.session(); }
-    bool rowHas(int row, const std::string& text) {
-        return s().waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
-    }
+    bool rowHas(int row, const std::string& text) { return test::rowHas(s(), row, text); }
     // The current file is the one on row 12.
     bool currentIs(int k) {
         char name[16];
@@ -133,41 +131,34 @@ TEST_P(TypingInTerminal, ABadByteDropsOnlyItselfAndAKeyInPiecesIsOneKey) {
 // mouse motion reports never type into a field.
 TEST(ModesAroundTheArchiver, AreOffWhileItRunsAndOursAgainAfter) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    namespace fs = std::filesystem;
     ProgramInTerminal program;
-    const fs::path archiver = program.programDir() / "modearc";
-    std::ofstream(archiver) << "#!/bin/sh\n"
-                               "echo running > started\n"
-                               "while [ ! -e go ]; do sleep 0.05; done\n"
-                               "printf '\\033[?1003h\\033[?1006h\\033[?1h'\n";
-    fs::permissions(archiver, fs::perms::owner_all);
+    program.writeProgram("modearc", "echo running > started\n"
+                                    "while [ ! -e go ]; do sleep 0.05; done\n"
+                                    "printf '\\033[?1003h\\033[?1006h\\033[?1h'");
     program.writeSettings(settingsText("modearc", ""));
     program.writeModule("song.mod", modModule("Song", {"kick"}));
     TmuxOptions options;
     options.env.emplace_back("PATH", program.programDir().string() + ":/usr/bin:/bin");
     TmuxSession& s = program.start(options);
-    auto rowHas = [&](int row, const std::string& text) {
-        return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
-    };
-    ASSERT_TRUE(rowHas(12, "SONG")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "SONG")) << s.screenText();
     EXPECT_EQ(s.format("#{mouse_sgr_flag}#{mouse_standard_flag}#{keypad_cursor_flag}"), "111");
 
     s.sendKey("F1");
     s.sendKey("Enter");
-    ASSERT_TRUE(rowHas(12, "Are You Sure?(Y/n)")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "Are You Sure?(Y/n)")) << s.screenText();
     s.type("y");
     ASSERT_TRUE(s.waitFor([&](const PaneRows&) { return program.moduleExists("started"); }));
     EXPECT_EQ(s.format("#{mouse_any_flag}#{keypad_cursor_flag}"), "00");
     std::ofstream(program.modules() / "go") << "go\n";
 
-    ASSERT_TRUE(rowHas(12, "    SONG")) << s.screenText();
+    ASSERT_TRUE(rowHas(s, 12, "    SONG")) << s.screenText();
     ASSERT_TRUE(s.waitFor([&](const PaneRows&) {
         return s.format("#{mouse_all_flag}#{mouse_sgr_flag}#{mouse_standard_flag}") == "011";
     })) << s.format("#{mouse_all_flag}#{mouse_sgr_flag}#{mouse_standard_flag}");
     s.sendKey("Tab");
     s.type("\033[<35;10;10M\033[M#**Ann");
-    ASSERT_TRUE(rowHas(22, "Author   : Ann")) << s.screenText();
-    EXPECT_TRUE(rowHas(12, "    SONG")) << "a motion report moves nothing";
+    ASSERT_TRUE(rowHas(s, 22, "Author   : Ann")) << s.screenText();
+    EXPECT_TRUE(rowHas(s, 12, "    SONG")) << "a motion report moves nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TypingInTerminal, testing::ValuesIn(paneTerms),

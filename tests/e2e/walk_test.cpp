@@ -13,22 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A tree of a collection: a module on top beside a folder of rock, which holds a module and
 // a folder of old school with one more.
 void writeTree(ProgramInTerminal& program) {
     program.writeSettings(settingsText());
     program.writeModule("top.mod", modModule("Top", {"kick"}));
-    writeFile(program.modules() / "rock" / "riff.mod", modModule("Riff", {"guitar"}));
-    writeFile(program.modules() / "rock" / "old school" / "oldie.mod", modModule("Oldie", {"a"}));
-}
-
-bool rowHas(TmuxSession& s, int row, const std::string& text) {
-    return s.waitFor([&](const PaneRows& rows) { return contains(rows.at(row - 1), text); });
+    program.writeModule("rock/riff.mod", modModule("Riff", {"guitar"}));
+    program.writeModule("rock/old school/oldie.mod", modModule("Oldie", {"a"}));
 }
 
 // The list as a collector walks it: folders above the files, entered and left again, with the
@@ -135,7 +126,7 @@ TEST(WalkInTerminal, ABatchThatEmptiesAFolderGoesUpAndAFolderOfFoldersSaysSo) {
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
     ProgramInTerminal program;
     program.writeSettings(settingsText());
-    writeFile(program.modules() / "solo" / "last.mod", modModule("Last", {"x"}));
+    program.writeModule("solo/last.mod", modModule("Last", {"x"}));
     fs::create_directories(program.modules() / "sets" / "one");
     auto& s = program.start();
     ASSERT_TRUE(rowHas(s, 12, "SETS")) << s.screenText();
@@ -219,9 +210,7 @@ TEST(WalkInTerminal, APackOfThreeModulesIsEnteredReadOnlyAndPlayed) {
 
     s.sendKeys({"M-p"});
     EXPECT_TRUE(device.waitFor([&] { return device.size() >= 48000; })) << s.screenText();
-    EXPECT_TRUE(s.waitFor([](const PaneRows& rows) {
-        return rows.at(2).size() > 45 && contains(rows.at(2).substr(45), "Playing 0:0");
-    })) << s.screenText();
+    EXPECT_TRUE(statusHas(s, "Playing 0:0")) << s.screenText();
     s.sendKeys({"M-p", "BSpace"});
     ASSERT_TRUE(rowHas(s, 12, "THREE    ZIP")) << s.screenText();
     EXPECT_FALSE(contains(s.row(2), "three.zip")) << s.screenText();

@@ -6,17 +6,7 @@
 # completes, and uninstall takes it all away again.
 set -euo pipefail
 src=$1 build=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-chmod 755 "$tmp" # another user runs the installed program from here
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect_eq() { # what expected actual
-    [[ $2 == "$3" ]] || fail "$1"$'\n'"expected: $2"$'\n'"got:      $3"
-}
+source "$src/tests/install/checks.sh"
 files_under() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort); }
 installed="bin/blurbwright
 share/bash-completion/completions/blurbwright
@@ -35,18 +25,7 @@ uninstall() { # DESTDIR
         -P "$src/cmake/uninstall.cmake" >/dev/null
 }
 
-# Another user where the test may make one run as such: nobody, with a home of its own.
-as_other=()
-if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-    as_other=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-fi
-mkdir "$tmp/home"
-[[ ${#as_other[@]} -gt 0 ]] && chown nobody "$tmp/home"
-run_installed() { # PROGRAM ARGS...: in the demo directory, HOME empty, no XDG variables
-    (cd "$tmp/demo" && env -i PATH=/usr/bin:/bin HOME="$tmp/home" "${as_other[@]}" "$@")
-}
-"$build/mkdemo" "$tmp/demo"
-chmod -R a+rX "$tmp/demo"
+demo_for_other "$build"
 demo_names=$(ls "$tmp/demo" | sort)
 
 # An install under PREFIX.

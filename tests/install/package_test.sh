@@ -8,17 +8,7 @@ src=$1 build=$2 deb_build=$3
 for tool in dpkg-deb dpkg-shlibdeps cpack gzip; do
     command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-chmod 755 "$tmp"
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-expect_eq() { # what expected actual
-    [[ $2 == "$3" ]] || fail "$1"$'\n'"expected: $2"$'\n'"got:      $3"
-}
+source "$src/tests/install/checks.sh"
 
 JOBS=4 sh "$src/tools/build-deb" "$deb_build" "$tmp" >"$tmp/build.log" 2>&1 ||
     { cat "$tmp/build.log"; exit 1; }
@@ -71,16 +61,10 @@ done
 
 # Run from the unpacked tree by another user with an empty home: it finds the package's
 # settings and lists the demo, writing nothing into that home.
-"$build/mkdemo" "$tmp/demo"
-chmod -R a+rX "$tmp/demo" "$tmp/root"
-mkdir "$tmp/home"
-as_other=()
-if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
-    as_other=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-    chown nobody "$tmp/home"
-fi
-out=$(cd "$tmp/demo" && env -i PATH=/usr/bin:/bin HOME="$tmp/home" "${as_other[@]}" \
-    "$tmp/root/usr/bin/blurbwright" --list 2>&1) || fail "the unpacked program's --list: $out"
+demo_for_other "$build"
+chmod -R a+rX "$tmp/root"
+out=$(run_installed "$tmp/root/usr/bin/blurbwright" --list 2>&1) ||
+    fail "the unpacked program's --list: $out"
 expect_eq "--list of the demo" "$(ls "$tmp/demo" | sort)" "$(cut -f1 <<<"$out" | sort)"
 expect_eq "nothing created under HOME" "" "$(cd "$tmp/home" && find . -mindepth 1)"
 
