@@ -31,12 +31,8 @@ for t in $targets; do
     [ -d "$root/fuzz/regress/$t" ] && set -- "$@" "$root/fuzz/regress/$t"
     grep -q 'seeds: modules' "$root/fuzz/$t.cpp" && set -- "$@" "$work/module-seeds"
     log="$work/$t.log"
-    # libarchive reserves what an archive's header counts (a 528-byte 7z asks calloc for 7 GB)
-    # and touches little of it; what is really used stays bound by the RSS limit.
-    malloc_limit=2048
-    timeout=10
-    if "$build/fuzz/$t" -max_total_time="$seconds" -max_len=65536 -timeout="$timeout" \
-        -rss_limit_mb=2048 -malloc_limit_mb="$malloc_limit" -print_final_stats=1 -artifact_prefix="$work/artifacts/$t-" \
+    if "$build/fuzz/$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+        -rss_limit_mb=2048 -malloc_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/$t-" \
         "$@" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
         echo "$t: ${runs:-?} executions in ${seconds} s, no crash"

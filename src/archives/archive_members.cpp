@@ -556,9 +556,25 @@ SevenZipScreen screenSevenZip(const ArchiveLibrary& lib, std::span<const uint8_t
     return r.open(bytes) ? screenStream(r, budget) : SevenZipScreen{};
 }
 
-ArchiveLook look(ArchiveReading& r, const std::string& realName, const MemberReach& reach) {
-    ArchiveLook result = lookAtEntries(r, realName, reach);
-    result.spent = r.spent();
+// A look once the 7z screen has passed its source: `open` opens the reader on the same
+// source. What the screen unpacked counts toward the budget.
+template <class Open>
+ArchiveLook screenedLook(const ArchiveLibrary& lib, const SevenZipScreen& screen, Open open,
+                         const std::string& realName, const MemberReach& reach,
+                         const Cancel& cancel, std::size_t budget) {
+    ArchiveLook result;
+    if (const auto state = screenedState(screen.verdict)) {
+        result.state = *state;
+        return result;
+    }
+    Utf8Names utf8;
+    ArchiveReading r(lib, Readers::look, Policy::lenient, budget - screen.unpacked, cancel);
+    if (!open(r)) {
+        result.state = stateOf(r.stop());
+        return result;
+    }
+    result = lookAtEntries(r, realName, reach);
+    result.spent = r.spent() + screen.unpacked;
     return result;
 }
 
@@ -623,41 +639,20 @@ ArchiveLook lookIntoArchiveWith(const ArchiveLibrary* lib, Os& os, const std::st
     // Without libarchive, as an archive that cannot be opened: a file of no known kind.
     if (!lib) return result;
     const SevenZipScreen screen = screenSevenZip(*lib, file.get(), budget, cancel);
-    if (const auto state = screenedState(screen.verdict)) {
-        result.state = *state;
-        return result;
-    }
-    Utf8Names utf8;
-    ArchiveReading r(*lib, Readers::look, Policy::lenient, budget - screen.unpacked, cancel);
-    if (!r.open(std::move(file))) {
-        result.state = stateOf(r.stop());
-        return result;
-    }
-    result = look(r, realName, reach);
-    result.spent += screen.unpacked;
-    return result;
+    return screenedLook(
+        *lib, screen, [&file](ArchiveReading& r) { return r.open(std::move(file)); }, realName,
+        reach, cancel, budget);
 }
 
 ArchiveLook lookIntoArchiveBytes(std::span<const uint8_t> bytes, const std::string& realName,
                                  const MemberReach& reach) {
     const ArchiveLibrary* lib = archiveLibrary();
     if (!lib) return {};
-    ArchiveLook result;
     const SevenZipScreen screen = screenSevenZip(*lib, bytes, lookBudget);
-    if (const auto state = screenedState(screen.verdict)) {
-        result.state = *state;
-        return result;
-    }
-    Utf8Names utf8;
     const Cancel never;
-    ArchiveReading r(*lib, Readers::look, Policy::lenient, lookBudget - screen.unpacked, never);
-    if (!r.open(bytes)) {
-        result.state = stateOf(r.stop());
-        return result;
-    }
-    result = look(r, realName, reach);
-    result.spent += screen.unpacked;
-    return result;
+    return screenedLook(
+        *lib, screen, [bytes](ArchiveReading& r) { return r.open(bytes); }, realName, reach, never,
+        lookBudget);
 }
 
 namespace {

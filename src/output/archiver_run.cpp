@@ -50,11 +50,13 @@ ArchiverRun deleteIfUnchanged(Program& p, const std::string& program, const Song
     return deleteModuleFile(p, record) ? ArchiverRun::deleted : ArchiverRun::packed;
 }
 
+// Gone, and so its record as the program's.
 void deleteFileIdDiz(Program& p) {
     OsError error = p.os.deleteFile(fileIdDiz);
     // An archiver that moves the files it packs has removed it already.
     if (error && error.dosCode() != dos::fileNotFound)
         runtimeError(error.dosCode(), "deleting FILE_ID.DIZ");
+    forgetLeftover(p, std::string(fileIdDiz));
 }
 
 } // namespace
@@ -89,7 +91,6 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
     try {
         if (beforeRun && (outcome = beforeRun()) != ArchiverRun::packed) {
             deleteFileIdDiz(p);
-            forgetLeftover(p, std::string(fileIdDiz));
             p.console.resumeTerminal();
             return outcome;
         }
@@ -108,7 +109,6 @@ ArchiverRun runWithFileIdDiz(Program& p, const std::string& name,
         }
         // Before the module goes: a FILE_ID.DIZ that cannot be deleted ends the program first.
         deleteFileIdDiz(p);
-        forgetLeftover(p, std::string(fileIdDiz));
         outcome = afterRun(outcome);
     } catch (const ProgramExit&) {
         // Ended by a signal while the archiver ran or a message waited for its key: no

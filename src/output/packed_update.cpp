@@ -37,7 +37,7 @@ std::string freeCopyName(Os& os, const std::string& archive) {
 // directory or a second file of that name, which would keep the old description in front of
 // the new.
 Fault namesFault(const ArchiveLook& now) {
-    if (now.dizEntries > 1 || (now.dizEntries == 1 && !now.dizPlain()))
+    if (now.dizEntries > 0 && !now.dizPlain())
         return Fault("its FILE_ID.DIZ is not one plain file");
     if (now.diz && now.dizMember != fileIdDiz)
         return Fault("it names its description " + now.dizMember + ", not " + fileIdDiz);

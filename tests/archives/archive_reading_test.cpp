@@ -6,26 +6,13 @@
 
 #include "archives/archive_members.h"
 #include "archives/packed.h"
+#include "archives/packed_song_text.h"
 #include "formats/module_fixtures.h"
-#include "model/song_text.h"
 #include "support/archive_builder.h"
 #include "support/temp_dir.h"
 
 namespace bw::test {
 namespace {
-
-// The song text's lines up to its end mark, their blanks cut, as one text.
-std::string textOf(const ArchiveLook& look) {
-    SongTextBuffer buf;
-    readPackedSongText(look, buf);
-    std::string text;
-    for (int line = 1; line <= songTextLines && !buf.endsAt(line); ++line) {
-        std::string piece(buf[line].view());
-        piece.erase(piece.find_last_not_of(' ') + 1);
-        text += (text.empty() || piece.empty() ? "" : " ") + piece;
-    }
-    return text;
-}
 
 // Bytes built with the names read in UTF-8, as a writer in a UTF-8 locale writes them.
 template <class Build> std::string inUtf8(Build build) {

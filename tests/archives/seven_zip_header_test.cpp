@@ -7,10 +7,10 @@
 #include "archives/archive_members.h"
 #include "archives/crc32.h"
 #include "archives/packed.h"
+#include "archives/packed_song_text.h"
 #include "archives/seven_zip_header.h"
 #include "formats/module_fixtures.h"
 #include "libraries/archive_library.h"
-#include "model/song_text.h"
 #include "support/archive_builder.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -183,18 +183,6 @@ ArchiveLibrary countingLibrary() {
         return real(a, fd, block);
     };
     return lib;
-}
-
-std::string textOf(const ArchiveLook& look) {
-    SongTextBuffer buf;
-    readPackedSongText(look, buf);
-    std::string text;
-    for (int line = 1; line <= songTextLines && !buf.endsAt(line); ++line) {
-        std::string piece(buf[line].view());
-        piece.erase(piece.find_last_not_of(' ') + 1);
-        text += (text.empty() || piece.empty() ? "" : " ") + piece;
-    }
-    return text;
 }
 
 // A small 7z whose header states counts beyond what it holds is too costly to read, and

@@ -53,6 +53,12 @@ class BatchTest : public ::testing::Test {
         int n = 0;
         for (TagMark t : tags) addModule("song" + std::to_string(++n) + ".mod", t);
     }
+    // No file listed, for the next case to add its own.
+    void forgetFiles() {
+        h.p().records.clear();
+        h.p().state.fileCount = 0;
+        h.p().state.currentIndex = 0;
+    }
 
     // An archiver that logs its arguments and the FILE_ID.DIZ it finds, then runs `body`.
     void writeArchiver(const std::string& name, const std::string& body) {

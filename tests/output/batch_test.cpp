@@ -51,8 +51,7 @@ TEST_F(BatchTest, FirstMiddleAndLastDeletedLeaveTheOthersWithTheirRecords) {
 TEST_F(BatchTest, OnlyTheFileAKilledRunLeftIsTakenForItsLeftover) {
     for (bool replaced : {false, true}) {
         SCOPED_TRACE(replaced);
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
+        forgetFiles();
         h.modules.write("FILE_ID.DIZ", "written by a run that was killed");
         noteLeftover(h.p(), "FILE_ID.DIZ", true);
         if (replaced) {
@@ -410,8 +409,7 @@ TEST_F(BatchTest, AModuleTheRunChangedIsKept) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
+        forgetFiles();
         useArchiver("fakearc", c.body);
         addModules({tagCompressDelete, tagCompressDelete});
         h.terminal.messages.clear();
@@ -461,8 +459,7 @@ TEST_F(BatchTest, AModuleIsDeletedOnlyWhenItsArchiveHoldsItByteForByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
+        forgetFiles();
         for (const char* leftover : {"song1.zip", "o", "t"})
             std::filesystem::remove_all(h.modules.path() / leftover);
         useArchiver("zip", c.body, "-q");
@@ -476,8 +473,7 @@ TEST_F(BatchTest, AModuleIsDeletedOnlyWhenItsArchiveHoldsItByteForByte) {
         EXPECT_EQ(recordFiles(), (Words{"song1.mod"}));
     }
     // The same archiver packing it whole deletes it.
-    h.p().records.clear();
-    h.p().state.fileCount = 0;
+    forgetFiles();
     std::filesystem::remove(h.modules.path() / "song1.zip");
     useArchiver("zip", "zip -q \"$2\" \"$3\" FILE_ID.DIZ", "-q");
     addModules({tagCompressDelete, tagNone});

@@ -85,9 +85,7 @@ TEST_F(PackedBatch, CorrectingADescriptionReplacesOnlyTheFileIdDiz) {
         EXPECT_EQ(diz.substr(0, 7), "XM<12>:");
         EXPECT_NE(diz.find("By Purple Motion"), std::string::npos);
         EXPECT_EQ(recordFiles(), Words{"song.zip"});
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
-        h.p().state.currentIndex = 0;
+        forgetFiles();
     }
 }
 
@@ -111,9 +109,7 @@ TEST_F(PackedBatch, SevenZipAndLhaTakeTheNewFileIdDizToo) {
         EXPECT_EQ(member(archive, "velvet.xm"), module.bytes.str());
         EXPECT_EQ(member(archive, "FILE_ID.DIZ"), fileIdDizText(h.p().records[0]));
         std::filesystem::remove(h.modules.path() / archive);
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
-        h.p().state.currentIndex = 0;
+        forgetFiles();
     }
 }
 
@@ -154,9 +150,7 @@ TEST_F(PackedBatch, AnArchiverThatFailsOrSpoilsTheCopyLeavesTheArchiveAlone) {
         EXPECT_EQ(directory(), Words{"song.zip"});
         ASSERT_FALSE(h.terminal.messages.empty());
         EXPECT_EQ(h.terminal.messages[0], c.line);
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
-        h.p().state.currentIndex = 0;
+        forgetFiles();
     }
     // The archiver got the copy's full name and FILE_ID.DIZ, without the module.
     EXPECT_EQ(runs().front(), (Words{"-q", ".~song.zip", "FILE_ID.DIZ"}));
@@ -192,9 +186,7 @@ TEST_F(PackedBatch, AKeyWhileTheArchiveIsReadLeavesItAlone) {
         ASSERT_FALSE(h.terminal.messages.empty());
         EXPECT_EQ(h.terminal.messages[0], c.line);
         h.terminal.messages.clear();
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
-        h.p().state.currentIndex = 0;
+        forgetFiles();
     }
 }
 
@@ -229,9 +221,7 @@ TEST_F(PackedBatch, AnArchiveWhoseModuleCannotBeReadIsNotTouched) {
         ASSERT_FALSE(h.terminal.messages.empty());
         EXPECT_EQ(h.terminal.messages[0],
                   "song.zip not changed: its module cannot be read: " + c.why);
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
-        h.p().state.currentIndex = 0;
+        forgetFiles();
     }
 }
 
@@ -262,9 +252,7 @@ TEST_F(PackedBatch, AnArchiveWhoseFileIdDizIsNotOnePlainFileIsNotTouched) {
         ASSERT_FALSE(h.terminal.messages.empty());
         EXPECT_EQ(h.terminal.messages[0],
                   "song.zip not changed: its FILE_ID.DIZ is not one plain file");
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
-        h.p().state.currentIndex = 0;
+        forgetFiles();
     }
 }
 
@@ -288,9 +276,7 @@ TEST_F(PackedBatch, AnArchiveWhoseDescriptionIsSpeltOtherwiseIsNotTouched) {
         ASSERT_FALSE(h.terminal.messages.empty());
         EXPECT_EQ(h.terminal.messages[0],
                   "song.zip not changed: it names its description " + name + ", not FILE_ID.DIZ");
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
-        h.p().state.currentIndex = 0;
+        forgetFiles();
     }
 }
 
@@ -329,9 +315,7 @@ TEST_F(PackedBatch, ALinkedArchiveIsUpdatedAtItsTargetAndOneOfOtherNamesIsLeft) 
     // A target in another folder, and one beside the link, in the folder the batch holds.
     for (const std::string target : {"store/real.zip", "real.zip"}) {
         SCOPED_TRACE(target);
-        h.p().records.clear();
-        h.p().state.fileCount = 0;
-        h.p().state.currentIndex = 0;
+        forgetFiles();
         fs::remove(dir / "song.zip");
         h.modules.write(target, zipWithOldDiz());
         fs::permissions(dir / target,
@@ -364,9 +348,7 @@ TEST_F(PackedBatch, ALinkedArchiveIsUpdatedAtItsTargetAndOneOfOtherNamesIsLeft) 
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "store"), fs::directory_iterator()), 1);
     EXPECT_EQ(directory(), (Words{"real.zip", "song.zip", "store"}));
 
-    h.p().records.clear();
-    h.p().state.fileCount = 0;
-    h.p().state.currentIndex = 0;
+    forgetFiles();
     fs::remove(dir / "song.zip");
     SongRecord& twin = addPacked("song.zip", zipWithOldDiz(), tagCompress);
     twin.author = "Purple Motion";
