@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "file_id_diz/diz_reading.h"
+#include "file_id_diz/diz_writing.h"
 #include "formats/loader.h"
 #include "formats/module_kind.h"
 #include "formats/probe.h"
@@ -14,16 +15,9 @@ namespace bw {
 
 namespace {
 
-bool hasVisible(std::string_view field) {
-    return std::any_of(field.begin(), field.end(), [](char c) {
-        auto b = static_cast<unsigned char>(c);
-        return b >= 33 && b <= 126;
-    });
-}
-
 bool holdsDescription(const SongRecord& r) {
-    return hasVisible(r.author.view()) || hasVisible(r.style.view()) ||
-           hasVisible(r.comment.view()) || hasVisible(r.date.view());
+    return holdsVisibleText(r.author.view()) || holdsVisibleText(r.style.view()) ||
+           holdsVisibleText(r.comment.view()) || holdsVisibleText(r.date.view());
 }
 
 // The probe of a member as of a loose file: its head, then once more farther where the kind

@@ -11,15 +11,8 @@ namespace {
 
 using namespace diz;
 
-// Code page 437's letters and shapes from 128 up are typed text too; 255 is its blank.
-bool isVisible(char c) {
-    auto b = static_cast<unsigned char>(c);
-    return (b >= 33 && b <= 126) || (b >= 128 && b <= 254);
-}
-
 template <std::size_t N> void clearIfBlank(BoundedString<N>& field) {
-    auto v = field.view();
-    if (std::none_of(v.begin(), v.end(), isVisible)) field.setLength(0);
+    if (!holdsVisibleText(field.view())) field.setLength(0);
 }
 
 std::string channelText(uint8_t channels) {
@@ -74,6 +67,13 @@ const char* stepName(WriteResult::Step step) {
 }
 
 } // namespace
+
+bool holdsVisibleText(std::string_view field) {
+    return std::any_of(field.begin(), field.end(), [](char c) {
+        auto b = static_cast<unsigned char>(c);
+        return (b >= 33 && b <= 126) || (b >= 128 && b <= 254);
+    });
+}
 
 void clearBlankFields(SongRecord& record) {
     clearIfBlank(record.author);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "file_id_diz/diz_name.h"
 #include "model/song_record.h"
@@ -8,8 +9,11 @@
 
 namespace bw {
 
-// Empties author, style and comment when they hold nothing visible: no character from 33 to
-// 126 or from 128 to 254.
+// Whether a field holds something visible: a character from 33 to 126 or from 128 to 254
+// (code page 437's letters and shapes; 255 is its blank).
+bool holdsVisibleText(std::string_view field);
+
+// Empties author, style and comment when they hold nothing visible.
 void clearBlankFields(SongRecord& record);
 
 // The bytes of FILE_ID.DIZ for a record, as writeFileIdDiz writes them (blank fields left out).

@@ -82,14 +82,18 @@ TEST(PackedModule, AnArchiveBlurbwrightWroteGivesBackEveryField) {
     EXPECT_EQ(fileIdDizText(r), diz);
 }
 
+// A description of code page 437's letters alone (here "ÄÖÜ") is the user's too.
 TEST(PackedModule, AKeptDescriptionIsNotOverwrittenByTheArchives) {
     SongRecord writer = described("Purple Motion", "Techno", "", "07/30/93");
-    OneArchive one("song.zip", archiveBytes({{"FILE_ID.DIZ", fileIdDizText(writer)},
-                                             {"velvet.xm", xm().bytes.str()}}));
-    one.p.current().author = "Corrected Name";
-    SongRecord& r = one.probed();
-    EXPECT_EQ(r.author, "Corrected Name");
-    EXPECT_EQ(r.style, " ");
+    for (const char* author : {"Corrected Name", "\x8e\x99\x9a"}) {
+        SCOPED_TRACE(author);
+        OneArchive one("song.zip", archiveBytes({{"FILE_ID.DIZ", fileIdDizText(writer)},
+                                                 {"velvet.xm", xm().bytes.str()}}));
+        one.p.current().author = author;
+        SongRecord& r = one.probed();
+        EXPECT_EQ(r.author, author);
+        EXPECT_EQ(r.style, " ");
+    }
 }
 
 TEST(PackedModule, AForeignFileIdDizIsShownAfterTheNamesAndNotRead) {
