@@ -138,16 +138,22 @@ std::vector<DirHit> Os::listDirectory() {
 
 namespace {
 
+// A directory opened to read its entries; dirfd gives its descriptor for fstatat.
+OsError openEntries(const char* path, int flags, DIR*& dir) {
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
+    if (fd < 0) return OsError::ofErrno(errno);
+    dir = fdopendir(fd);
+    if (dir) return OsError();
+    OsError err = OsError::ofErrno(errno);
+    close(fd);
+    return err;
+}
+
 // The subdirectories of the current directory and the links that lead to directories.
 OsError readFolders(std::vector<DirFolder>& folders) {
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return OsError::ofErrno(errno);
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        OsError err = OsError::ofErrno(errno);
-        close(fd);
-        return err;
-    }
+    DIR* dir = nullptr;
+    if (OsError err = openEntries(".", 0, dir)) return err;
+    const int fd = dirfd(dir);
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;
         const unsigned char type = e->d_type;
@@ -194,15 +200,9 @@ bool Os::currentDirectoryRemoved() {
 OsError Os::readDirectory(const std::string& path, DirectoryListing& listing, FileStatus status) {
     listing = DirectoryListing{};
     // A link put in place of a directory of a walk is not followed.
-    int fd =
-        open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return OsError::ofErrno(errno);
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        OsError err = OsError::ofErrno(errno);
-        close(fd);
-        return err;
-    }
+    DIR* dir = nullptr;
+    if (OsError err = openEntries(path.empty() ? "." : path.c_str(), O_NOFOLLOW, dir)) return err;
+    const int fd = dirfd(dir);
     while (dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.') continue;
         const unsigned char type = e->d_type;
